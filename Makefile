@@ -1,0 +1,61 @@
+# make        build everything into build/dist/ (the installed program folder)
+# make test   install what is missing, build, run every test (native, Windows under Wine, sanitizers)
+# make demo   build a patch program from the shipped example and apply it
+# make bench  time the delta engine against its peers
+JOBS ?= $(shell nproc)
+ROOT := $(CURDIR)
+DIST := $(ROOT)/build/dist
+CMAKE_GEN := -G Ninja
+
+.PHONY: all deps win native asan test test-native test-win test-asan demo bench fuzz clean
+
+all: native
+
+deps:
+	@bash tools/install-deps.sh
+
+win: deps
+	cmake -S . -B build/win $(CMAKE_GEN) -DCMAKE_TOOLCHAIN_FILE=$(ROOT)/tools/mingw-w64.cmake \
+	  -DCMAKE_BUILD_TYPE=MinSizeRel -DQZ_DIST_DIR=$(DIST) >/dev/null
+	cmake --build build/win -j $(JOBS)
+
+native: win
+	cmake -S . -B build/native $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DQZ_DIST_DIR=$(DIST) \
+	  -DQZ_WINDOWS_BUILD_DIR=$(ROOT)/build/win >/dev/null
+	cmake --build build/native -j $(JOBS)
+
+asan: deps
+	cmake -S . -B build/asan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DQZ_SANITIZE=ON -DQZ_CORE_ONLY=ON \
+	  -DQZ_DIST_DIR=$(ROOT)/build/asan/dist >/dev/null
+	cmake --build build/asan -j $(JOBS)
+
+test-native: native
+	ctest --test-dir build/native --output-on-failure -j $(JOBS)
+
+test-win: win
+	ctest --test-dir build/win --output-on-failure -j $(JOBS)
+
+test-asan: asan
+	ctest --test-dir build/asan --output-on-failure -j $(JOBS)
+
+test: native asan
+	@status=0; \
+	ctest --test-dir build/native --output-on-failure -j $(JOBS) || status=1; \
+	ctest --test-dir build/win --output-on-failure -j $(JOBS) || status=1; \
+	ctest --test-dir build/asan --output-on-failure -j $(JOBS) || status=1; \
+	exit $$status
+
+demo: native
+	@bash tools/demo.sh
+
+bench: native
+	@bash bench/run.sh
+
+fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B build/fuzz $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQZ_FUZZ=ON \
+	  -DQZ_CORE_ONLY=ON -DQZ_DIST_DIR=$(ROOT)/build/fuzz/dist >/dev/null
+	cmake --build build/fuzz -j $(JOBS)
+	@bash tools/run-fuzzers.sh build/fuzz
+
+clean:
+	rm -rf build

@@ -1,0 +1,67 @@
+// The delta engine's public face: job driver, progress bar, cancel check, checksum and version probe.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/error.h"
+
+namespace delta {
+
+// A progress bar as the engine sees it. The engine always sets the range 0..65535.
+class ProgressBar {
+public:
+    virtual ~ProgressBar() = default;
+    virtual void SetRange(std::int32_t low, std::int32_t high) = 0;
+    virtual void SetPosition(std::int32_t position) = 0;
+    // Builder only: let the window handle the events waiting for it.
+    virtual void DispatchEvents() {}
+};
+
+// The builder's cancel check, polled during creation and application.
+class CancelCheck {
+public:
+    virtual ~CancelCheck() = default;
+    virtual bool CancelRequested() = 0;
+};
+
+// Installs the process-wide cancel check (nullptr: none, as in the patcher).
+void SetCancelCheck(CancelCheck* check);
+
+enum DeltaResult : int {
+    kDeltaOk = 0,
+    kDeltaBadMode = 1,
+    kDeltaInputUnreadable = 2,
+    kDeltaCreateFailed = 4,
+    kDeltaApplyFailed = 5,
+    kDeltaOutputNotCreatable = 10,
+};
+
+enum DeltaMode : int { kModeCreate = 1, kModeApply = 2 };
+
+// Mode 1: first = old file, second = new file, output = delta.
+// Mode 2: first = old file, second = delta, output = rebuilt new file.
+int RunDeltaJob(int mode, ProgressBar* bar, const std::string& first, const std::string& second,
+                const std::string& output);
+
+// The patcher's driver: always applies, no bar, no cancel check. Results 0, 2, 5, 10.
+// Links only the application half of the engine.
+int RunApplyJob(const std::string& oldPath, const std::string& deltaPath, const std::string& output);
+
+// Block sizes of the checksum's read buffer (the value does not depend on them).
+constexpr std::size_t kBuilderChecksumBlock = 102402;
+constexpr std::size_t kPatcherChecksumBlock = 10240;
+
+// CRC-32 of the whole file. 0 and checksum 0 ... as the error code of a failed open.
+platform::ErrorCode FileChecksum(const std::string& path, ProgressBar* bar, std::uint32_t* checksum,
+                                 std::size_t blockSize = kBuilderChecksumBlock);
+
+// MS and LS words of the file's version; returns MS, or -1 (as 0xFFFFFFFF) when there is none.
+std::int64_t ReadFileVersion(const std::string& path, std::uint32_t* ms, std::uint32_t* ls);
+// "" for an empty path, ">Keine<" without a version, else the dotted version.
+std::string VersionText(const std::string& path);
+// "Version: <VersionText>, Checksumme: 0x<hex>"; the label stays as it is for an empty path.
+void FileInfoLabel(const std::string& path, std::string& label);
+
+}  // namespace delta

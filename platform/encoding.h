@@ -1,0 +1,13 @@
+// Windows code page 1252 <-> UTF-8: the system's texts are CP1252 on disk and UTF-8 in memory.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+std::string Cp1252ToUtf8(const std::string& cp1252);
+// Characters that CP1252 cannot hold become '?'. Invalid UTF-8 bytes are taken
+// as CP1252 bytes, so text that was never UTF-8 passes through unchanged.
+std::string Utf8ToCp1252(const std::string& utf8);
+
+}  // namespace platform

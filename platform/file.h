@@ -1,0 +1,126 @@
+// Files and folders: handle-level I/O, attributes, copy/move/delete, listing and the system folders.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/error.h"
+
+namespace platform {
+
+// All paths are UTF-8. On Windows the backend converts them to UTF-16 for the
+// wide API; on posix they are used as they are.
+
+// The native folder separator: '\\' on Windows, '/' on posix.
+char PathSeparator();
+// True for every character the platform accepts as a separator ('\\' and '/' on
+// Windows, '/' on posix).
+bool IsPathSeparator(char c);
+// The path with one native separator appended unless it is empty or already ends in one.
+std::string WithTrailingSeparator(const std::string& path);
+// Folder + name, with exactly the separator the folder lacked.
+std::string JoinPath(const std::string& folder, const std::string& name);
+// The last component: "C:\a\b.txt" -> "b.txt".
+std::string FileNamePart(const std::string& path);
+// Name without its last extension: "my.tool.exe" -> "my.tool".
+std::string BaseName(const std::string& path);
+// Everything up to and including the last separator, or empty.
+std::string FolderPart(const std::string& path);
+
+// An open file. Move-only; closes itself.
+class File {
+public:
+    enum class Mode {
+        Read,            // existing file, read only, others may read and write
+        Write,           // existing file, read/write, no truncation
+        ReadWriteCreate, // read/write, created when missing, never truncated
+        CreateAlways,    // read/write, created or truncated to 0
+        CreateNew,       // read/write, fails with kErrFileExists when anything has the name
+        ExclusiveWrite,  // existing file, write access, no sharing at all (see IsExclusivelyWritable)
+    };
+
+    File() = default;
+    ~File();
+    File(File&& other) noexcept;
+    File& operator=(File&& other) noexcept;
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+
+    [[nodiscard]] ErrorCode Open(const std::string& path, Mode mode);
+    void Close();
+    bool IsOpen() const;
+
+    // Reads up to n bytes; *got receives how many arrived (0 at the end).
+    [[nodiscard]] ErrorCode Read(void* buffer, std::size_t n, std::size_t* got);
+    // Reads exactly n bytes or fails with kErrHandleEof.
+    [[nodiscard]] ErrorCode ReadExact(void* buffer, std::size_t n);
+    // Writes all n bytes or fails (a short write is kErrDiskFull).
+    [[nodiscard]] ErrorCode Write(const void* buffer, std::size_t n);
+    [[nodiscard]] ErrorCode Seek(std::uint64_t offset);
+    [[nodiscard]] ErrorCode SeekToEnd();
+    [[nodiscard]] ErrorCode Position(std::uint64_t* offset) const;
+    [[nodiscard]] ErrorCode Size(std::uint64_t* size) const;
+    // Pushes written bytes to the device (fsync / FlushFileBuffers).
+    [[nodiscard]] ErrorCode Flush();
+
+private:
+#ifdef _WIN32
+    void* handle_ = nullptr;
+#else
+    int fd_ = -1;
+#endif
+};
+
+struct DirEntry {
+    std::string name;
+    bool isFolder = false;
+};
+
+// Anything (file or folder) exists at the path.
+bool Exists(const std::string& path);
+bool IsFolder(const std::string& path);
+// Length in bytes; false when the file cannot be examined.
+[[nodiscard]] bool FileSize(const std::string& path, std::uint64_t* size);
+
+[[nodiscard]] ErrorCode RemoveFile(const std::string& path);
+[[nodiscard]] ErrorCode CreateFolder(const std::string& path);
+// Creates a folder only the current user may enter (mode 0700 on posix). An
+// existing name of any kind, a symbolic link included, fails with kErrAlreadyExists.
+[[nodiscard]] ErrorCode CreatePrivateFolder(const std::string& path);
+// Removes an empty folder.
+[[nodiscard]] ErrorCode RemoveFolder(const std::string& path);
+[[nodiscard]] ErrorCode CopyFileTo(const std::string& from, const std::string& to, bool overwrite);
+// Renames or moves; fails when the target exists.
+[[nodiscard]] ErrorCode MoveFileTo(const std::string& from, const std::string& to);
+// Puts replacement in place of target in one step, keeping target's attributes
+// (mode on posix). The replacement is gone afterwards. Either the old or the new
+// content stands at target at every moment.
+[[nodiscard]] ErrorCode ReplaceWith(const std::string& target, const std::string& replacement);
+// Read-only attribute; on posix a file without any write permission bit counts as read-only.
+bool IsReadOnly(const std::string& path);
+[[nodiscard]] ErrorCode SetReadOnly(const std::string& path, bool readOnly);
+// Clears read-only (and hidden/system on Windows).
+[[nodiscard]] ErrorCode SetAttributesNormal(const std::string& path);
+// The entries of a folder except "." and "..", unsorted.
+[[nodiscard]] ErrorCode ListFolder(const std::string& folder, std::vector<DirEntry>* entries);
+// True when the existing file can be opened for writing with no sharing: fails for
+// read-only files, running programs and files others hold open or locked.
+bool IsExclusivelyWritable(const std::string& path);
+
+// The system's temporary folder, Windows folder and System folder, each with a
+// trailing separator, or empty when the system cannot say.
+std::string TempFolder();
+std::string WindowsFolder();
+std::string SystemFolder();
+// Full path of the running program or library file.
+std::string ModulePath();
+// Full path of the file of the module (program or shared library) holding this address.
+std::string ModulePathOf(const void* address);
+
+// Free physical memory in bytes (0 when unknown).
+std::uint64_t FreePhysicalMemory();
+void SleepMs(unsigned milliseconds);
+
+}  // namespace platform

@@ -1,0 +1,42 @@
+// Path text helpers shared by both backends.
+#include "platform/file.h"
+
+namespace platform {
+
+namespace {
+
+std::size_t LastSeparator(const std::string& path) {
+    for (std::size_t i = path.size(); i > 0; --i)
+        if (IsPathSeparator(path[i - 1])) return i - 1;
+    return std::string::npos;
+}
+
+}  // namespace
+
+std::string WithTrailingSeparator(const std::string& path) {
+    if (path.empty() || IsPathSeparator(path.back())) return path;
+    return path + PathSeparator();
+}
+
+std::string JoinPath(const std::string& folder, const std::string& name) {
+    if (folder.empty()) return name;
+    return WithTrailingSeparator(folder) + name;
+}
+
+std::string FileNamePart(const std::string& path) {
+    const std::size_t sep = LastSeparator(path);
+    return sep == std::string::npos ? path : path.substr(sep + 1);
+}
+
+std::string BaseName(const std::string& path) {
+    const std::string name = FileNamePart(path);
+    const std::size_t dot = name.rfind('.');
+    return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+std::string FolderPart(const std::string& path) {
+    const std::size_t sep = LastSeparator(path);
+    return sep == std::string::npos ? std::string() : path.substr(0, sep + 1);
+}
+
+}  // namespace platform

@@ -1,0 +1,28 @@
+// INI profile files read and written the way the Windows private-profile functions do.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+// The value of key in [section] of the file, or defaultValue when the file, the
+// section or the key is missing. Section and key names compare without regard to
+// case; leading and trailing blanks of names and values are dropped, and one pair
+// of surrounding quotes is removed from a value. The result holds at most
+// bufferSize - 1 bytes, as a buffer of bufferSize characters would. Bytes are
+// returned as they stand in the file (the caller knows their code page).
+std::string ReadProfileString(const std::string& path, const std::string& section, const std::string& key,
+                              const std::string& defaultValue, std::size_t bufferSize = 260);
+
+// The value read as a decimal 32-bit number with wrap-around (text above
+// 2147483647 wraps into the negative range); defaultValue when the key is missing.
+std::int32_t ReadProfileInt(const std::string& path, const std::string& section, const std::string& key,
+                            std::int32_t defaultValue);
+
+// Sets key in [section], creating file, section and key as needed.
+[[nodiscard]] bool WriteProfileString(const std::string& path, const std::string& section, const std::string& key,
+                                      const std::string& value);
+
+}  // namespace platform

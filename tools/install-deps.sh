@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build, the tests and the benchmarks need; skips what is there.
+set -euo pipefail
+
+packages=(
+  # build
+  cmake make g++ pkg-config ninja-build
+  # libraries
+  zlib1g-dev libzip-dev libchm-dev libpugixml-dev libgtest-dev libgmock-dev
+  libwxgtk3.2-dev libwxgtk-webview3.2-dev libwebkit2gtk-4.0-dev libgtk-3-dev libx11-dev
+  # Windows cross build and its test run
+  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev mingw-w64-tools wine wine64
+  # display, screenshots, window scripting
+  xvfb xauth xdotool x11-utils imagemagick
+  # archive checks and help compiler
+  unzip zip p7zip-full python3 fp-utils
+  # fuzzing and sanitizers
+  clang libclang-rt-14-dev
+  # benchmark peers
+  xdelta3 bsdiff zstd nsis time
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
