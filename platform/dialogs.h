@@ -31,7 +31,9 @@ void SetMessageBoxHandler(BoxHandler handler, void* context);
 BoxAnswer ShowMessageBox(const BoxRequest& request);
 
 // The system's folder browser with start preselected; false when the user cancels.
-// On posix a prompt on the terminal (EOF, an empty line or no terminal cancels).
+// A chosen item without a file-system path gives true and an empty *chosen.
+// On posix a prompt on stderr answered on stdin (EOF, an empty line or a stdin
+// that is no terminal cancels).
 bool BrowseForFolder(const std::string& start, std::string* chosen);
 
 }  // namespace platform

@@ -21,8 +21,18 @@ std::string ReadProfileString(const std::string& path, const std::string& sectio
 std::int32_t ReadProfileInt(const std::string& path, const std::string& section, const std::string& key,
                             std::int32_t defaultValue);
 
-// Sets key in [section], creating file, section and key as needed.
+// The value of key in [section] as it stands after the equals sign, blanks around it
+// dropped but quotes kept and nothing cut; false when the file, section or key is missing.
+bool FindProfileValue(const std::string& path, const std::string& section, const std::string& key,
+                      std::string* rawValue);
+
+// Sets key in [section], creating file, section and key as needed. The value is
+// written as it is; names or values holding a line break, a key holding '=' and a
+// section holding ']' are refused (false), since they would not read back.
 [[nodiscard]] bool WriteProfileString(const std::string& path, const std::string& section, const std::string& key,
                                       const std::string& value);
+
+// Removes key from [section]; true also when there was nothing to remove.
+[[nodiscard]] bool DeleteProfileKey(const std::string& path, const std::string& section, const std::string& key);
 
 }  // namespace platform

@@ -1,0 +1,222 @@
+// INI profile files, parsed and written as raw bytes so every platform reads a file alike.
+#include "platform/profile.h"
+
+#include <vector>
+
+#include "platform/file.h"
+
+namespace platform {
+
+namespace {
+
+// Profiles are small; a larger file is not taken for a profile at all.
+constexpr std::uint64_t kMaxProfileSize = 16u << 20;
+
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool SameName(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (Lower(a[i]) != Lower(b[i])) return false;
+    return true;
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string Trim(const std::string& text) {
+    std::size_t begin = 0, end = text.size();
+    while (begin < end && IsBlank(text[begin])) ++begin;
+    while (end > begin && IsBlank(text[end - 1])) --end;
+    return text.substr(begin, end - begin);
+}
+
+// One line of the file, without its line end.
+struct Line {
+    std::string text;
+    std::size_t begin = 0;  // offset of the line in the file
+    std::size_t end = 0;    // offset just behind the line end
+};
+
+std::vector<Line> SplitLines(const std::string& bytes) {
+    std::vector<Line> lines;
+    std::size_t pos = 0;
+    while (pos < bytes.size()) {
+        std::size_t nl = bytes.find('\n', pos);
+        const std::size_t next = nl == std::string::npos ? bytes.size() : nl + 1;
+        if (nl == std::string::npos) nl = bytes.size();
+        std::size_t textEnd = nl;
+        if (textEnd > pos && bytes[textEnd - 1] == '\r') --textEnd;
+        lines.push_back({bytes.substr(pos, textEnd - pos), pos, next});
+        pos = next;
+    }
+    return lines;
+}
+
+// "[name]" with blanks allowed around it; false for any other line.
+bool SectionName(const std::string& line, std::string* name) {
+    const std::string t = Trim(line);
+    if (t.empty() || t[0] != '[') return false;
+    const std::size_t close = t.find(']');
+    *name = Trim(close == std::string::npos ? t.substr(1) : t.substr(1, close - 1));
+    return true;
+}
+
+// "key=value"; false for a line without '='.
+bool KeyValue(const std::string& line, std::string* key, std::string* value) {
+    const std::size_t eq = line.find('=');
+    if (eq == std::string::npos) return false;
+    *key = Trim(line.substr(0, eq));
+    *value = Trim(line.substr(eq + 1));
+    return true;
+}
+
+bool LoadFile(const std::string& path, std::string* bytes) {
+    File f;
+    if (f.Open(path, File::Mode::Read) != kOk) return false;
+    std::uint64_t size = 0;
+    if (f.Size(&size) != kOk || size > kMaxProfileSize) return false;
+    bytes->assign(static_cast<std::size_t>(size), '\0');
+    std::size_t got = 0;
+    if (size > 0 && f.Read(&(*bytes)[0], bytes->size(), &got) != kOk) return false;
+    bytes->resize(got);
+    return true;
+}
+
+// Where a key stands in the file, or where it would go.
+struct Place {
+    bool sectionFound = false;
+    bool keyFound = false;
+    std::size_t keyLine = 0;       // the key's line when keyFound
+    std::size_t insertOffset = 0;  // behind the section's last non-blank line
+    std::string value;
+};
+
+Place Find(const std::vector<Line>& lines, const std::string& section, const std::string& key) {
+    Place place;
+    bool inSection = false;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::string name, k, v;
+        if (SectionName(lines[i].text, &name)) {
+            if (place.sectionFound) break;  // only the first section of that name counts
+            inSection = SameName(name, section);
+            if (inSection) {
+                place.sectionFound = true;
+                place.insertOffset = lines[i].end;
+            }
+            continue;
+        }
+        if (!inSection) continue;
+        if (!Trim(lines[i].text).empty()) place.insertOffset = lines[i].end;
+        if (KeyValue(lines[i].text, &k, &v) && SameName(k, key)) {
+            place.keyFound = true;
+            place.keyLine = i;
+            place.value = v;
+            return place;
+        }
+    }
+    return place;
+}
+
+ErrorCode SaveFile(const std::string& path, const std::string& bytes) {
+    // Write beside the file and swap it in, so a failed write never leaves half a profile.
+    const std::string temp = path + ".new";
+    {
+        File f;
+        ErrorCode e = f.Open(temp, File::Mode::CreateAlways);
+        if (e != kOk) return e;
+        e = f.Write(bytes.data(), bytes.size());
+        if (e == kOk) e = f.Flush();
+        if (e != kOk) {
+            f.Close();
+            (void)RemoveFile(temp);
+            return e;
+        }
+    }
+    const ErrorCode e = Exists(path) ? ReplaceWith(path, temp) : MoveFileTo(temp, path);
+    if (e != kOk) (void)RemoveFile(temp);
+    return e;
+}
+
+}  // namespace
+
+std::string ReadProfileString(const std::string& path, const std::string& section, const std::string& key,
+                              const std::string& defaultValue, std::size_t bufferSize) {
+    std::string value = defaultValue;
+    std::string bytes;
+    if (LoadFile(path, &bytes)) {
+        const Place place = Find(SplitLines(bytes), section, key);
+        if (place.keyFound) {
+            value = place.value;
+            if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+                value = value.substr(1, value.size() - 2);
+        }
+    }
+    const std::size_t limit = bufferSize == 0 ? 0 : bufferSize - 1;
+    if (value.size() > limit) value.resize(limit);
+    return value;
+}
+
+std::int32_t ReadProfileInt(const std::string& path, const std::string& section, const std::string& key,
+                            std::int32_t defaultValue) {
+    const std::string text = ReadProfileString(path, section, key, std::string());
+    if (text.empty()) return defaultValue;
+    std::size_t i = 0;
+    while (i < text.size() && IsBlank(text[i])) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+    std::uint32_t number = 0;  // unsigned arithmetic wraps as the 32-bit register would
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        number = number * 10u + static_cast<std::uint32_t>(text[i] - '0');
+    if (negative) number = 0u - number;
+    return static_cast<std::int32_t>(number);
+}
+
+bool WriteProfileString(const std::string& path, const std::string& section, const std::string& key,
+                        const std::string& value) {
+    // A name or value with a line break would become two lines.
+    for (const std::string* s : {&section, &key, &value})
+        if (s->find_first_of("\r\n") != std::string::npos) return false;
+    if (key.find('=') != std::string::npos || section.find(']') != std::string::npos) return false;
+
+    std::string bytes;
+    if (Exists(path) && !LoadFile(path, &bytes)) return false;
+    const std::vector<Line> lines = SplitLines(bytes);
+    const Place place = Find(lines, section, key);
+    const std::string entry = key + "=" + value + "\r\n";
+    if (place.keyFound) {
+        const Line& line = lines[place.keyLine];
+        bytes.replace(line.begin, line.end - line.begin, entry);
+    } else if (place.sectionFound) {
+        std::string insert = entry;
+        if (place.insertOffset > 0 && bytes[place.insertOffset - 1] != '\n') insert = "\r\n" + insert;
+        bytes.insert(place.insertOffset, insert);
+    } else {
+        if (!bytes.empty() && bytes.back() != '\n') bytes += "\r\n";
+        bytes += "[" + section + "]\r\n" + entry;
+    }
+    return SaveFile(path, bytes) == kOk;
+}
+
+bool FindProfileValue(const std::string& path, const std::string& section, const std::string& key,
+                      std::string* rawValue) {
+    std::string bytes;
+    if (!LoadFile(path, &bytes)) return false;
+    const Place place = Find(SplitLines(bytes), section, key);
+    if (!place.keyFound) return false;
+    *rawValue = place.value;
+    return true;
+}
+
+bool DeleteProfileKey(const std::string& path, const std::string& section, const std::string& key) {
+    std::string bytes;
+    if (!Exists(path)) return true;
+    if (!LoadFile(path, &bytes)) return false;
+    const std::vector<Line> lines = SplitLines(bytes);
+    const Place place = Find(lines, section, key);
+    if (!place.keyFound) return true;
+    const Line& line = lines[place.keyLine];
+    bytes.erase(line.begin, line.end - line.begin);
+    return SaveFile(path, bytes) == kOk;
+}
+
+}  // namespace platform

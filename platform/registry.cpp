@@ -1,0 +1,41 @@
+// The names of the registry roots, shared by both backends.
+#include "platform/registry.h"
+
+namespace platform {
+
+namespace {
+
+struct RootName {
+    RegistryRoot root;
+    const char* name;
+};
+
+constexpr RootName kRoots[] = {
+    {RegistryRoot::ClassesRoot, "HKEY_CLASSES_ROOT"},   {RegistryRoot::CurrentUser, "HKEY_CURRENT_USER"},
+    {RegistryRoot::LocalMachine, "HKEY_LOCAL_MACHINE"}, {RegistryRoot::Users, "HKEY_USERS"},
+    {RegistryRoot::CurrentConfig, "HKEY_CURRENT_CONFIG"},
+};
+
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+}  // namespace
+
+bool RegistryRootFromName(const std::string& name, RegistryRoot* root) {
+    for (const RootName& r : kRoots) {
+        std::size_t i = 0;
+        while (r.name[i] && i < name.size() && Upper(name[i]) == r.name[i]) ++i;
+        if (!r.name[i] && i == name.size()) {
+            *root = r.root;
+            return true;
+        }
+    }
+    return false;
+}
+
+const char* RegistryRootName(RegistryRoot root) {
+    for (const RootName& r : kRoots)
+        if (r.root == root) return r.name;
+    return "";
+}
+
+}  // namespace platform

@@ -1,0 +1,25 @@
+// What a program learns from the system at start: its arguments and how switches look there.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// The program's arguments after its own name, UTF-8. On Windows they come from the
+// wide command line (argc/argv are not used); on posix they are argv[1..].
+std::vector<std::string> CommandLineArguments(int argc, char** argv);
+
+// True for an argument written as a switch: "/" or "-" first on Windows, "-" only on
+// posix (where "/" begins an absolute path).
+bool IsSwitchArgument(const std::string& argument);
+
+// A switch's value as a program compares it: lower case on Windows, whose paths
+// ignore case, unchanged on posix, whose paths do not.
+std::string FoldSwitchValue(const std::string& value);
+
+// The folder a folder choice starts at when nothing was chosen before: "C:\" on
+// Windows, "/" on posix.
+std::string DefaultBrowseFolder();
+
+}  // namespace platform

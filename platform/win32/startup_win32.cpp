@@ -1,0 +1,21 @@
+// Program arguments on Windows, from the wide command line so every character survives.
+#include "platform/startup.h"
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include "platform/win32/wide.h"
+
+namespace platform {
+
+std::vector<std::string> CommandLineArguments(int, char**) {
+    std::vector<std::string> args;
+    int count = 0;
+    LPWSTR* list = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (!list) return args;
+    for (int i = 1; i < count; ++i) args.push_back(Narrow(list[i]));
+    LocalFree(list);
+    return args;
+}
+
+}  // namespace platform
