@@ -1,0 +1,75 @@
+// Composing and reading the patch script.
+#include "package/script.h"
+
+#include <cstdio>
+
+#include "platform/encoding.h"
+#include "platform/file.h"
+#include "platform/profile.h"
+
+namespace package {
+
+namespace {
+
+void AddLine(std::string* out, const char* key, const std::string& utf8Value) {
+    *out += key;
+    *out += '=';
+    *out += platform::Utf8ToCp1252(EscapeScriptValue(utf8Value));
+    *out += "\r\n";
+}
+
+std::string Decimal(std::uint64_t v) {
+    char text[24];
+    std::snprintf(text, sizeof text, "%llu", static_cast<unsigned long long>(v));
+    return text;
+}
+
+}  // namespace
+
+std::string EscapeScriptValue(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (c == '\n') out += "\\n";
+        else if (c == '\r') out += "\\r";
+        else out += c;
+    }
+    return out;
+}
+
+std::string MessageKey(int n) { return "msg" + std::to_string(n); }
+
+std::string ComposePatchScript(const PatchScriptValues& values) {
+    std::string out = "[main]\r\n";
+    AddLine(&out, kKeyType, std::to_string(values.type));
+    AddLine(&out, kKeyReg, values.reg);
+    AddLine(&out, kKeyFixPath, values.fixpath);
+    AddLine(&out, kKeyInstallDir, values.installdir);
+    AddLine(&out, kKeyFileName, values.filename);
+    AddLine(&out, kKeyOldCrc, Decimal(values.oldCrc));
+    AddLine(&out, kKeyNewCrc, Decimal(values.newCrc));
+    for (std::size_t n = 0; n < values.messages.size(); ++n)
+        AddLine(&out, MessageKey(static_cast<int>(n)).c_str(), values.messages[n]);
+    return out;
+}
+
+platform::ErrorCode SavePatchScript(const std::string& path, const std::string& bytes) {
+    if (platform::Exists(path)) (void)platform::RemoveFile(path);
+    platform::File f;
+    platform::ErrorCode e = f.Open(path, platform::File::Mode::CreateNew);
+    if (e != platform::kOk) return e;
+    return f.Write(bytes.data(), bytes.size());
+}
+
+std::string PatchScriptReader::Text(const char* key, const char* defaultValue) const {
+    return platform::ReadProfileString(path_, kScriptSection, key, defaultValue, kScriptValueBuffer);
+}
+
+std::uint32_t PatchScriptReader::Number(const char* key, std::uint32_t defaultValue) const {
+    return static_cast<std::uint32_t>(
+        platform::ReadProfileInt(path_, kScriptSection, key, static_cast<std::int32_t>(defaultValue)));
+}
+
+std::string PatchScriptReader::Message(int n) const { return Text(MessageKey(n).c_str()); }
+
+}  // namespace package
