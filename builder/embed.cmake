@@ -1,0 +1,43 @@
+# Run at build time: makes an assembler source that carries one binary file as the
+# symbols <SYMBOL> and <SYMBOL>_end. A missing input gives an empty run of bytes, so
+# the program still builds and simply lacks the resource.
+#   cmake -DINPUT=file -DOUTPUT_DIR=dir -DSYMBOL=name -DWINDOWS=ON|OFF -P embed.cmake
+set(copy ${OUTPUT_DIR}/${SYMBOL}.bin)
+if(EXISTS "${INPUT}")
+  execute_process(COMMAND ${CMAKE_COMMAND} -E copy_if_different "${INPUT}" "${copy}")
+else()
+  if(EXISTS "${copy}")
+    file(SIZE "${copy}" size)
+  else()
+    set(size -1)
+  endif()
+  if(NOT size EQUAL 0)
+    file(WRITE "${copy}" "")
+  endif()
+endif()
+if(WINDOWS)
+  set(section ".section .rdata,\"dr\"")
+else()
+  set(section ".section .rodata")
+endif()
+set(text "${section}
+.balign 16
+.globl ${SYMBOL}
+${SYMBOL}:
+.incbin \"${copy}\"
+.globl ${SYMBOL}_end
+${SYMBOL}_end:
+.byte 0
+")
+if(NOT WINDOWS)
+  string(APPEND text ".section .note.GNU-stack,\"\",@progbits\n")
+endif()
+set(source ${OUTPUT_DIR}/${SYMBOL}.S)
+if(EXISTS "${source}")
+  file(READ "${source}" old)
+else()
+  set(old "")
+endif()
+if(NOT old STREQUAL text)
+  file(WRITE "${source}" "${text}")
+endif()

@@ -1,0 +1,57 @@
+// The standard texts and the reset values of a project.
+#include "builder/project/project.h"
+
+namespace project {
+
+namespace {
+
+// Table order is the message number of the patch script.
+constexpr const char* kBuiltInTexts[kStandardTextCount] = {
+    "ist bereits die neue Version.",
+    "Das Update war erfolgreich.",
+    "Datei nicht gefunden.",
+    "Falsche Checksumme.",
+    "Falsche Zieldatei! Checksummen stimmen nicht überein.",
+    "Zieldatei lässt sich nicht exklusiv öffnen.",
+    "Entpacken schlug fehl.",
+    "Es ließ sich kein Backup erstellen.",
+    "Patchen schlug fehl.",
+    "Gepatche Datei hat falsche Checksumme.",
+    "Ersetzen schlug fehl.",
+};
+
+std::string OneLine(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else
+            out += c;
+    }
+    return out;
+}
+
+}  // namespace
+
+const std::vector<std::string>& StandardTexts() {
+    static const std::vector<std::string> texts = [] {
+        std::vector<std::string> list;
+        for (const char* text : kBuiltInTexts) list.push_back(OneLine(text));
+        return list;
+    }();
+    return texts;
+}
+
+int StandardTextCount() { return static_cast<int>(StandardTexts().size()); }
+
+const std::string& StandardText(int n) { return StandardTexts().at(static_cast<std::size_t>(n)); }
+
+void Project::Reset() { *this = Project(); }
+
+bool Project::IsTextSelected(int n) const {
+    return n >= 0 && n < static_cast<int>(textSelections.size()) && textSelections[static_cast<std::size_t>(n)] != 0;
+}
+
+}  // namespace project

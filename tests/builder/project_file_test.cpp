@@ -1,0 +1,272 @@
+// The project model's reset values and the project file: exact layout, round trips and the reader's look-up rules.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "builder/project/project.h"
+#include "builder/project/project_file.h"
+#include "test_folder.h"
+
+namespace {
+
+using project::Project;
+
+struct Message {
+    std::string text;
+    platform::BoxIcon icon;
+};
+
+class ProjectFile : public qztest::TestFolder {
+protected:
+    project::MessageFn Recorder() {
+        return [this](const std::string& text, platform::BoxIcon icon) { messages_.push_back({text, icon}); };
+    }
+    // Loads a file made of the given text and returns the project.
+    Project LoadText(const std::string& text, bool expectSuccess = true) {
+        const std::string path = Path("p.QzPatchStd");
+        qztest::WriteBytes(path, text);
+        Project loaded;
+        loaded.fileName = "stale";
+        EXPECT_EQ(project::LoadProjectFile(path, &loaded, Recorder()), expectSuccess);
+        return loaded;
+    }
+    static std::string Wrap(const std::string& inner) {
+        return "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<QZPATCHER_STANDARD>\r\n" + inner +
+               "</QZPATCHER_STANDARD>\r\n";
+    }
+
+    std::vector<Message> messages_;
+};
+
+TEST(ProjectModel, new_project_has_reset_values_and_the_eleven_standard_texts) {
+    const Project p;
+    EXPECT_EQ(p.patchName, "Setup.exe");
+    EXPECT_EQ(p.patchSavePath, "<DEFAULT>");
+    EXPECT_EQ(p.installPathType, 1);
+    for (const std::string* field : {&p.fileName, &p.fixPath, &p.regPath, &p.installDir, &p.oldFileName,
+                                     &p.newFileName})
+        EXPECT_TRUE(field->empty());
+    ASSERT_EQ(project::StandardTextCount(), 11);
+    ASSERT_EQ(p.texts, project::StandardTexts());
+    EXPECT_EQ(p.texts[0], "ist bereits die neue Version.");
+    EXPECT_EQ(p.texts[4], "Falsche Zieldatei! Checksummen stimmen nicht überein.");
+    EXPECT_EQ(p.texts[10], "Ersetzen schlug fehl.");
+    EXPECT_EQ(p.textSelections, std::vector<std::int32_t>(11, 1));
+
+    Project changed;
+    changed.fileName = "x";
+    changed.texts[3] = "own";
+    changed.textSelections[2] = 0;
+    changed.Reset();
+    EXPECT_EQ(changed.fileName, "");
+    EXPECT_EQ(changed.texts, project::StandardTexts());
+    EXPECT_TRUE(changed.IsTextSelected(2));
+}
+
+TEST(ProjectModel, any_non_zero_selection_counts_as_selected) {
+    Project p;
+    p.textSelections[1] = 0;
+    p.textSelections[2] = -7;
+    p.textSelections[3] = 2;
+    EXPECT_FALSE(p.IsTextSelected(1));
+    EXPECT_TRUE(p.IsTextSelected(2));
+    EXPECT_TRUE(p.IsTextSelected(3));
+    EXPECT_FALSE(p.IsTextSelected(11));
+}
+
+TEST_F(ProjectFile, saving_a_new_project_writes_the_36_line_layout_byte_for_byte) {
+    const std::string expected =
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n"
+        "<QZPATCHER_STANDARD>\r\n"
+        "<FILENAME/>\r\n<OLDFILENAME/>\r\n<NEWFILENAME/>\r\n<FIXPATH/>\r\n<REGPATH/>\r\n<INSTALLDIR/>\r\n"
+        "<INSTALLPATHTYP>1</INSTALLPATHTYP>\r\n"
+        "<PATCHSAVEPATH>&lt;DEFAULT&gt;</PATCHSAVEPATH>\r\n"
+        "<PATCHNAME>Setup.exe</PATCHNAME>\r\n"
+        "<TEXTE>\r\n"
+        "<TEXT0>ist bereits die neue Version.</TEXT0>\r\n"
+        "<TEXT1>Das Update war erfolgreich.</TEXT1>\r\n"
+        "<TEXT2>Datei nicht gefunden.</TEXT2>\r\n"
+        "<TEXT3>Falsche Checksumme.</TEXT3>\r\n"
+        "<TEXT4>Falsche Zieldatei! Checksummen stimmen nicht \xFC" "berein.</TEXT4>\r\n"
+        "<TEXT5>Zieldatei l\xE4sst sich nicht exklusiv \xF6" "ffnen.</TEXT5>\r\n"
+        "<TEXT6>Entpacken schlug fehl.</TEXT6>\r\n"
+        "<TEXT7>Es lie\xDF sich kein Backup erstellen.</TEXT7>\r\n"
+        "<TEXT8>Patchen schlug fehl.</TEXT8>\r\n"
+        "<TEXT9>Gepatche Datei hat falsche Checksumme.</TEXT9>\r\n"
+        "<TEXT10>Ersetzen schlug fehl.</TEXT10>\r\n"
+        "<TEXT_SEL0>1</TEXT_SEL0>\r\n<TEXT_SEL1>1</TEXT_SEL1>\r\n<TEXT_SEL2>1</TEXT_SEL2>\r\n"
+        "<TEXT_SEL3>1</TEXT_SEL3>\r\n<TEXT_SEL4>1</TEXT_SEL4>\r\n<TEXT_SEL5>1</TEXT_SEL5>\r\n"
+        "<TEXT_SEL6>1</TEXT_SEL6>\r\n<TEXT_SEL7>1</TEXT_SEL7>\r\n<TEXT_SEL8>1</TEXT_SEL8>\r\n"
+        "<TEXT_SEL9>1</TEXT_SEL9>\r\n<TEXT_SEL10>1</TEXT_SEL10>\r\n"
+        "</TEXTE>\r\n"
+        "</QZPATCHER_STANDARD>\r\n";
+    const std::string path = Path("new.QzPatchStd");
+    ASSERT_TRUE(project::SaveProjectFile(path, Project(), Recorder()));
+    const std::string written = qztest::ReadBytes(path);
+    EXPECT_EQ(written, expected);
+    std::size_t lines = 0;
+    for (std::size_t at = written.find("\r\n"); at != std::string::npos; at = written.find("\r\n", at + 2)) ++lines;
+    EXPECT_EQ(lines, 36u);
+    EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(ProjectFile, values_with_markup_quotes_and_umlauts_survive_save_and_load) {
+    Project p;
+    p.fileName = "a<b>&c.exe";
+    p.oldFileName = "C:\\Alt\\\"quoted\" it's.exe";
+    p.newFileName = "/neu/Größe €.bin";
+    p.fixPath = "<INSTALLDIR>\\bin";
+    p.regPath = "HKEY_LOCAL_MACHINE\\Software\\Firma\\Pfad";
+    p.installDir = "&amp; stays text";
+    p.installPathType = 3;
+    p.patchSavePath = "<DEFAULT>\\out";
+    p.patchName = "Update.exe";
+    p.texts[5] = "100% \"fertig\" & <gut>";
+    p.textSelections[7] = 0;
+    p.textSelections[8] = -3;
+    const std::string path = Path("round.QzPatchStd");
+    ASSERT_TRUE(project::SaveProjectFile(path, p, Recorder()));
+
+    const std::string bytes = qztest::ReadBytes(path);
+    EXPECT_NE(bytes.find("<FILENAME>a&lt;b&gt;&amp;c.exe</FILENAME>"), std::string::npos);
+    EXPECT_NE(bytes.find("\"quoted\" it's"), std::string::npos) << "quotes go out unescaped";
+    EXPECT_NE(bytes.find("Gr\xF6\xDF" "e \x80.bin"), std::string::npos) << "CP1252 on disk";
+
+    Project loaded;
+    ASSERT_TRUE(project::LoadProjectFile(path, &loaded, Recorder()));
+    EXPECT_EQ(loaded.fileName, p.fileName);
+    EXPECT_EQ(loaded.oldFileName, p.oldFileName);
+    EXPECT_EQ(loaded.newFileName, p.newFileName);
+    EXPECT_EQ(loaded.fixPath, p.fixPath);
+    EXPECT_EQ(loaded.regPath, p.regPath);
+    EXPECT_EQ(loaded.installDir, p.installDir);
+    EXPECT_EQ(loaded.installPathType, 3);
+    EXPECT_EQ(loaded.patchSavePath, p.patchSavePath);
+    EXPECT_EQ(loaded.patchName, p.patchName);
+    EXPECT_EQ(loaded.texts, p.texts);
+    EXPECT_EQ(loaded.textSelections, p.textSelections);
+    EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(ProjectFile, saving_replaces_an_existing_file_and_leaves_no_work_file) {
+    const std::string path = Path("p.QzPatchStd");
+    qztest::WriteBytes(path, "old content");
+    Project p;
+    p.fileName = "tool.exe";
+    ASSERT_TRUE(project::SaveProjectFile(path, p, Recorder()));
+    EXPECT_EQ(qztest::ReadBytes(path), project::ComposeProjectFile(p));
+    EXPECT_EQ(qztest::SortedNames(dir_), std::vector<std::string>{"p.QzPatchStd"});
+}
+
+TEST_F(ProjectFile, a_file_that_cannot_be_created_is_reported_and_nothing_is_left) {
+    const std::string path = Path("missing-folder/p.QzPatchStd");
+    EXPECT_FALSE(project::SaveProjectFile(path, Project(), Recorder()));
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0].text, path + "\nDatei ließ sich nicht speichern!");
+    EXPECT_EQ(messages_[0].icon, platform::BoxIcon::Error);
+    EXPECT_TRUE(qztest::SortedNames(dir_).empty());
+}
+
+TEST_F(ProjectFile, look_up_searches_forward_so_an_early_patchname_is_not_found) {
+    const Project p = LoadText(Wrap("<PATCHNAME>Early.exe</PATCHNAME>\r\n<FILENAME>tool.exe</FILENAME>\r\n"
+                                    "<INSTALLDIR>C:\\x</INSTALLDIR>\r\n"));
+    EXPECT_EQ(p.fileName, "tool.exe");
+    EXPECT_EQ(p.installDir, "C:\\x");
+    EXPECT_EQ(p.patchName, "Setup.exe");
+}
+
+TEST_F(ProjectFile, missing_elements_keep_their_reset_values) {
+    struct Case {
+        const char* name;
+        std::string inner;
+        int storedText;  // -1: none
+    } cases[] = {
+        {"no TEXTE", "<FILENAME>f</FILENAME>\r\n<TEXT0>lost</TEXT0>\r\n", -1},
+        {"TEXT3 missing", "<TEXTE>\r\n<TEXT2>zwei</TEXT2>\r\n<TEXT4>vier</TEXT4>\r\n<TEXT_SEL4>0</TEXT_SEL4>\r\n</TEXTE>\r\n",
+         4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Project p = LoadText(Wrap(c.inner));
+        for (int n = 0; n < 11; ++n) {
+            if (c.storedText == 4 && (n == 2 || n == 4)) continue;
+            EXPECT_EQ(p.texts[static_cast<std::size_t>(n)], project::StandardText(n)) << n;
+            EXPECT_EQ(p.textSelections[static_cast<std::size_t>(n)], n == 4 && c.storedText == 4 ? 0 : 1) << n;
+        }
+        if (c.storedText == 4) {
+            EXPECT_EQ(p.texts[2], "zwei");
+            EXPECT_EQ(p.texts[4], "vier");
+            EXPECT_EQ(p.textSelections[4], 0);
+        }
+    }
+}
+
+TEST_F(ProjectFile, numbers_convert_like_atol) {
+    const std::pair<const char*, std::int32_t> cases[] = {
+        {"abc", 0}, {"2x", 2}, {"  -3", -3}, {"+2", 2}, {"", 0}, {"99999999999", 2147483647}, {"-99999999999", -2147483647 - 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        const Project p = LoadText(Wrap(std::string("<INSTALLPATHTYP>") + c.first + "</INSTALLPATHTYP>\r\n<TEXTE>\r\n<TEXT_SEL0>" +
+                                        c.first + "</TEXT_SEL0>\r\n</TEXTE>\r\n"));
+        EXPECT_EQ(p.installPathType, c.second);
+        EXPECT_EQ(p.textSelections[0], c.second);
+    }
+}
+
+TEST_F(ProjectFile, only_the_five_entities_are_decoded) {
+    const Project p = LoadText(Wrap("<FILENAME>&lt;&gt;&amp;&apos;&quot;|&#65;|&auml;|a & b</FILENAME>\r\n"));
+    EXPECT_EQ(p.fileName, "<>&'\"|&#65;|&auml;|a & b");
+}
+
+TEST_F(ProjectFile, another_root_loads_as_a_reset_project_without_message) {
+    const Project p = LoadText("<?xml version=\"1.0\"?>\r\n<OTHER><FILENAME>x</FILENAME></OTHER>\r\n");
+    EXPECT_EQ(p.fileName, "");
+    EXPECT_EQ(p.texts, project::StandardTexts());
+    EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(ProjectFile, unusable_files_fail_with_their_messages) {
+    const std::string notXml = "Fehler beim Öffnen!!!\nDie Datei ist möglicherweise kein\nProjekt dieser Anwendung.";
+    for (const char* text : {"", "not xml at all", "<QZPATCHER_STANDARD><FILENAME>x</FILENAME>"}) {
+        SCOPED_TRACE(text);
+        messages_.clear();
+        const Project p = LoadText(text, false);
+        EXPECT_EQ(p.fileName, "") << "a failed open leaves a reset project";
+        ASSERT_EQ(messages_.size(), 1u);
+        EXPECT_EQ(messages_[0].text, notXml);
+        EXPECT_EQ(messages_[0].icon, platform::BoxIcon::None);
+    }
+
+    messages_.clear();
+    Project p;
+    const std::string missing = Path("nothing.QzPatchStd");
+    EXPECT_FALSE(project::LoadProjectFile(missing, &p, Recorder()));
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0].text, "Die Datei " + missing + "\nkonnte nicht gefunden werden!");
+    EXPECT_EQ(messages_[0].icon, platform::BoxIcon::Error);
+
+    // Something stands there but cannot be read as a file: both messages, one after the other.
+    messages_.clear();
+    const std::string folder = Path("folder.QzPatchStd");
+    ASSERT_EQ(platform::CreateFolder(folder), platform::kOk);
+    EXPECT_FALSE(project::LoadProjectFile(folder, &p, Recorder()));
+    ASSERT_EQ(messages_.size(), 2u);
+    EXPECT_EQ(messages_[0].text, folder + "\nDatei ließ sich nicht öffnen!");
+    EXPECT_EQ(messages_[0].icon, platform::BoxIcon::Error);
+    EXPECT_EQ(messages_[1].text, notXml);
+}
+
+TEST(ProjectFileName, the_extension_is_appended_only_when_missing_anywhere) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"proj", "proj.QzPatchStd"},
+        {"proj.qzpatchstd.bak", "proj.qzpatchstd.bak"},
+        {"proj.QZPATCHSTD", "proj.QZPATCHSTD"},
+        {"proj.xml", "proj.xml.QzPatchStd"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(project::WithProjectExtension(c.first), c.second) << c.first;
+}
+
+}  // namespace
