@@ -1,0 +1,435 @@
+// The archive exports: opening, member naming, replace-or-keep, extraction, folders and the bytes written.
+#include <sys/stat.h>
+#include <zip.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "util/qzutil.h"
+#include "util/text.h"
+#include "util_test_support.h"
+
+namespace {
+
+using platform::BoxAnswer;
+using platform::BoxButtons;
+using platform::BoxIcon;
+using qztest::FileExists;
+using qztest::ReadFile;
+using qztest::Shell;
+using qztest::WriteFile;
+
+const std::string kNoCentralDirectory =
+    "Das Zentralverzeichnis wurde nicht gefunden.Sollte es sich um ein Multidisk-Archiv handeln, legen Sie "
+    "bittedie letzte Disk ein. Erneut versuchen?";
+
+std::uint32_t U16(const std::string& b, std::size_t at) {
+    return static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8;
+}
+std::uint32_t U32(const std::string& b, std::size_t at) { return U16(b, at) | U16(b, at + 2) << 16; }
+
+std::uint32_t Crc(const std::string& data) {
+    return static_cast<std::uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
+}
+
+std::string Inflate(const std::string& deflated, std::size_t expected) {
+    std::string out(expected, '\0');
+    z_stream z {};
+    inflateInit2(&z, -15);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(deflated.data()));
+    z.avail_in = static_cast<uInt>(deflated.size());
+    z.next_out = reinterpret_cast<Bytef*>(&out[0]);
+    z.avail_out = static_cast<uInt>(out.size());
+    const int rc = inflate(&z, Z_FINISH);
+    inflateEnd(&z);
+    return rc == Z_STREAM_END && z.avail_out == 0 ? out : std::string("<inflate failed>");
+}
+
+// The member names of an archive, as another reader sees them.
+std::vector<std::string> Names(const std::string& path) {
+    std::vector<std::string> names;
+    int error = 0;
+    zip_t* za = zip_open(path.c_str(), ZIP_RDONLY, &error);
+    if (!za) return {"<cannot open>"};
+    for (zip_int64_t i = 0; i < zip_get_num_entries(za, 0); ++i) names.push_back(zip_get_name(za, i, 0));
+    zip_discard(za);
+    return names;
+}
+
+// Some text that compresses, so the member's data is not a stored copy.
+std::string Sample(const std::string& seed, std::size_t lines = 200) {
+    std::string text;
+    for (std::size_t i = 0; i < lines; ++i) text += seed + " Zeile " + std::to_string(i) + "\r\n";
+    return text;
+}
+
+// The three outside readers that must accept everything written here.
+void ExpectOthersAccept(const std::string& archive, const std::string& password = "") {
+    const std::string p = password.empty() ? "" : " -P" + password;
+    EXPECT_EQ(0, Shell("unzip -t" + p + " '" + archive + "'")) << "unzip -t";
+    EXPECT_EQ(0, Shell("7z t -p'" + password + "' '" + archive + "'")) << "7z t";
+    if (password.empty()) {
+        EXPECT_EQ(0, Shell("python3 -m zipfile -t '" + archive + "'")) << "python3 zipfile";
+    }
+}
+
+class ArchiveExports : public ::testing::Test {
+protected:
+    qztest::ScratchFolder dir;
+    qztest::BoxRecorder boxes;
+
+    std::string Zip() const { return dir / "a.zip"; }
+
+    // A closed archive holding the given files (path relative to dir, content), added without stored folder.
+    void MakeArchive(const std::vector<std::pair<std::string, std::string>>& files, const std::string& folder = "") {
+        UTArchive archive = UTOpenArchive(Zip().c_str(), nullptr);
+        ASSERT_NE(nullptr, archive);
+        for (const auto& [name, content] : files) {
+            WriteFile(dir / name, content);
+            ASSERT_EQ(0, UTZipAddFile(archive, (dir / name).c_str(), folder.c_str(), 4));
+        }
+        UTCloseArchive(archive);
+    }
+};
+
+TEST_F(ArchiveExports, new_archive_closed_at_once_is_the_valid_empty_zip) {
+    UTArchive archive = UTOpenArchive(Zip().c_str(), "");
+    ASSERT_NE(nullptr, archive);
+    UTCloseArchive(archive);
+    const std::string bytes = ReadFile(Zip());
+    ASSERT_EQ(22u, bytes.size());
+    EXPECT_EQ(std::string("PK\x05\x06", 4) + std::string(18, '\0'), bytes);
+    EXPECT_EQ(0, Shell("python3 -m zipfile -t '" + Zip() + "'"));
+    EXPECT_EQ(0, Shell("7z t '" + Zip() + "'"));
+    EXPECT_TRUE(boxes.boxes().empty());
+}
+
+TEST_F(ArchiveExports, archive_whose_members_are_all_deleted_stays_an_empty_zip) {
+    MakeArchive({{"x.txt", "x"}});
+    UTArchive archive = UTOpenArchive(Zip().c_str(), nullptr);
+    ASSERT_NE(nullptr, archive);
+    EXPECT_EQ(0, UTZipDeleteFile(archive, "/elsewhere/X.TXT", nullptr));
+    UTCloseArchive(archive);
+    EXPECT_EQ(22u, ReadFile(Zip()).size());
+}
+
+TEST_F(ArchiveExports, file_that_is_no_zip_asks_to_retry_and_gives_null_on_no) {
+    WriteFile(Zip(), Sample("kein Archiv", 50));
+    boxes.Answer({BoxAnswer::Yes, BoxAnswer::No});
+    EXPECT_EQ(nullptr, UTOpenArchive(Zip().c_str(), nullptr));
+    ASSERT_EQ(3u, boxes.boxes().size());
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ("Error", boxes.boxes()[i].caption);
+        EXPECT_EQ(kNoCentralDirectory, boxes.boxes()[i].text);
+        EXPECT_EQ(BoxButtons::YesNo, boxes.boxes()[i].buttons);
+        EXPECT_EQ(BoxIcon::Error, boxes.boxes()[i].icon);
+    }
+    EXPECT_EQ("Error", boxes.boxes()[2].caption);
+    EXPECT_EQ("Öffnen schlug fehl!\n", boxes.boxes()[2].text);
+    EXPECT_EQ(BoxIcon::Error, boxes.boxes()[2].icon);
+    EXPECT_EQ(Sample("kein Archiv", 50), ReadFile(Zip())) << "the file is left as it was";
+}
+
+TEST_F(ArchiveExports, read_only_archive_is_refused_naming_its_path) {
+    MakeArchive({{"x.txt", "x"}});
+    ASSERT_EQ(0, chmod(Zip().c_str(), 0444));
+    EXPECT_EQ(nullptr, UTOpenArchive(Zip().c_str(), nullptr));
+    ASSERT_EQ(1u, boxes.boxes().size());
+    EXPECT_EQ("Öffnen schlug fehl!\n" + Zip() + " ist schreibgeschützt.", boxes.boxes()[0].text);
+}
+
+TEST_F(ArchiveExports, archive_in_a_missing_folder_fails_at_open) {
+    const std::string path = dir / "missing/a.zip";
+    EXPECT_EQ(nullptr, UTOpenArchive(path.c_str(), nullptr));
+    ASSERT_EQ(1u, boxes.boxes().size());
+    EXPECT_EQ("Öffnen schlug fehl!\n" + path + " ist schreibgeschützt.", boxes.boxes()[0].text);
+}
+
+TEST_F(ArchiveExports, adding_a_name_twice_keeps_with_flags_4_and_replaces_with_flags_1) {
+    WriteFile(dir / "x.txt", "erste");
+    UTArchive archive = UTOpenArchive(Zip().c_str(), nullptr);
+    ASSERT_NE(nullptr, archive);
+    EXPECT_EQ(0, UTZipAddFile(archive, (dir / "x.txt").c_str(), nullptr, 4));
+    WriteFile(dir / "X.TXT", "zweite");
+    EXPECT_EQ(1, UTZipAddFile(archive, (dir / "X.TXT").c_str(), "", 4)) << "found without regard to case";
+    UTCloseArchive(archive);
+    EXPECT_EQ(std::vector<std::string>{"x.txt"}, Names(Zip()));
+
+    archive = UTOpenArchive(Zip().c_str(), nullptr);
+    ASSERT_NE(nullptr, archive);
+    WriteFile(dir / "x.txt", "dritte");
+    EXPECT_EQ(0, UTZipAddFile(archive, (dir / "x.txt").c_str(), nullptr, 1));
+    EXPECT_EQ(0, UTZipExtractFile(archive, "x.txt", (dir / "out").c_str(), 0)) << "the new member reads back at once";
+    UTCloseArchive(archive);
+    EXPECT_EQ(std::vector<std::string>{"x.txt"}, Names(Zip()));
+    EXPECT_EQ("dritte", ReadFile(dir / "out/x.txt"));
+    EXPECT_TRUE(boxes.boxes().empty());
+}
+
+TEST_F(ArchiveExports, stored_folder_forms_give_the_member_name) {
+    struct Case {
+        const char* folder;
+        const char* stored;
+    } cases[] = {{nullptr, "x.txt"}, {"", "x.txt"}, {"d", "d/x.txt"}, {"d\\", "d/x.txt"},
+                 {"d/e", "d/e/x.txt"}, {"d\\e\\", "d/e/x.txt"}};
+    WriteFile(dir / "x.txt", "x");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder ? c.folder : "(null)");
+        (void)std::remove(Zip().c_str());
+        UTArchive archive = UTOpenArchive(Zip().c_str(), nullptr);
+        ASSERT_NE(nullptr, archive);
+        EXPECT_EQ(0, UTZipAddFile(archive, (dir / "x.txt").c_str(), c.folder, 4));
+        UTCloseArchive(archive);
+        EXPECT_EQ(std::vector<std::string>{c.stored}, Names(Zip()));
+    }
+}
+
+TEST_F(ArchiveExports, member_has_the_shape_the_patcher_reads) {
+    const std::string first = Sample("Erste Datei"), second = Sample("Zweite", 3);
+    MakeArchive({{"t1.tmp", first}, {"t2.tmp", second}});
+    const std::string b = ReadFile(Zip());
+    std::size_t at = 0;
+    for (const auto& [name, content] : {std::pair{std::string("t1.tmp"), first}, std::pair{std::string("t2.tmp"), second}}) {
+        SCOPED_TRACE(name);
+        ASSERT_GE(b.size(), at + 30);
+        EXPECT_EQ(0x04034B50u, U32(b, at));
+        EXPECT_EQ(0x0002u, U16(b, at + 6)) << "flags: bit 1 (maximum compression) only";
+        EXPECT_EQ(8u, U16(b, at + 8)) << "Deflate";
+        EXPECT_EQ(Crc(content), U32(b, at + 14));
+        const std::uint32_t packed = U32(b, at + 18);
+        EXPECT_EQ(content.size(), U32(b, at + 22));
+        ASSERT_EQ(name.size(), U16(b, at + 26));
+        EXPECT_EQ(0u, U16(b, at + 28)) << "no extra field";
+        EXPECT_EQ(name, b.substr(at + 30, name.size()));
+        const std::size_t data = at + 30 + name.size();
+        ASSERT_GE(b.size(), data + packed + 4);
+        EXPECT_EQ(content, Inflate(b.substr(data, packed), content.size()));
+        at = data + packed;
+    }
+    // Directly after the last member's data: the central directory, made by DOS, again without extras.
+    EXPECT_EQ(0x02014B50u, U32(b, at));
+    EXPECT_EQ(0u, U16(b, at + 4) >> 8) << "version made by: DOS";
+    EXPECT_EQ(0x0002u, U16(b, at + 8));
+    EXPECT_EQ(0u, U16(b, at + 30)) << "no central extra field";
+    EXPECT_EQ(0x20u, U32(b, at + 38)) << "DOS archive attribute";
+    ExpectOthersAccept(Zip());
+}
+
+TEST_F(ArchiveExports, password_encrypts_members_that_others_decrypt) {
+    WriteFile(dir / "geheim.txt", Sample("geheim"));
+    UTArchive archive = UTOpenArchive(Zip().c_str(), "Kennwort");
+    ASSERT_NE(nullptr, archive);
+    EXPECT_EQ(0, UTZipAddFile(archive, (dir / "geheim.txt").c_str(), "sub", 4));
+    UTCloseArchive(archive);
+    const std::string b = ReadFile(Zip());
+    EXPECT_EQ(0x0009u, U16(b, 6) & 0x0009u) << "flag bits 0 (encrypted) and 3 (data descriptor)";
+    ExpectOthersAccept(Zip(), "Kennwort");
+    EXPECT_NE(0, Shell("unzip -t -Pfalsch '" + Zip() + "'"));
+
+    archive = UTOpenArchive(Zip().c_str(), "Kennwort");
+    ASSERT_NE(nullptr, archive);
+    EXPECT_EQ(0, UTZipExtractFile(archive, "SUB\\GEHEIM.TXT", (dir / "out").c_str(), 0));
+    UTCloseArchive(archive);
+    EXPECT_EQ(Sample("geheim"), ReadFile(dir / "out/sub/geheim.txt"));
+}
+
+TEST_F(ArchiveExports, extract_takes_all_one_or_reports_a_missing_name) {
+    UTArchive archive = UTOpenArchive(Zip().c_str(), nullptr);
+    ASSERT_NE(nullptr, archive);
+    WriteFile(dir / "a.txt", "A");
+    WriteFile(dir / "b.txt", "B");
+    ASSERT_EQ(0, UTZipAddFile(archive, (dir / "a.txt").c_str(), nullptr, 4));
+    ASSERT_EQ(0, UTZipAddFile(archive, (dir / "b.txt").c_str(), "d\\e", 4));
+    UTCloseArchive(archive);
+    ExpectOthersAccept(Zip());
+
+    archive = UTOpenArchive(Zip().c_str(), nullptr);
+    ASSERT_NE(nullptr, archive);
+    EXPECT_EQ(1, UTZipExtractFile(archive, "nicht.da", (dir / "none").c_str(), 0));
+    EXPECT_FALSE(FileExists(dir / "none"));
+
+    EXPECT_EQ(0, UTZipExtractFile(archive, "D\\E\\B.TXT", (dir / "one").c_str(), 0));
+    EXPECT_EQ("B", ReadFile(dir / "one/d/e/b.txt"));
+    EXPECT_FALSE(FileExists(dir / "one/a.txt"));
+
+    for (const char* name : {static_cast<const char*>(nullptr), ""}) {
+        const std::string to = dir / (name ? "all-empty" : "all-null");
+        EXPECT_EQ(0, UTZipExtractFile(archive, name, to.c_str(), 0));
+        EXPECT_EQ("A", ReadFile(to + "/a.txt"));
+        EXPECT_EQ("B", ReadFile(to + "/d/e/b.txt"));
+    }
+    // Extracting again replaces what stands there.
+    WriteFile(dir / "one/d/e/b.txt", "alt");
+    EXPECT_EQ(0, UTZipExtractFile(archive, "d/e/b.txt", (dir / "one").c_str(), 0));
+    EXPECT_EQ("B", ReadFile(dir / "one/d/e/b.txt"));
+    UTCloseArchive(archive);
+    EXPECT_TRUE(boxes.boxes().empty());
+}
+
+// An archive written by another tool, with the given member names and contents.
+void PythonArchive(const std::string& path, const std::vector<std::pair<std::string, std::string>>& members,
+                   bool stored = false) {
+    std::string script = "import zipfile,sys\nz=zipfile.ZipFile(sys.argv[1],'w',zipfile." +
+                         std::string(stored ? "ZIP_STORED" : "ZIP_DEFLATED") + ")\n";
+    for (const auto& [name, content] : members)
+        script += "z.writestr(zipfile.ZipInfo(" + std::string("'''") + name + "'''), '''" + content + "''')\n";
+    script += "z.close()\n";
+    qztest::WriteFile(path + ".py", script);
+    ASSERT_EQ(0, Shell("python3 '" + path + ".py' '" + path + "'"));
+}
+
+TEST_F(ArchiveExports, hostile_member_names_write_nothing_outside_the_destination) {
+    const char* hostile[] = {"../evil.txt", "..\\\\evil.txt", "/tmp/qz-util-evil.txt", "\\\\evil.txt",
+                             "C:/evil.txt", "c:evil.txt", "ok/../../evil.txt", "ok\\\\..\\\\..\\\\evil.txt"};
+    for (const char* name : hostile) {
+        SCOPED_TRACE(name);
+        qztest::ScratchFolder root;
+        const std::string zip = root / "h.zip", dest = root / "dest";
+        PythonArchive(zip, {{"good.txt", "gut"}, {name, "böse"}});
+        boxes.Clear();
+        UTArchive archive = UTOpenArchive(zip.c_str(), nullptr);
+        ASSERT_NE(nullptr, archive);
+        EXPECT_EQ(-1, UTZipExtractFile(archive, "", dest.c_str(), 0));
+        ASSERT_EQ(1u, boxes.boxes().size());
+        EXPECT_EQ("Entpacken schlug fehl.", boxes.boxes()[0].text);
+        EXPECT_EQ(BoxIcon::Error, boxes.boxes()[0].icon);
+        UTCloseArchive(archive);
+        EXPECT_EQ("gut", ReadFile(dest + "/good.txt")) << "members before the bad one stay";
+        EXPECT_EQ("dest\nh.zip\nh.zip.py\n", qztest::Output("ls '" + root.path() + "'"));
+        EXPECT_EQ("good.txt\n", qztest::Output("ls -A '" + dest + "'"));
+        EXPECT_FALSE(FileExists("/tmp/qz-util-evil.txt"));
+    }
+}
+
+TEST_F(ArchiveExports, damaged_member_leaves_the_existing_file_untouched) {
+    const std::string zip = dir / "d.zip";
+    PythonArchive(zip, {{"x.txt", "Inhalt der Datei"}}, true);
+    std::string bytes = ReadFile(zip);
+    const std::size_t data = bytes.find("Inhalt");
+    ASSERT_NE(std::string::npos, data);
+    bytes[data] = 'X';  // the CRC no longer matches
+    WriteFile(zip, bytes);
+    WriteFile(dir / "x.txt", "Benutzerdaten");
+    UTArchive archive = UTOpenArchive(zip.c_str(), nullptr);
+    ASSERT_NE(nullptr, archive);
+    EXPECT_EQ(-1, UTZipExtractFile(archive, "x.txt", dir.path().c_str(), 0));
+    UTCloseArchive(archive);
+    EXPECT_EQ("Benutzerdaten", ReadFile(dir / "x.txt"));
+    EXPECT_EQ("d.zip\nd.zip.py\nx.txt\n", qztest::Output("ls '" + dir.path() + "'")) << "no scratch file left";
+}
+
+TEST_F(ArchiveExports, add_failure_is_told_and_the_archive_stays_usable) {
+    UTArchive archive = UTOpenArchive(Zip().c_str(), nullptr);
+    ASSERT_NE(nullptr, archive);
+    EXPECT_EQ(-1, UTZipAddFile(archive, (dir / "fehlt.txt").c_str(), nullptr, 4));
+    EXPECT_EQ(-1, UTZipAddFile(archive, dir.path().c_str(), nullptr, 4)) << "a folder is no file";
+    ASSERT_EQ(2u, boxes.boxes().size());
+    EXPECT_EQ("Einfügen schlug fehl.", boxes.boxes()[0].text);
+    EXPECT_EQ(BoxIcon::Error, boxes.boxes()[0].icon);
+    WriteFile(dir / "x.txt", "x");
+    EXPECT_EQ(0, UTZipAddFile(archive, (dir / "x.txt").c_str(), nullptr, 4));
+    UTCloseArchive(archive);
+    EXPECT_EQ(std::vector<std::string>{"x.txt"}, Names(Zip()));
+}
+
+TEST_F(ArchiveExports, null_handle_is_no_archive) {
+    EXPECT_EQ(-1, UTZipAddFile(nullptr, "/etc/hostname", nullptr, 4));
+    EXPECT_EQ(-1, UTZipDeleteFile(nullptr, "/etc/hostname", nullptr));
+    EXPECT_EQ(-1, UTZipExtractFile(nullptr, "", dir.path().c_str(), 0));
+    EXPECT_EQ(1, UTZipAddDirectory(nullptr, dir.path().c_str(), "*.*", 0));
+    UTCloseArchive(nullptr);
+    EXPECT_TRUE(boxes.boxes().empty());
+}
+
+TEST_F(ArchiveExports, delete_takes_the_stored_folder_into_the_name) {
+    MakeArchive({{"x.txt", "x"}}, "d");
+    UTArchive archive = UTOpenArchive(Zip().c_str(), nullptr);
+    ASSERT_NE(nullptr, archive);
+    EXPECT_EQ(0, UTZipDeleteFile(archive, "/any/x.txt", nullptr)) << "no member x.txt: nothing to do";
+    EXPECT_EQ(0, UTZipDeleteFile(archive, "/any/x.txt", "")) << "\\x.txt matches nothing";
+    UTCloseArchive(archive);
+    EXPECT_EQ(std::vector<std::string>{"d/x.txt"}, Names(Zip()));
+    archive = UTOpenArchive(Zip().c_str(), nullptr);
+    ASSERT_NE(nullptr, archive);
+    EXPECT_EQ(0, UTZipDeleteFile(archive, "/any/X.txt", "D"));
+    UTCloseArchive(archive);
+    EXPECT_EQ(22u, ReadFile(Zip()).size());
+}
+
+class AddDirectory : public ArchiveExports {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(0, Shell("mkdir -p '" + (dir / "data/sub/tief") + "'"));
+        WriteFile(dir / "data/a.txt", "a");
+        WriteFile(dir / "data/ohne_punkt", "o");
+        WriteFile(dir / "data/sub/b.TXT", "b");
+        WriteFile(dir / "data/sub/tief/c.dat", "c");
+    }
+    std::vector<std::string> AddAndList(const char* folder, const char* pattern, int32_t include) {
+        (void)std::remove(Zip().c_str());
+        UTArchive archive = UTOpenArchive(Zip().c_str(), nullptr);
+        EXPECT_NE(nullptr, archive);
+        EXPECT_EQ(1, UTZipAddDirectory(archive, folder, pattern, include));
+        UTCloseArchive(archive);
+        std::vector<std::string> names = Names(Zip());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+TEST_F(AddDirectory, stores_paths_below_the_folder_or_with_its_name) {
+    const std::string data = dir / "data";
+    const std::vector<std::string> bare = {"a.txt", "ohne_punkt", "sub/b.TXT", "sub/tief/c.dat"};
+    EXPECT_EQ(bare, AddAndList(data.c_str(), "*.*", 0));
+    EXPECT_EQ(bare, AddAndList((data + "/").c_str(), "*.*", 0x100)) << "only the low byte of the switch counts";
+    const std::vector<std::string> named = {"data/a.txt", "data/ohne_punkt", "data/sub/b.TXT", "data/sub/tief/c.dat"};
+    EXPECT_EQ(named, AddAndList(data.c_str(), "*.*", 1));
+    ExpectOthersAccept(Zip());
+}
+
+TEST_F(AddDirectory, pattern_applies_to_files_and_folders_alike) {
+    const std::string data = dir / "data";
+    // "sub" does not match "*.txt", so nothing below it is visited; "*b*"
+    // takes sub and b.TXT but not the folder "tief".
+    EXPECT_EQ(std::vector<std::string>{"a.txt"}, AddAndList(data.c_str(), "*.TXT", 0));
+    EXPECT_EQ(std::vector<std::string>{"sub/b.TXT"}, AddAndList(data.c_str(), "*B*", 0));
+}
+
+TEST_F(AddDirectory, replaces_members_added_before_and_ignores_a_missing_folder) {
+    UTArchive archive = UTOpenArchive(Zip().c_str(), nullptr);
+    ASSERT_NE(nullptr, archive);
+    const std::string data = dir / "data";
+    EXPECT_EQ(1, UTZipAddDirectory(archive, data.c_str(), "*.*", 0));
+    WriteFile(dir / "data/a.txt", "neu");
+    EXPECT_EQ(1, UTZipAddDirectory(archive, data.c_str(), "*.*", 0));
+    EXPECT_EQ(1, UTZipAddDirectory(archive, (dir / "gibt-es-nicht").c_str(), "*.*", 0));
+    EXPECT_EQ(0, UTZipExtractFile(archive, "a.txt", (dir / "out").c_str(), 0));
+    UTCloseArchive(archive);
+    EXPECT_EQ(4u, Names(Zip()).size());
+    EXPECT_EQ("neu", ReadFile(dir / "out/a.txt"));
+    EXPECT_TRUE(boxes.boxes().empty());
+}
+
+TEST(FinderMatch, matches_like_the_windows_file_finder) {
+    struct Case {
+        const char* pattern;
+        const char* name;
+        bool match;
+    } cases[] = {
+        {"*.*", "a.txt", true},      {"*.*", "ohne_punkt", true}, {"*", "x.y.z", true},
+        {"*.txt", "A.TXT", true},    {"*.txt", "a.txt.bak", false}, {"*.txt", "txt", false},
+        {"a?c", "abc", true},        {"a?c", "ac", false},        {"ab?", "ab", true},
+        {"a*.*", "abc", true},       {"d*", "Daten", true},       {"Ä*", "äpfel.txt", true},
+        {"*.t?t", "x.txt", true},    {"x", "y", false},           {"", "a", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.match, util::FinderMatch(c.pattern, c.name)) << c.pattern << " vs " << c.name;
+}
+
+}  // namespace

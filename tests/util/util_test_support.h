@@ -1,0 +1,100 @@
+// Shared helpers of the utility library's tests: scratch folders, files, commands and a box recorder.
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/dialogs.h"
+
+namespace qztest {
+
+// A fresh folder under /tmp, removed with everything in it at the end.
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        char pattern[] = "/tmp/qz-util-test-XXXXXX";
+        const char* made = mkdtemp(pattern);
+        path_ = made ? made : "";
+    }
+    ~ScratchFolder() {
+        if (!path_.empty()) (void)std::system(("chmod -R u+w '" + path_ + "' && rm -rf '" + path_ + "'").c_str());
+    }
+    const std::string& path() const { return path_; }
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+inline void WriteFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+inline bool FileExists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+// Runs a shell command quietly; its exit status.
+inline int Shell(const std::string& command) {
+    const int status = std::system((command + " >/dev/null 2>&1").c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Runs a shell command; its standard output.
+inline std::string Output(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        std::size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+        pclose(pipe);
+    }
+    return out;
+}
+
+// Takes over the process's message boxes: records each one and answers from a queue.
+class BoxRecorder {
+public:
+    BoxRecorder() { platform::SetMessageBoxHandler(&BoxRecorder::Handle, this); }
+    ~BoxRecorder() { platform::SetMessageBoxHandler(nullptr, nullptr); }
+    BoxRecorder(const BoxRecorder&) = delete;
+    BoxRecorder& operator=(const BoxRecorder&) = delete;
+
+    // Answers for the coming questions, in order; once used up, questions get No/Cancel.
+    void Answer(std::initializer_list<platform::BoxAnswer> answers) { answers_.insert(answers_.end(), answers); }
+    const std::vector<platform::BoxRequest>& boxes() const { return boxes_; }
+    void Clear() { boxes_.clear(); }
+
+private:
+    static platform::BoxAnswer Handle(const platform::BoxRequest& request, void* context) {
+        auto* self = static_cast<BoxRecorder*>(context);
+        self->boxes_.push_back(request);
+        if (request.buttons == platform::BoxButtons::Ok) return platform::BoxAnswer::Ok;
+        if (!self->answers_.empty()) {
+            const platform::BoxAnswer answer = self->answers_.front();
+            self->answers_.pop_front();
+            return answer;
+        }
+        return request.buttons == platform::BoxButtons::YesNo ? platform::BoxAnswer::No : platform::BoxAnswer::Cancel;
+    }
+
+    std::vector<platform::BoxRequest> boxes_;
+    std::deque<platform::BoxAnswer> answers_;
+};
+
+}  // namespace qztest

@@ -1,0 +1,106 @@
+// Case-blind comparison and file-finder pattern matching on UTF-8 text.
+#include "util/text.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace util {
+
+namespace {
+
+// Decodes UTF-8 into code points; a byte that is not part of a valid sequence
+// stands for itself, so any byte string compares deterministically.
+std::vector<std::uint32_t> CodePoints(const std::string& text) {
+    std::vector<std::uint32_t> out;
+    out.reserve(text.size());
+    const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* inEnd = in + text.size();
+    while (in < inEnd) {
+        const unsigned char c = *in;
+        std::size_t extra = 0;
+        std::uint32_t cp = c;
+        if (c >= 0xC2 && c <= 0xDF) extra = 1, cp = c & 0x1F;
+        else if (c >= 0xE0 && c <= 0xEF) extra = 2, cp = c & 0x0F;
+        else if (c >= 0xF0 && c <= 0xF4) extra = 3, cp = c & 0x07;
+        bool valid = extra > 0 && static_cast<std::size_t>(inEnd - in) > extra;
+        for (std::size_t i = 1; valid && i <= extra; ++i) {
+            if ((in[i] & 0xC0) != 0x80) valid = false;
+            else cp = (cp << 6) | (in[i] & 0x3F);
+        }
+        if (!valid) {
+            out.push_back(c);
+            ++in;
+        } else {
+            out.push_back(cp);
+            in += extra + 1;
+        }
+    }
+    return out;
+}
+
+std::uint32_t Fold(std::uint32_t cp) {
+    if (cp >= 'A' && cp <= 'Z') return cp + 32;
+    if (cp >= 0xC0 && cp <= 0xDE && cp != 0xD7) return cp + 32;
+    return cp;
+}
+
+bool MatchFrom(const std::vector<std::uint32_t>& p, std::size_t pi, const std::vector<std::uint32_t>& n,
+               std::size_t ni) {
+    while (pi < p.size()) {
+        const std::uint32_t pc = p[pi];
+        if (pc == '*') {
+            while (pi < p.size() && p[pi] == '*') ++pi;
+            if (pi == p.size()) return true;
+            for (std::size_t k = ni; k <= n.size(); ++k)
+                if (MatchFrom(p, pi, n, k)) return true;
+            return false;
+        }
+        if (pc == '?') {
+            // The finder lets '?' stand for nothing at the end or before a dot.
+            if (ni == n.size() || n[ni] == '.') {
+                ++pi;
+                continue;
+            }
+            ++pi, ++ni;
+            continue;
+        }
+        if (ni == n.size() || Fold(pc) != Fold(n[ni])) return false;
+        ++pi, ++ni;
+    }
+    return ni == n.size();
+}
+
+}  // namespace
+
+bool EqualNoCase(const std::string& a, const std::string& b) {
+    const auto ca = CodePoints(a), cb = CodePoints(b);
+    if (ca.size() != cb.size()) return false;
+    for (std::size_t i = 0; i < ca.size(); ++i)
+        if (Fold(ca[i]) != Fold(cb[i])) return false;
+    return true;
+}
+
+bool FinderMatch(const std::string& pattern, const std::string& name) {
+    if (pattern.empty()) return false;
+    const auto p = CodePoints(pattern), n = CodePoints(name);
+    // Several stars match like one; the recursion depth is bounded by the
+    // pattern length, and the backtracking by pattern length times name length.
+    if (MatchFrom(p, 0, n, 0)) return true;
+    // "name.*" also finds "name", as the finder's wildcard rules have it.
+    if (p.size() >= 2 && p[p.size() - 2] == '.' && p.back() == '*') {
+        const std::vector<std::uint32_t> head(p.begin(), p.end() - 2);
+        bool nameHasDot = false;
+        for (std::uint32_t c : n) nameHasDot |= (c == '.');
+        if (!nameHasDot && MatchFrom(head, 0, n, 0)) return true;
+    }
+    return false;
+}
+
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
+    if (from.empty()) return text;
+    for (std::size_t pos = text.find(from); pos != std::string::npos; pos = text.find(from, pos + to.size()))
+        text.replace(pos, from.size(), to);
+    return text;
+}
+
+}  // namespace util

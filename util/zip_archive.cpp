@@ -1,0 +1,302 @@
+// The archive layer: libzip underneath, member names, shape and safe extraction on top.
+#include "util/zip_archive.h"
+
+#include <zip.h>
+
+#include <vector>
+
+#include "platform/file.h"
+#include "util/text.h"
+
+namespace util {
+
+namespace {
+
+// The buffer size in which members are read while extracting.
+constexpr std::size_t kExtractBuffer = 65535;
+// A member is marked as made by DOS with the archive attribute, as a Windows
+// tool files an ordinary file.
+constexpr zip_uint32_t kDosArchiveAttribute = 0x20;
+// The end-of-central-directory record of an archive without members: its
+// signature and eighteen zero bytes.
+constexpr unsigned char kEmptyArchive[22] = {0x50, 0x4B, 0x05, 0x06};
+
+ZipStatus FromZipError(zip_error_t* error) {
+    const int code = zip_error_code_zip(error);
+    std::string why = zip_error_strerror(error);
+    return ZipStatus::Fail(std::move(why), code == ZIP_ER_NOZIP ? ZipFailure::NotAnArchive : ZipFailure::Other);
+}
+
+ZipStatus FromArchive(zip_t* za) { return FromZipError(zip_get_error(za)); }
+
+bool WriteEmptyArchive(const std::string& path) {
+    platform::File f;
+    if (f.Open(path, platform::File::Mode::CreateNew) != platform::kOk) return false;
+    if (f.Write(kEmptyArchive, sizeof kEmptyArchive) != platform::kOk || f.Flush() != platform::kOk) {
+        f.Close();
+        (void)platform::RemoveFile(path);
+        return false;
+    }
+    return true;
+}
+
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+// Creates every folder of relative below base (relative uses the native separator).
+ZipStatus CreateFolders(const std::string& base, const std::string& relative) {
+    std::string path = base;
+    if (!platform::IsFolder(path)) {
+        // The destination itself may be missing too; build it from its root.
+        std::string partial;
+        for (std::size_t i = 0; i <= base.size(); ++i) {
+            if (i == base.size() || platform::IsPathSeparator(base[i])) {
+                if (!partial.empty() && !platform::IsFolder(partial) &&
+                    platform::CreateFolder(partial) != platform::kOk && !platform::IsFolder(partial))
+                    return ZipStatus::Fail("cannot create folder " + partial);
+            }
+            if (i < base.size()) partial += base[i];
+        }
+    }
+    std::size_t start = 0;
+    while (start < relative.size()) {
+        std::size_t end = relative.find(platform::PathSeparator(), start);
+        if (end == std::string::npos) end = relative.size();
+        path = platform::JoinPath(path, relative.substr(start, end - start));
+        if (!platform::IsFolder(path) && platform::CreateFolder(path) != platform::kOk && !platform::IsFolder(path))
+            return ZipStatus::Fail("cannot create folder " + path);
+        start = end + 1;
+    }
+    return ZipStatus::Ok();
+}
+
+// A file name next to target that nothing uses yet, created empty.
+bool CreateScratchFile(const std::string& target, platform::File* file, std::string* scratch) {
+    for (int n = 0; n < 1000; ++n) {
+        *scratch = target + ".~qz" + std::to_string(n);
+        if (file->Open(*scratch, platform::File::Mode::CreateNew) == platform::kOk) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::string StoredName(const std::string& name) {
+    std::string out = name;
+    for (char& c : out)
+        if (c == '\\') c = '/';
+    return out;
+}
+
+bool SafeMemberPath(const std::string& name, std::string* relative, bool* isFolder) {
+    relative->clear();
+    *isFolder = !name.empty() && IsSeparator(name.back());
+    if (name.empty() || IsSeparator(name[0])) return false;
+    // "C:..." names a drive on the system that wrote the archive.
+    if (name.size() >= 2 && name[1] == ':' &&
+        ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z')))
+        return false;
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        std::size_t end = start;
+        while (end < name.size() && !IsSeparator(name[end])) ++end;
+        const std::string part = name.substr(start, end - start);
+        if (part == "..") return false;
+        if (!part.empty() && part != ".") {
+            if (!relative->empty()) *relative += platform::PathSeparator();
+            *relative += part;
+        }
+        start = end + 1;
+    }
+    return !relative->empty() || *isFolder;
+}
+
+ZipArchive::~ZipArchive() { Discard(); }
+
+ZipStatus ZipArchive::Open(const std::string& path, bool create) {
+    Discard();
+    int flags = 0;
+    if (create) {
+        // libzip writes a new archive only on close; a place where no file can
+        // be made must fail now, while the caller can still be told.
+        platform::File probe;
+        if (probe.Open(path, platform::File::Mode::CreateNew) != platform::kOk)
+            return ZipStatus::Fail("cannot create " + path);
+        probe.Close();
+        (void)platform::RemoveFile(path);
+        flags = ZIP_CREATE | ZIP_EXCL;
+    }
+    int code = 0;
+    zip_ = zip_open(path.c_str(), flags, &code);
+    if (!zip_) {
+        zip_error_t error;
+        zip_error_init_with_code(&error, code);
+        ZipStatus status = FromZipError(&error);
+        zip_error_fini(&error);
+        return status;
+    }
+    path_ = path;
+    return ZipStatus::Ok();
+}
+
+void ZipArchive::SetPassword(const std::string& password) {
+    password_ = password;
+    if (zip_) zip_set_default_password(zip_, password.empty() ? nullptr : password.c_str());
+}
+
+ZipStatus ZipArchive::Close() {
+    if (!zip_) return ZipStatus::Ok();
+    const bool empty = Count() == 0;
+    if (zip_close(zip_) != 0) {
+        ZipStatus status = FromArchive(zip_);
+        Discard();
+        return status;
+    }
+    zip_ = nullptr;
+    pending_.clear();
+    // libzip leaves no file behind for an archive without members.
+    if (empty && !platform::Exists(path_) && !WriteEmptyArchive(path_))
+        return ZipStatus::Fail("cannot write the empty archive " + path_);
+    return ZipStatus::Ok();
+}
+
+void ZipArchive::Discard() {
+    if (zip_) zip_discard(zip_);
+    zip_ = nullptr;
+    pending_.clear();
+}
+
+std::vector<std::uint64_t> ZipArchive::Members() const {
+    std::vector<std::uint64_t> members;
+    if (!zip_) return members;
+    const zip_int64_t n = zip_get_num_entries(zip_, 0);
+    // Deleted entries keep their index until the archive is written; they
+    // have no name any more.
+    for (zip_int64_t i = 0; i < n; ++i)
+        if (zip_get_name(zip_, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS)) members.push_back(static_cast<std::uint64_t>(i));
+    return members;
+}
+
+std::uint64_t ZipArchive::Count() const { return Members().size(); }
+
+std::optional<std::uint64_t> ZipArchive::Find(const std::string& name) const {
+    if (!zip_) return std::nullopt;
+    const std::string wanted = StoredName(name);
+    for (std::uint64_t i : Members()) {
+        const char* stored = zip_get_name(zip_, i, ZIP_FL_ENC_GUESS);
+        if (stored && EqualNoCase(StoredName(stored), wanted)) return i;
+    }
+    return std::nullopt;
+}
+
+ZipStatus ZipArchive::Delete(std::uint64_t index) {
+    if (!zip_) return ZipStatus::Fail("archive not open");
+    if (zip_delete(zip_, index) != 0) return FromArchive(zip_);
+    pending_.erase(index);
+    return ZipStatus::Ok();
+}
+
+ZipStatus ZipArchive::AddFile(const std::string& path, const std::string& name) {
+    if (!zip_) return ZipStatus::Fail("archive not open");
+    const std::string stored = StoredName(name);
+    if (stored.empty() || stored.back() == '/') return ZipStatus::Fail("no file name in " + path);
+    // The data is read on close; a file that cannot be read must fail here.
+    {
+        platform::File probe;
+        if (platform::IsFolder(path) || probe.Open(path, platform::File::Mode::Read) != platform::kOk)
+            return ZipStatus::Fail("cannot read " + path);
+    }
+    zip_error_t error;
+    zip_error_init(&error);
+    // A source of known length: libzip then writes CRC and sizes into the
+    // local header and needs neither a data descriptor nor a Zip64 field.
+    zip_source_t* source = zip_source_file_create(path.c_str(), 0, -1, &error);
+    if (!source) {
+        ZipStatus status = FromZipError(&error);
+        zip_error_fini(&error);
+        return status;
+    }
+    zip_error_fini(&error);
+    const zip_int64_t index = zip_file_add(zip_, stored.c_str(), source, ZIP_FL_ENC_GUESS);
+    if (index < 0) {
+        zip_source_free(source);
+        return FromArchive(zip_);
+    }
+    const auto i = static_cast<zip_uint64_t>(index);
+    bool ok = zip_set_file_compression(zip_, i, ZIP_CM_DEFLATE, 9) == 0 &&
+              zip_file_set_external_attributes(zip_, i, 0, ZIP_OPSYS_DOS, kDosArchiveAttribute) == 0 &&
+              zip_file_extra_field_delete(zip_, i, ZIP_EXTRA_FIELD_ALL, ZIP_FL_LOCAL | ZIP_FL_CENTRAL) == 0;
+    if (ok && !password_.empty())
+        ok = zip_file_set_encryption(zip_, i, ZIP_EM_TRAD_PKWARE, password_.c_str()) == 0;
+    if (!ok) {
+        ZipStatus status = FromArchive(zip_);
+        (void)zip_delete(zip_, i);
+        return status;
+    }
+    pending_[i] = path;
+    return ZipStatus::Ok();
+}
+
+ZipStatus ZipArchive::Extract(std::uint64_t index, const std::string& destination) {
+    if (!zip_) return ZipStatus::Fail("archive not open");
+    const char* stored = zip_get_name(zip_, index, ZIP_FL_ENC_GUESS);
+    if (!stored) return FromArchive(zip_);
+    std::string relative;
+    bool isFolder = false;
+    if (!SafeMemberPath(stored, &relative, &isFolder))
+        return ZipStatus::Fail(std::string("member name leaves the destination: ") + stored);
+
+    if (isFolder) return CreateFolders(destination, relative);
+    const std::string folderPart = platform::FolderPart(relative);
+    ZipStatus status =
+        CreateFolders(destination, folderPart.empty() ? std::string() : folderPart.substr(0, folderPart.size() - 1));
+    if (!status.ok()) return status;
+    const std::string target = platform::JoinPath(destination, relative);
+    if (platform::IsFolder(target)) return ZipStatus::Fail("a folder stands at " + target);
+
+    const auto pendingFile = pending_.find(index);
+    zip_file_t* member = nullptr;
+    platform::File source;
+    if (pendingFile != pending_.end()) {
+        if (source.Open(pendingFile->second, platform::File::Mode::Read) != platform::kOk)
+            return ZipStatus::Fail("cannot read " + pendingFile->second);
+    } else if (!(member = zip_fopen_index(zip_, index, 0))) {
+        return FromArchive(zip_);
+    }
+    platform::File out;
+    std::string scratch;
+    if (!CreateScratchFile(target, &out, &scratch)) {
+        if (member) zip_fclose(member);
+        return ZipStatus::Fail("cannot create a file next to " + target);
+    }
+    std::vector<char> buffer(kExtractBuffer);
+    for (;;) {
+        std::size_t got = 0;
+        if (member) {
+            const zip_int64_t n = zip_fread(member, buffer.data(), buffer.size());
+            if (n < 0) {
+                status = FromZipError(zip_file_get_error(member));
+                break;
+            }
+            got = static_cast<std::size_t>(n);
+        } else if (source.Read(buffer.data(), buffer.size(), &got) != platform::kOk) {
+            status = ZipStatus::Fail("cannot read " + pendingFile->second);
+            break;
+        }
+        if (got == 0) break;
+        if (out.Write(buffer.data(), got) != platform::kOk) {
+            status = ZipStatus::Fail("cannot write " + scratch);
+            break;
+        }
+    }
+    if (member) zip_fclose(member);
+    out.Close();
+    if (status.ok()) {
+        const platform::ErrorCode placed = platform::Exists(target) ? platform::ReplaceWith(target, scratch)
+                                                                    : platform::MoveFileTo(scratch, target);
+        if (placed != platform::kOk) status = ZipStatus::Fail("cannot put the file in place at " + target);
+    }
+    if (!status.ok()) (void)platform::RemoveFile(scratch);
+    return status;
+}
+
+}  // namespace util
