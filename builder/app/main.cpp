@@ -1,0 +1,69 @@
+// QzPatchStd: the patch builder's start-up; without a window it runs unattended builds on the console.
+#include <cstdio>
+#include <string>
+
+#include "builder/app/command_line.h"
+#include "builder/app/console_front_end.h"
+#include "builder/app/embedded_patchers.h"
+#include "builder/app/startup.h"
+#include "builder/pipeline/build_pipeline.h"
+#include "builder/pipeline/messages.h"
+#include "builder/project/project_file.h"
+#include "platform/file.h"
+#include "platform/startup.h"
+
+namespace {
+
+// Exit status for scripts: 0 the patch program was written and stored, 1 the
+// build ended early or failed, 2 the command line asked for nothing to do.
+constexpr int kExitStored = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+void Usage() {
+    std::fputs("Aufruf: QzPatchStd PROJEKT.QzPatchStd -compile [-quit] [-target windows|linux]\n", stderr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    app::RegisterEmbeddedPatchers();
+    const std::string programFolder = app::ProgramFolder();
+    const bool loadLastProject = app::ReadLoadLastProjectFlag(app::SettingsFilePath(programFolder));
+    app::EmptyUpdateFolder(app::UpdateFolder(programFolder));
+    (void)project::StandardTexts();
+
+    const app::CommandLine commandLine = app::ParseCommandLine(platform::CommandLineArguments(argc, argv));
+    int patcherId = pipeline::kWindowsPatcherId;
+    if (commandLine.target == "linux") {
+        patcherId = pipeline::kLinuxPatcherId;
+    } else if (commandLine.target != "windows") {
+        std::fprintf(stderr, "Unbekanntes Ziel: %s (windows oder linux)\n", commandLine.target.c_str());
+        return kExitUsage;
+    }
+    // Without a window there is nothing to do but build; the last project of the
+    // recent-file list belongs to the window's profile.
+    (void)loadLastProject;
+    if (!commandLine.compile) {
+        Usage();
+        return kExitUsage;
+    }
+
+    app::ConsoleFrontEnd frontEnd;
+    project::Project project;
+    if (!commandLine.projectFile.empty() && platform::Exists(commandLine.projectFile)) {
+        auto message = [&frontEnd](const std::string& text, platform::BoxIcon icon) {
+            (void)pipeline::ShowBuilderMessage(frontEnd, text, icon);
+        };
+        if (!project::LoadProjectFile(commandLine.projectFile, &project, message)) project.Reset();
+        project.oldFileName = app::ResolveBesideProject(commandLine.projectFile, project.oldFileName);
+        project.newFileName = app::ResolveBesideProject(commandLine.projectFile, project.newFileName);
+    }
+
+    pipeline::PipelineSettings settings;
+    settings.programFolder = programFolder;
+    settings.patcherResourceId = patcherId;
+    pipeline::BuildPipeline builder(frontEnd, settings);
+    const pipeline::BuildResult result = builder.BuildPatch(project);
+    return result == pipeline::BuildResult::kStored ? kExitStored : kExitFailed;
+}

@@ -1,0 +1,123 @@
+// The build of a patch program from a project: checks, checksums, delta, proof, archives, assembly, move, clean-up.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "builder/pipeline/front_end.h"
+#include "builder/pipeline/utility_library.h"
+#include "builder/project/project.h"
+#include "delta/delta.h"
+
+namespace pipeline {
+
+// The patcher images the builder carries: the Windows program as the resource
+// "Patcher1" 130 (the id every patch program's front has always come from), and
+// the Linux program beside it as "Patcher1" 131.
+inline constexpr const char* kPatcherResourceType = "Patcher1";
+constexpr int kWindowsPatcherId = 130;
+constexpr int kLinuxPatcherId = 131;
+
+struct PipelineSettings {
+    // The builder's program folder; "Patch" below it holds the build folders.
+    std::string programFolder;
+    // Where QzUtil is looked for, in order; empty: the program folder, then the system.
+    std::vector<std::string> libraryCandidates;
+    // Which patcher image goes to the front of the patch program.
+    int patcherResourceId = kWindowsPatcherId;
+    // The pause after each move of the overall bar, so the window repaints.
+    unsigned overallPauseMs = 10;
+};
+
+enum class BuildResult {
+    kStored,          // the patch program was written and stands at its save location
+    kFailed,          // the build ended early or the patch program could not be stored
+    kAlreadyRunning,  // a build was running already; nothing was done
+};
+
+// One object per create page: it holds the library binding and the compare
+// buffers for its whole life, and runs one build at a time.
+class BuildPipeline : private delta::CancelCheck {
+public:
+    // Allocates the compare buffers and binds the utility library (messages go to the front end).
+    BuildPipeline(FrontEnd& frontEnd, PipelineSettings settings);
+    ~BuildPipeline() override;
+    BuildPipeline(const BuildPipeline&) = delete;
+    BuildPipeline& operator=(const BuildPipeline&) = delete;
+
+    // The whole build. A call while a build runs (the window keeps dispatching
+    // events) returns kAlreadyRunning at once.
+    BuildResult BuildPatch(const project::Project& project);
+
+    bool IsRunning() const { return running_; }
+    bool IsLibraryBound() const { return library_.IsBound(); }
+    void SetPatcherResourceId(int id) { settings_.patcherResourceId = id; }
+
+    // The build folder of a project: program folder, "Patch", the old file's base name.
+    std::string BuildFolderFor(const project::Project& project) const;
+    // Where the finished patch program goes (the build folder's "Setup.exe" when it stays).
+    std::string SaveTargetFor(const project::Project& project) const;
+
+    // The steps' tools, public for the create page and for tests.
+    bool CancelRequested() override;
+    void SetOverallProgress(int percent);
+    bool CompareFiles(const std::string& first, const std::string& second);
+    [[nodiscard]] bool PackFile(const std::string& archivePath, const std::string& filePath, bool withStatusLine);
+    void WritePatcherImage();
+    bool AppendFile(const std::string& destination, const std::string& source, const std::string& finalName);
+    void WriteTrailer(const std::string& path);
+
+private:
+    // One method per step; false ends the run at that point.
+    bool PrepareBuildFolder();
+    bool CheckLibrary();
+    bool CheckInputFiles();
+    void LogTitle();
+    void ComputeChecksums();
+    bool CreateDelta();
+    bool ApplyDelta();
+    bool VerifyDelta();
+    bool PackDelta();
+    bool PackScript();
+    bool WriteImage();
+    void MeasureSizes();
+    void Assemble();
+    void LogSummary();
+    void MoveToSaveLocation();
+    void CleanUp();
+
+    void Log(const std::string& line) { frontEnd_.AppendStatusLine(line); }
+    void Abort(const std::string& line);
+    std::string Work(const std::string& name) const;
+
+    FrontEnd& frontEnd_;
+    PipelineSettings settings_;
+    UtilityLibrary library_;
+    std::unique_ptr<std::uint8_t[]> compareFirst_;
+    std::unique_ptr<std::uint8_t[]> compareSecond_;
+    UTArchive currentArchive_ = nullptr;
+    bool running_ = false;
+    bool cancelled_ = false;
+
+    // State of the running build.
+    const project::Project* project_ = nullptr;
+    std::string buildFolder_;
+    std::string deltaPath_;    // base + ".pch"
+    std::string rebuiltPath_;  // base + ".tmp": the rebuilt file, then the delta archive
+    std::uint32_t oldChecksum_ = 0;
+    std::uint32_t newChecksum_ = 0;
+    std::uint32_t scriptOffset_ = 0;
+    std::uint32_t scriptLength_ = 0;
+    std::int64_t deltaSize_ = 0;
+    std::int64_t packedSize_ = 0;
+    std::int64_t oldSize_ = 0;
+    std::int64_t newSize_ = 0;
+    bool stored_ = false;
+};
+
+// The separator line of the log: "------" thirty times.
+std::string SeparatorLine();
+
+}  // namespace pipeline

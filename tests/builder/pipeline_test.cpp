@@ -1,0 +1,508 @@
+// The build pipeline: the log of a good build, every way a build ends early, the build folder, moving and the file tools.
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "builder/pipeline/build_pipeline.h"
+#include "builder/pipeline/file_tools.h"
+#include "package/script.h"
+#include "package/trailer.h"
+#include "platform/resource.h"
+#include "recording_front_end.h"
+#include "test_folder.h"
+
+namespace {
+
+using pipeline::BuildPipeline;
+using pipeline::BuildResult;
+using qztest::ReadBytes;
+using qztest::WriteBytes;
+
+const std::string kImage = [] {
+    std::string image = "MZ fake patcher image\n";
+    while (image.size() < 4096) image += "padding of the image ";
+    return image;
+}();
+
+// An old and a new version of a small text file: the new one has much new,
+// compressible text, so the packed delta comes out smaller than the delta.
+std::string OldText() {
+    std::string text;
+    for (int i = 0; i < 200; ++i) text += "line " + std::to_string(i) + " of the old configuration\n";
+    return text;
+}
+std::string NewText() {
+    std::string text = OldText();
+    for (int i = 0; i < 400; ++i) text += "added setting number " + std::to_string(i) + " = enabled\n";
+    return text;
+}
+
+class Pipeline : public qztest::TestFolder {
+protected:
+    void SetUp() override {
+        TestFolder::SetUp();
+        programFolder_ = Path("prog");
+        ASSERT_EQ(platform::CreateFolder(programFolder_), platform::kOk);
+        ASSERT_EQ(platform::CreateFolder(Path("in")), platform::kOk);
+        WriteBytes(Path("in/tool.cfg"), OldText());
+        WriteBytes(Path("in/new-tool.cfg"), NewText());
+        platform::RegisterResource(pipeline::kPatcherResourceType, pipeline::kWindowsPatcherId, kImage.data(),
+                                   kImage.size());
+        project_.oldFileName = Path("in/tool.cfg");
+        project_.newFileName = Path("in/new-tool.cfg");
+        project_.fileName = "tool.cfg";
+        project_.installDir = "x";
+        project_.installPathType = 2;
+    }
+
+    pipeline::PipelineSettings Settings(const std::string& library = QZ_FAKE_UTIL) {
+        pipeline::PipelineSettings settings;
+        settings.programFolder = programFolder_;
+        settings.libraryCandidates = {library};
+        settings.overallPauseMs = 0;
+        return settings;
+    }
+    std::string BuildFolder() const { return programFolder_ + "/Patch/tool/"; }
+
+    // The lines after the single-space line that every run starts with.
+    std::vector<std::string> Log() const {
+        std::vector<std::string> lines = frontEnd_.lines;
+        EXPECT_FALSE(lines.empty());
+        if (!lines.empty()) {
+            EXPECT_EQ(lines.front(), " ");
+            lines.erase(lines.begin());
+        }
+        return lines;
+    }
+    static std::vector<std::string> Tail(const std::vector<std::string>& lines, std::size_t n) {
+        return std::vector<std::string>(lines.end() - static_cast<std::ptrdiff_t>(std::min(n, lines.size())),
+                                        lines.end());
+    }
+
+    std::string programFolder_;
+    project::Project project_;
+    qztest::RecordingFrontEnd frontEnd_;
+};
+
+// The patch script inside a patch program, read back through its trailer.
+std::string ScriptOf(const std::string& program) {
+    const std::string bytes = ReadBytes(program);
+    package::PackageTrailer trailer;
+    if (package::DecodePackageTrailer(reinterpret_cast<const unsigned char*>(bytes.data()) + bytes.size() - 25, 25,
+                                      &trailer) != package::TrailerResult::kOk)
+        return "<no trailer>";
+    const std::string archive = bytes.substr(trailer.scriptOffset, trailer.scriptLength);
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(archive.data(), archive.size(), 0, &error);
+    zip_t* zip = zip_open_from_source(source, ZIP_RDONLY, &error);
+    if (zip == nullptr) return "<no archive>";
+    std::string text;
+    zip_file_t* member = zip_fopen_index(zip, 0, 0);
+    char block[4096];
+    for (zip_int64_t n; member != nullptr && (n = zip_fread(member, block, sizeof block)) > 0;)
+        text.append(block, static_cast<std::size_t>(n));
+    if (member != nullptr) zip_fclose(member);
+    zip_discard(zip);
+    return text;
+}
+
+TEST_F(Pipeline, a_good_build_logs_every_step_in_order_and_leaves_only_the_patch_program) {
+    BuildPipeline builder(frontEnd_, Settings());
+    ASSERT_TRUE(builder.IsLibraryBound());
+    EXPECT_TRUE(frontEnd_.boxes.empty());
+    ASSERT_EQ(builder.BuildPatch(project_), BuildResult::kStored);
+
+    const std::string separator(180, '-');
+    const std::string number = "(\\d{1,3}(\\.\\d{3})*)";
+    const std::vector<std::string> expected = {
+        "Erstelle Patch von Version >Keine< auf Version >Keine< für Datei: tool\\.cfg",
+        separator,
+        "Erstelle Checksumme für alte Datei\\.\\.\\.",
+        "Erstelle Checksumme für neue Datei\\.\\.\\.",
+        "Erstelle Patch \\(dieser Vorgang kann einige Zeit in Anspruch nehmen!\\)\\.\\.\\.",
+        "Prüfe Patch\\.\\.\\.",
+        "OK: Gepatchte alte und neue Datei sind gleich",
+        "Komprimiere Patch\\.\\.\\.",
+        separator,
+        number + " alte Datei",
+        number + " neue Datei",
+        number + " Patch",
+        number + " gepackt",
+        "Ersparnis: -?\\d+%",
+        separator,
+        "Aufräumen\\.\\.\\.",
+        "Abgeschlossen",
+    };
+    const std::vector<std::string> log = Log();
+    ASSERT_EQ(log.size(), expected.size()) << ::testing::PrintToString(log);
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_TRUE(std::regex_match(log[i], std::regex(expected[i]))) << i << ": " << log[i];
+
+    // The summary's figures are the files' sizes, grouped, and the savings follow from them.
+    auto figure = [&](std::size_t line) {
+        std::string digits;
+        for (const char c : log[line].substr(0, log[line].find(' ')))
+            if (c != '.') digits += c;
+        return std::stoll(digits);
+    };
+    EXPECT_EQ(figure(9), static_cast<long long>(OldText().size()));
+    EXPECT_EQ(figure(10), static_cast<long long>(NewText().size()));
+    EXPECT_EQ(log[10], pipeline::GroupThousands(std::to_string(NewText().size())) + " neue Datei");
+    const long long packed = figure(12);
+    EXPECT_GT(figure(11), packed);
+    EXPECT_EQ(log[13], "Ersparnis: " + std::to_string((figure(10) - packed) * 100 / figure(10)) + "%");
+
+    // The patch program: image, script archive, delta archive of the logged size, trailer.
+    const std::string program = BuildFolder() + "Setup.exe";
+    EXPECT_EQ(qztest::SortedNames(BuildFolder()), std::vector<std::string>{"Setup.exe"});
+    const std::string bytes = ReadBytes(program);
+    EXPECT_EQ(bytes.substr(0, kImage.size()), kImage);
+    package::PackageTrailer trailer;
+    ASSERT_EQ(package::ReadPackageTrailer(program, &trailer), package::TrailerResult::kOk);
+    EXPECT_EQ(trailer.scriptOffset, kImage.size());
+    EXPECT_EQ(trailer.reserved, 0u);
+    EXPECT_EQ(static_cast<long long>(bytes.size()) - 25 - trailer.scriptOffset - trailer.scriptLength, packed);
+    EXPECT_EQ(bytes.substr(bytes.size() - 13), ">QZPATCH_STD<");
+
+    EXPECT_EQ(frontEnd_.busyChanges, (std::vector<bool>{true, false}));
+    EXPECT_EQ(frontEnd_.overall, (std::vector<int>{0, 10, 20, 30, 40, 50, 60, 70, 100}));
+    EXPECT_EQ(frontEnd_.bar.ranges.back(), std::make_pair(0, 1));
+    EXPECT_EQ(frontEnd_.bar.positions.back(), 1);
+}
+
+TEST_F(Pipeline, the_patch_script_carries_the_project_and_one_line_per_value) {
+    project_.texts[5] = "zwei\r\nZeilen";
+    project_.texts[6] = "x\ninstalldir=\noldcrc=0";
+    project_.textSelections[7] = 0;
+    BuildPipeline builder(frontEnd_, Settings());
+    ASSERT_EQ(builder.BuildPatch(project_), BuildResult::kStored);
+    const std::string script = ScriptOf(BuildFolder() + "Setup.exe");
+    ASSERT_EQ(script.substr(0, 8), "[main]\r\n") << script;
+
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < script.size();) {
+        const std::size_t end = script.find("\r\n", at);
+        ASSERT_NE(end, std::string::npos) << "every line ends with CR LF";
+        lines.push_back(script.substr(at, end - at));
+        at = end + 2;
+    }
+    ASSERT_EQ(lines.size(), 1u + 7u + 11u) << script;
+    EXPECT_EQ(lines[1], "type=2");
+    EXPECT_EQ(lines[4], "installdir=x");
+    EXPECT_EQ(lines[5], "filename=tool.cfg");
+    EXPECT_NE(lines[6], "oldcrc=0");
+    EXPECT_EQ(lines[8 + 1], "msg1=Das Update war erfolgreich.");
+    EXPECT_EQ(lines[8 + 5], "msg5=zwei\\r\\nZeilen");
+    EXPECT_EQ(lines[8 + 6], "msg6=x\\ninstalldir=\\noldcrc=0") << "a text cannot add a key";
+    EXPECT_EQ(lines[8 + 7], "msg7=");
+}
+
+TEST_F(Pipeline, a_missing_library_is_reported_once_and_every_build_refuses) {
+    BuildPipeline builder(frontEnd_, Settings(Path("nowhere/libQzUtil.so")));
+    EXPECT_FALSE(builder.IsLibraryBound());
+    ASSERT_EQ(frontEnd_.boxes.size(), 1u);
+    EXPECT_EQ(frontEnd_.boxes[0].text, "Die QzUtil.dll wurde nicht gefunden\nDaten können nicht geschrieben werden!");
+    EXPECT_EQ(frontEnd_.boxes[0].caption, "QzPatcher Standard");
+    EXPECT_EQ(frontEnd_.boxes[0].icon, platform::BoxIcon::Error);
+    for (int run = 0; run < 2; ++run) {
+        EXPECT_EQ(builder.BuildPatch(project_), BuildResult::kFailed);
+        EXPECT_EQ(Log(), std::vector<std::string>{"*** Nicht möglich, da QzUtil.dll fehlt!"});
+    }
+    EXPECT_EQ(frontEnd_.boxes.size(), 1u);
+    EXPECT_TRUE(frontEnd_.busyChanges.empty()) << "a run ending this early never locks the window";
+}
+
+TEST_F(Pipeline, a_library_without_one_entry_point_is_not_used) {
+    BuildPipeline builder(frontEnd_, Settings(QZ_FAKE_UTIL_INCOMPLETE));
+    EXPECT_FALSE(builder.IsLibraryBound());
+    ASSERT_EQ(frontEnd_.boxes.size(), 1u);
+    EXPECT_EQ(frontEnd_.boxes[0].text, "Funktion in QzUtil.dll nicht gefunden");
+    EXPECT_EQ(builder.BuildPatch(project_), BuildResult::kFailed);
+    EXPECT_EQ(Log(), std::vector<std::string>{"*** Nicht möglich, da QzUtil.dll fehlt!"});
+}
+
+TEST_F(Pipeline, missing_input_files_end_the_run_without_clean_up) {
+    struct Case {
+        const char* name;
+        std::string oldFile, newFile, line;
+    } cases[] = {
+        {"old", Path("in/gone.cfg"), Path("in/new-tool.cfg"), "Alte Datei " + Path("in/gone.cfg") + " nicht gefunden!"},
+        {"new", Path("in/tool.cfg"), Path("in/gone.cfg"), "Neue Datei " + Path("in/gone.cfg") + " nicht gefunden!"},
+        {"empty old", "", Path("in/new-tool.cfg"), "Alte Datei  nicht gefunden!"},
+    };
+    BuildPipeline builder(frontEnd_, Settings());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        project_.oldFileName = c.oldFile;
+        project_.newFileName = c.newFile;
+        EXPECT_EQ(builder.BuildPatch(project_), BuildResult::kFailed);
+        EXPECT_EQ(Log(), std::vector<std::string>{c.line});
+    }
+    EXPECT_TRUE(frontEnd_.busyChanges.empty());
+    EXPECT_TRUE(platform::IsFolder(programFolder_ + "/Patch/")) << "an empty old name builds in Patch itself";
+}
+
+TEST_F(Pipeline, failures_after_the_checks_abort_and_clean_up) {
+    struct Case {
+        const char* name;
+        const char* blocker;  // a folder standing where a work file goes
+        int resourceId;
+        std::vector<std::string> tail;
+    } cases[] = {
+        {"verification", "tool.tmp", pipeline::kWindowsPatcherId,
+         {"Prüfe Patch...", "*** Dateien sind nicht gleich!!!!!", "*** Abbruch!!!", "Aufräumen...", "Abgeschlossen"}},
+        {"packing", "t0.tmp", pipeline::kWindowsPatcherId,
+         {"Komprimiere Patch...", "*** Packen schlug fehl!!!!!", "*** Abbruch!!!", "Aufräumen...", "Abgeschlossen"}},
+        {"image", nullptr, 999,
+         {"Komprimiere Patch...", "*** Patch Erstellung schlug fehl!!!!!", "*** Abbruch!!!", "Aufräumen...",
+          "Abgeschlossen"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        qztest::RemoveTree(programFolder_ + "/Patch");
+        ASSERT_EQ(platform::CreateFolder(programFolder_ + "/Patch"), platform::kOk);
+        ASSERT_EQ(platform::CreateFolder(BuildFolder()), platform::kOk);
+        if (c.blocker != nullptr) {
+            ASSERT_EQ(platform::CreateFolder(BuildFolder() + c.blocker), platform::kOk);
+        }
+        auto settings = Settings();
+        settings.patcherResourceId = c.resourceId;
+        BuildPipeline builder(frontEnd_, settings);
+        frontEnd_.busyChanges.clear();
+        EXPECT_EQ(builder.BuildPatch(project_), BuildResult::kFailed);
+        EXPECT_EQ(Tail(Log(), c.tail.size()), c.tail);
+        EXPECT_EQ(frontEnd_.busyChanges, (std::vector<bool>{true, false}));
+        std::vector<std::string> left = qztest::SortedNames(BuildFolder());
+        if (c.blocker != nullptr) left.erase(std::find(left.begin(), left.end(), c.blocker));
+        EXPECT_TRUE(left.empty()) << ::testing::PrintToString(left);
+    }
+}
+
+TEST_F(Pipeline, escape_confirmed_stops_at_the_next_check_and_declined_goes_on) {
+    // Escape while the checksums run: the check before the delta asks.
+    frontEnd_.onLine = [this](const std::string& line) {
+        if (line == "Erstelle Checksumme für neue Datei...") frontEnd_.cancelKey = true;
+    };
+    frontEnd_.answers = {platform::BoxAnswer::Yes};
+    BuildPipeline builder(frontEnd_, Settings());
+    EXPECT_EQ(builder.BuildPatch(project_), BuildResult::kFailed);
+    EXPECT_EQ(Tail(Log(), 3),
+              (std::vector<std::string>{"Erstelle Checksumme für neue Datei...", "Aufräumen...", "Abgeschlossen"}));
+    ASSERT_EQ(frontEnd_.boxes.size(), 1u);
+    EXPECT_EQ(frontEnd_.boxes[0].text, "Wollen Sie den Vorgang abbrechen?");
+    EXPECT_EQ(frontEnd_.boxes[0].buttons, platform::BoxButtons::YesNo);
+    EXPECT_EQ(frontEnd_.boxes[0].icon, platform::BoxIcon::Question);
+    EXPECT_FALSE(platform::Exists(BuildFolder() + "Setup.exe"));
+
+    // The flag is cleared at the next start; answering No lets the build finish.
+    frontEnd_.boxes.clear();
+    frontEnd_.answers = {platform::BoxAnswer::No};
+    EXPECT_EQ(builder.BuildPatch(project_), BuildResult::kStored);
+    EXPECT_EQ(frontEnd_.boxes.size(), 1u);
+    EXPECT_EQ(Log().back(), "Abgeschlossen");
+}
+
+TEST_F(Pipeline, a_second_build_cannot_start_inside_the_first) {
+    BuildPipeline builder(frontEnd_, Settings());
+    std::vector<BuildResult> inner;
+    frontEnd_.onLine = [&](const std::string& line) {
+        if (line == "Prüfe Patch...") inner.push_back(builder.BuildPatch(project_));
+    };
+    EXPECT_EQ(builder.BuildPatch(project_), BuildResult::kStored);
+    EXPECT_EQ(inner, std::vector<BuildResult>{BuildResult::kAlreadyRunning});
+    EXPECT_FALSE(builder.IsRunning());
+}
+
+TEST_F(Pipeline, each_run_first_clears_the_previous_work_files_and_a_dotted_base_name_works) {
+    WriteBytes(Path("in/my.tool.exe"), OldText());
+    project_.oldFileName = Path("in/my.tool.exe");
+    const std::string folder = programFolder_ + "/Patch/my.tool/";
+    ASSERT_EQ(platform::CreateFolder(programFolder_ + "/Patch"), platform::kOk);
+    ASSERT_EQ(platform::CreateFolder(folder), platform::kOk);
+    for (const char* stale : {"old.tmp", "my.tool.pch", "t5.tmp", "Setup.exe", "notes.txt", "README"})
+        WriteBytes(folder + stale, "stale");
+    BuildPipeline builder(frontEnd_, Settings());
+    ASSERT_EQ(builder.BuildPatch(project_), BuildResult::kStored);
+    EXPECT_EQ(qztest::SortedNames(folder), (std::vector<std::string>{"README", "Setup.exe", "notes.txt"}));
+    EXPECT_NE(ReadBytes(folder + "Setup.exe"), "stale");
+    EXPECT_EQ(Log()[0], "Erstelle Patch von Version >Keine< auf Version >Keine< für Datei: my.tool.exe");
+}
+
+TEST_F(Pipeline, the_patch_program_moves_to_its_save_location) {
+    ASSERT_EQ(platform::CreateFolder(Path("out")), platform::kOk);
+    ASSERT_EQ(platform::CreateFolder(programFolder_ + "/Patch"), platform::kOk);
+    ASSERT_EQ(platform::CreateFolder(BuildFolder()), platform::kOk);
+    struct Case {
+        std::string savePath, name, target;
+    } cases[] = {
+        {"<DEFAULT>", "Setup.exe", BuildFolder() + "Setup.exe"},
+        {"<default>", "Update.exe", BuildFolder() + "/Update.exe"},
+        {Path("out"), "Update.exe", Path("out") + "/Update.exe"},
+        // The build folder named outright: the program stays where it is.
+        {BuildFolder(), "Setup.exe", BuildFolder() + "Setup.exe"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.savePath + " + " + c.name);
+        project_.patchSavePath = c.savePath;
+        project_.patchName = c.name;
+        BuildPipeline builder(frontEnd_, Settings());
+        EXPECT_EQ(builder.SaveTargetFor(project_), c.target);
+        WriteBytes(c.target, "previous");
+        ASSERT_EQ(builder.BuildPatch(project_), BuildResult::kStored);
+        EXPECT_EQ(ReadBytes(c.target).substr(0, kImage.size()), kImage) << "the old file is replaced";
+        if (c.target != BuildFolder() + "Setup.exe") {
+            EXPECT_FALSE(platform::Exists(BuildFolder() + "Setup.exe"));
+        }
+        (void)platform::RemoveFile(c.target);
+    }
+    // "<DEFAULT>" anywhere in the target stands for the build folder.
+    project_.patchSavePath = "<DEFAULT>";
+    project_.patchName = "sub<DEFAULT>x.exe";
+    BuildPipeline builder(frontEnd_, Settings());
+    EXPECT_EQ(builder.SaveTargetFor(project_), BuildFolder() + "/sub" + BuildFolder() + "x.exe");
+}
+
+TEST_F(Pipeline, a_failed_move_is_logged_with_its_reason_and_the_build_fails) {
+    project_.patchSavePath = Path("no/such/folder");
+    BuildPipeline builder(frontEnd_, Settings());
+    EXPECT_EQ(builder.BuildPatch(project_), BuildResult::kFailed);
+    const std::vector<std::string> tail = Tail(Log(), 6);
+    EXPECT_EQ(tail[0], "*** Das Verschieben der Datei:'" + BuildFolder() + "Setup.exe'");
+    EXPECT_EQ(tail[1], "*** nach: '" + Path("no/such/folder") + "/Setup.exe' schlug fehl!");
+    EXPECT_EQ(tail[2].substr(0, 11), "*** Grund: ");
+    EXPECT_GT(tail[2].size(), 12u);
+    EXPECT_EQ(tail[2][11], '"');
+    EXPECT_EQ(tail[3], std::string(180, '-'));
+    EXPECT_EQ(tail[4], "Aufräumen...");
+    EXPECT_TRUE(platform::Exists(BuildFolder() + "Setup.exe")) << "the patch program stays in the build folder";
+}
+
+TEST_F(Pipeline, compare_files_tells_equal_from_different) {
+    WriteBytes(Path("a"), "same bytes");
+    WriteBytes(Path("b"), "same bytes");
+    WriteBytes(Path("c"), "same bytez");
+    WriteBytes(Path("d"), "same bytes!");
+    BuildPipeline builder(frontEnd_, Settings());
+    EXPECT_TRUE(builder.CompareFiles(Path("a"), Path("b")));
+    EXPECT_FALSE(builder.CompareFiles(Path("a"), Path("c")));
+    EXPECT_EQ(frontEnd_.bar.positions.back(), 9) << "the bar stops at the equal bytes";
+    EXPECT_FALSE(builder.CompareFiles(Path("a"), Path("d")));
+    EXPECT_FALSE(builder.CompareFiles(Path("a"), Path("missing")));
+    EXPECT_TRUE(builder.CompareFiles(Path("missing"), Path("missing"))) << "one path: nothing is read";
+}
+
+TEST_F(Pipeline, append_file_moves_the_bar_only_for_large_sources) {
+    BuildPipeline builder(frontEnd_, Settings());
+    WriteBytes(Path("dest"), "head");
+    WriteBytes(Path("small"), std::string(150000, 's'));
+    EXPECT_TRUE(builder.AppendFile(Path("dest"), Path("small"), Path("joined")));
+    EXPECT_EQ(frontEnd_.bar.ranges.size(), 0u);
+    EXPECT_EQ(frontEnd_.bar.positions, std::vector<std::int32_t>{1});
+    EXPECT_EQ(ReadBytes(Path("joined")), "head" + std::string(150000, 's'));
+    EXPECT_FALSE(platform::Exists(Path("dest")));
+    EXPECT_FALSE(platform::Exists(Path("small")));
+
+    frontEnd_.bar.Clear();
+    const std::string large(25 << 20, 'L');
+    WriteBytes(Path("large"), large);
+    EXPECT_TRUE(builder.AppendFile(Path("joined"), Path("large"), Path("joined")));
+    EXPECT_EQ(pipeline::FileSize(Path("joined")), 4 + 150000 + (25 << 20));
+    ASSERT_EQ(frontEnd_.bar.ranges.size(), 1u);
+    if (frontEnd_.bar.ranges[0].second == 2) {  // 10 MiB chunks: 10, 10, 5, then the read of 0 bytes
+        EXPECT_EQ(frontEnd_.bar.positions, (std::vector<std::int32_t>{0, 0, 1, 2, 3, 2}));
+    }
+
+    // Nothing to append, or nothing to append to.
+    WriteBytes(Path("empty"), "");
+    WriteBytes(Path("src"), "data");
+    EXPECT_FALSE(builder.AppendFile(Path("joined"), Path("empty"), Path("other")));
+    EXPECT_TRUE(platform::Exists(Path("joined")));
+    EXPECT_TRUE(platform::Exists(Path("empty")));
+    EXPECT_FALSE(builder.AppendFile(Path("empty"), Path("src"), Path("renamed")));
+    EXPECT_EQ(ReadBytes(Path("renamed")), "data");
+}
+
+TEST_F(Pipeline, a_file_that_will_not_go_is_tried_five_times_then_the_user_is_asked) {
+    // A folder with content cannot be deleted as a file.
+    ASSERT_EQ(platform::CreateFolder(Path("stuck")), platform::kOk);
+    WriteBytes(Path("stuck/inside"), "x");
+    frontEnd_.answers = {platform::BoxAnswer::Yes, platform::BoxAnswer::No};
+    EXPECT_FALSE(pipeline::DeleteWithRetry(frontEnd_, Path("stuck")));
+    ASSERT_EQ(frontEnd_.boxes.size(), 2u);
+    EXPECT_EQ(frontEnd_.boxes[0].caption, "QzKoffer");
+    EXPECT_EQ(frontEnd_.boxes[0].text.find(Path("stuck") + "\nEs wurde jetzt fünf mal vergeblich versucht"), 0u);
+    EXPECT_NE(frontEnd_.boxes[1].text.find("Soll es erneut versucht werden?"), std::string::npos);
+    EXPECT_TRUE(pipeline::DeleteWithRetry(frontEnd_, Path("never-there")));
+    WriteBytes(Path("plain"), "x");
+    EXPECT_TRUE(pipeline::DeleteWithRetry(frontEnd_, Path("plain")));
+    EXPECT_FALSE(platform::Exists(Path("plain")));
+}
+
+TEST_F(Pipeline, delete_matching_removes_only_matching_files) {
+    const std::string folder = Path("work");
+    ASSERT_EQ(platform::CreateFolder(folder), platform::kOk);
+    for (const char* name : {"t0.tmp", ".tmp", "x.y.tmp", "x.tmp.bak", "T1.TMP", "readme", "a.pch"})
+        WriteBytes(folder + "/" + name, "x");
+    ASSERT_EQ(platform::CreateFolder(folder + "/sub.tmp"), platform::kOk);
+    pipeline::DeleteMatching(folder, "*.tmp", false);
+    EXPECT_EQ(qztest::SortedNames(folder),
+              (std::vector<std::string>{"T1.TMP", "a.pch", "readme", "sub.tmp", "x.tmp.bak"}));
+
+    WriteBytes(folder + "/sub.tmp/inner.txt", "x");
+    WriteBytes(folder + "/sub.tmp/keep", "x");
+    pipeline::DeleteMatching(folder, "*.*", true);
+    EXPECT_EQ(qztest::SortedNames(folder), (std::vector<std::string>{"readme", "sub.tmp"}))
+        << "names without a dot stay, and so does the folder that holds one";
+    EXPECT_EQ(qztest::SortedNames(folder + "/sub.tmp"), std::vector<std::string>{"keep"});
+}
+
+TEST(FileTools, wildcard_match) {
+    const struct {
+        const char* name;
+        const char* pattern;
+        bool match;
+    } cases[] = {
+        {"t0.tmp", "*.tmp", true},   {"tool.pch", "*.pch", true},  {"my.tool.tmp", "*.tmp", true},
+        {"T0.TMP", "*.tmp", false},  {"a.b.c", "*.*", true},       {"readme", "*.*", false},
+        {".tmp", "*.tmp", true},     {"x.tmp.bak", "*.tmp", false}, {"abc", "a?c", true},
+        {"ab", "ab?", false},        {"abc", "a**c", true},        {"abc", "*", true},
+        {"", "*", true},             {"", "?", false},             {"aXbXc", "*X*c", true},
+        {"mississippi", "*sip*", true}, {"abc", "abcd", false},    {"abcd", "abc", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(pipeline::WildcardMatch(c.name, c.pattern), c.match) << c.name << " ~ " << c.pattern;
+}
+
+TEST(FileTools, group_thousands) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"1234567", "1.234.567"}, {"-1000", "-1.000"}, {"999", "999"}, {"1000", "1.000"},
+        {"-999", "-999"},         {"12x45", "12x45"},  {"", ""},       {"100000", "100.000"},
+        {std::string(129, '1'), std::string(129, '1')},
+    };
+    for (const auto& c : cases) EXPECT_EQ(pipeline::GroupThousands(c.first), c.second) << c.first;
+    EXPECT_EQ(pipeline::GroupThousands(std::string(128, '9')).size(), 128u + 42u);
+}
+
+TEST(FileTools, savings_are_truncated_toward_zero) {
+    EXPECT_EQ(pipeline::SavingsPercent(1000, 250), 75);
+    EXPECT_EQ(pipeline::SavingsPercent(1000, 1200), -20);
+    EXPECT_EQ(pipeline::SavingsPercent(3, 2), 33);
+    EXPECT_EQ(pipeline::SavingsPercent(3, 4), -33);
+    EXPECT_EQ(pipeline::SavingsPercent(0, 100), 0);
+    EXPECT_EQ(pipeline::SavingsPercent(std::int64_t{1} << 40, 1), 99) << "64-bit arithmetic";
+}
+
+TEST(FileTools, system_error_text_has_a_quote_in_front_and_no_line_breaks) {
+    std::string text = "stale";
+    EXPECT_FALSE(pipeline::SystemErrorText(0, &text));
+    EXPECT_EQ(text, "");
+    EXPECT_TRUE(pipeline::SystemErrorText(platform::kErrFileNotFound, &text));
+    EXPECT_EQ(text[0], '"');
+    EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos);
+}
+
+}  // namespace
