@@ -1,8 +1,6 @@
 // Composing and reading the patch script.
 #include "package/script.h"
 
-#include <cstdio>
-
 #include "platform/encoding.h"
 #include "platform/file.h"
 #include "platform/profile.h"
@@ -18,10 +16,15 @@ void AddLine(std::string* out, const char* key, const std::string& utf8Value) {
     *out += "\r\n";
 }
 
-std::string Decimal(std::uint64_t v) {
-    char text[24];
-    std::snprintf(text, sizeof text, "%llu", static_cast<unsigned long long>(v));
-    return text;
+// "%lu" of a 32-bit checksum.
+std::string Decimal(std::uint32_t v) {
+    char text[12];
+    char* p = text + sizeof text;
+    do {
+        *--p = static_cast<char>('0' + v % 10);
+        v /= 10;
+    } while (v);
+    return std::string(p, text + sizeof text);
 }
 
 }  // namespace

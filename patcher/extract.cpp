@@ -1,0 +1,103 @@
+// Extract member: opens both files, runs the member reader, and reports failures the patcher's way.
+#include "patcher/extract.h"
+
+#include "patcher/member_reader.h"
+#include "platform/dialogs.h"
+#include "platform/file.h"
+
+namespace patcher {
+
+namespace {
+
+class FileSource : public ByteSource {
+public:
+    explicit FileSource(platform::File& file) : file_(file) {}
+    bool Read(unsigned char* buffer, std::size_t n, std::size_t* got) override {
+        return file_.Read(buffer, n, got) == platform::kOk;
+    }
+
+private:
+    platform::File& file_;
+};
+
+class FileSink : public ByteSink {
+public:
+    explicit FileSink(platform::File& file) : file_(file) {}
+    bool Write(const unsigned char* data, std::size_t n) override { return file_.Write(data, n) == platform::kOk; }
+
+private:
+    platform::File& file_;
+};
+
+void ShowBox(const ExtractRequest& request, const std::string& caption, const std::string& text,
+             platform::BoxIcon icon) {
+    if (request.quiet) return;
+    platform::BoxRequest box;
+    box.caption = caption;
+    box.text = text;
+    box.icon = icon;
+    platform::ShowMessageBox(box);
+}
+
+// The reader's own boxes carry the program's name, as the application's boxes do.
+class BoxNotices : public ReaderNotices {
+public:
+    explicit BoxNotices(const ExtractRequest& request) : request_(request) {}
+    void Warn(const std::string& text) override {
+        ShowBox(request_, platform::BaseName(request_.ownPath), text, platform::BoxIcon::Warning);
+    }
+
+private:
+    const ExtractRequest& request_;
+};
+
+// The first `limit` characters of UTF-8 text.
+std::string CutCharacters(const std::string& text, std::size_t limit) {
+    std::size_t chars = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && chars++ == limit) return text.substr(0, i);
+    }
+    return text;
+}
+
+// The caught failure: one box unless the system says access denied or sharing violation.
+platform::ErrorCode Failure(const ExtractRequest& request, const std::string& text, const std::string& diagnostics) {
+    const platform::ErrorCode code = platform::LastError();
+    if (code != platform::kErrAccessDenied && code != platform::kErrSharingViolation)
+        ShowBox(request, kCaptionExtractError, "Patch " + CutCharacters(text + diagnostics, kFailureMessageLimit),
+                platform::BoxIcon::Error);
+    return code != platform::kOk ? code : 1;
+}
+
+}  // namespace
+
+platform::ErrorCode ExtractMember(const ExtractRequest& request) {
+    const std::string outputPath =
+        platform::WithTrailingSeparator(request.directory) + platform::FileNamePart(request.outputName);
+    if (request.offset == 0) return 1;
+    platform::SetLastError(platform::kOk);
+    std::string diagnostics;
+
+    platform::File own;
+    if (own.Open(request.ownPath, platform::File::Mode::Read) != platform::kOk)
+        return Failure(request, "Quelldatei l\u00e4sst sich nicht \u00f6ffen", diagnostics);
+    platform::File output;
+    if (output.Open(outputPath, platform::File::Mode::CreateAlways) != platform::kOk)
+        return Failure(request, "Zieldatei l\u00e4sst sich nicht \u00f6ffen", diagnostics);
+    if (own.Seek(request.offset) != platform::kOk) {
+        ShowBox(request, kCaptionExtractError, "Fileposition lie\u00df sich nicht finden!", platform::BoxIcon::Error);
+        const platform::ErrorCode code = platform::LastError();
+        return code != platform::kOk ? code : 1;
+    }
+
+    FileSource source(own);
+    FileSink sink(output);
+    BoxNotices notices(request);
+    const MemberResult result = ReadMember(source, sink, notices, &diagnostics);
+    own.Close();
+    output.Close();
+    if (result != MemberResult::kOk) return Failure(request, "Error: Entpacken\n", diagnostics);
+    return platform::kOk;
+}
+
+}  // namespace patcher

@@ -1,0 +1,30 @@
+// Extracting one member of the patch program's payload into a file, with the patcher's boxes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/error.h"
+
+namespace patcher {
+
+// Caption of the extraction's failure boxes.
+constexpr char kCaptionExtractError[] = "Error!";
+// A failure's message is cut to this many characters before "Patch " goes in front.
+constexpr std::size_t kFailureMessageLimit = 511;
+
+struct ExtractRequest {
+    std::string ownPath;     // the patch program
+    std::string directory;   // output folder; a separator is added when missing
+    std::string outputName;  // only its file name and extension are used
+    std::uint32_t offset = 0;
+    bool quiet = false;      // no boxes at all
+};
+
+// Extracts the member at offset into directory + name. Returns 0 on success; else the
+// system error code of the failure, or 1 when the system reports none. The output is
+// truncated first; a failed extraction leaves what was written in place. Failures
+// show "Patch <message>" (caption "Error!") unless the system error is 5 or 32.
+[[nodiscard]] platform::ErrorCode ExtractMember(const ExtractRequest& request);
+
+}  // namespace patcher

@@ -1,0 +1,200 @@
+// The member reader: local header, stored copy or raw inflate through zlib, data descriptor, CRC-32.
+#include "patcher/member_reader.h"
+
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include <zlib.h>
+
+#include "package/byte_cursor.h"
+
+namespace patcher {
+
+namespace {
+
+// The input side: one buffer of kInputBufferSize, refilled when used up. What the
+// decoder reads ahead stays in the buffer, so the bytes after the member are next.
+class Input {
+public:
+    Input(ByteSource& source, unsigned char* buffer) : source_(source), buffer_(buffer) {}
+
+    // Refills an empty buffer; false on a read error. At the end, available() stays 0.
+    bool Fill() {
+        if (pos_ < end_) return true;
+        std::size_t got = 0;
+        if (!source_.Read(buffer_, kInputBufferSize, &got)) return false;
+        pos_ = 0;
+        end_ = got;
+        return true;
+    }
+    const unsigned char* data() const { return buffer_ + pos_; }
+    std::size_t available() const { return end_ - pos_; }
+    void Consume(std::size_t n) { pos_ += n; }
+
+    // Exactly n bytes into out, across refills. kTruncated at the end of the input.
+    MemberResult Take(unsigned char* out, std::size_t n) {
+        while (n > 0) {
+            if (!Fill()) return MemberResult::kReadError;
+            if (available() == 0) return MemberResult::kTruncated;
+            const std::size_t step = n < available() ? n : available();
+            if (out) {
+                std::memcpy(out, data(), step);
+                out += step;
+            }
+            Consume(step);
+            n -= step;
+        }
+        return MemberResult::kOk;
+    }
+
+private:
+    ByteSource& source_;
+    unsigned char* const buffer_;
+    std::size_t pos_ = 0;
+    std::size_t end_ = 0;
+};
+
+struct Output {
+    ByteSink& sink;
+    std::uint32_t crc = static_cast<std::uint32_t>(crc32(0L, Z_NULL, 0));
+    std::uint64_t size = 0;
+
+    bool Write(const unsigned char* data, std::size_t n) {
+        if (n == 0) return true;
+        crc = static_cast<std::uint32_t>(crc32(crc, data, static_cast<uInt>(n)));
+        size += n;
+        return sink.Write(data, n);
+    }
+};
+
+// zlib names an incomplete (or over-subscribed) code set of a dynamic block so.
+void NoteDecoderMessage(const char* message, std::string* diagnostics) {
+    if (!message) return;
+    if (std::strcmp(message, "invalid literal/lengths set") == 0) *diagnostics += std::string(kDiagnosticLiteralSet) + "\n";
+    else if (std::strcmp(message, "invalid distances set") == 0) *diagnostics += std::string(kDiagnosticDistanceSet) + "\n";
+}
+
+MemberResult Inflate(Input& in, Output& out, unsigned char* window, std::string* diagnostics) {
+    z_stream strm {};
+    if (inflateInit2(&strm, -MAX_WBITS) != Z_OK) return MemberResult::kOutOfMemory;
+    MemberResult result = MemberResult::kOk;
+    bool outputFull = false;  // the decoder may hold more output without needing input
+    for (;;) {
+        if (!outputFull) {
+            if (!in.Fill()) {
+                result = MemberResult::kReadError;
+                break;
+            }
+            if (in.available() == 0) {
+                result = MemberResult::kTruncated;
+                break;
+            }
+        }
+        strm.next_in = const_cast<Bytef*>(in.data());
+        strm.avail_in = static_cast<uInt>(in.available());
+        strm.next_out = window;
+        strm.avail_out = static_cast<uInt>(kOutputBufferSize);
+        const int status = inflate(&strm, Z_NO_FLUSH);
+        in.Consume(in.available() - strm.avail_in);
+        outputFull = strm.avail_out == 0;
+        if (!out.Write(window, kOutputBufferSize - strm.avail_out)) {
+            result = MemberResult::kWriteError;
+            break;
+        }
+        if (status == Z_STREAM_END) break;
+        if (status == Z_OK || status == Z_BUF_ERROR) continue;  // more input or more room needed
+        if (status == Z_MEM_ERROR) {
+            result = MemberResult::kOutOfMemory;
+        } else {
+            NoteDecoderMessage(strm.msg, diagnostics);
+            result = MemberResult::kCorruptData;
+        }
+        break;
+    }
+    inflateEnd(&strm);
+    return result;
+}
+
+MemberResult CopyStored(Input& in, Output& out, std::uint32_t size) {
+    std::uint64_t left = size;
+    while (left > 0) {
+        if (!in.Fill()) return MemberResult::kReadError;
+        if (in.available() == 0) return MemberResult::kTruncated;
+        const std::size_t step = left < in.available() ? static_cast<std::size_t>(left) : in.available();
+        if (!out.Write(in.data(), step)) return MemberResult::kWriteError;
+        in.Consume(step);
+        left -= step;
+    }
+    return MemberResult::kOk;
+}
+
+}  // namespace
+
+MemberResult ReadMember(ByteSource& source, ByteSink& sink, ReaderNotices& notices, std::string* diagnostics) {
+    std::unique_ptr<unsigned char[]> inBuffer(new (std::nothrow) unsigned char[kInputBufferSize]);
+    std::unique_ptr<unsigned char[]> window(new (std::nothrow) unsigned char[kOutputBufferSize]);
+    if (!inBuffer || !window) return MemberResult::kOutOfMemory;
+    Input in(source, inBuffer.get());
+    if (!in.Fill()) return MemberResult::kReadError;
+
+    // The local header, which must lie within the first fill.
+    const unsigned char* header = in.data();
+    const std::size_t filled = in.available();
+    package::ByteCursor cursor(header, filled);
+    if (cursor.U32() != kLocalHeaderSignature || !cursor.ok()) {
+        notices.Warn(kTextUnknownMethod);
+        return MemberResult::kNoLocalHeader;
+    }
+    if (filled < kLocalHeaderSize) return MemberResult::kTruncated;
+    package::ByteCursor fields(header, kLocalHeaderSize);
+    fields.Skip(kOffsetFlags);
+    const unsigned flags = fields.U8();
+    fields.Skip(kOffsetMethod - kOffsetFlags - 1);
+    const unsigned method = fields.U8();
+    fields.Skip(kOffsetCrc - kOffsetMethod - 1);
+    std::uint32_t expectedCrc = fields.U32();
+    const std::uint32_t compressedSize = fields.U32();
+    std::uint32_t expectedSize = fields.U32();
+    const std::size_t nameLength = fields.U16();
+    const std::size_t extraLength = fields.U16();
+    const std::size_t headerLength = kLocalHeaderSize + nameLength + extraLength;
+    if (!fields.ok() || headerLength > filled) return MemberResult::kBadHeader;
+    if (method != kMethodStored && method != kMethodDeflate) return MemberResult::kBadHeader;
+    if (flags & kFlagEncrypted) return MemberResult::kBadHeader;
+    in.Consume(headerLength);
+
+    Output out {sink};
+    MemberResult result = MemberResult::kOk;
+    if (method == kMethodDeflate) {
+        result = Inflate(in, out, window.get(), diagnostics);
+    } else {
+        // Stored: the sizes always come from the local header.
+        if (expectedSize != compressedSize) return MemberResult::kBadStoredSizes;
+        result = CopyStored(in, out, expectedSize);
+    }
+    if (result != MemberResult::kOk) return result;
+
+    if (flags & kFlagDataDescriptor) {
+        unsigned char descriptor[kDataDescriptorSize];
+        result = in.Take(descriptor, sizeof descriptor);
+        if (result != MemberResult::kOk) return result;
+        package::ByteCursor d(descriptor, sizeof descriptor);
+        d.Skip(4);  // the signature is not examined
+        expectedCrc = d.U32();
+        d.Skip(4);
+        expectedSize = d.U32();
+    }
+    if (out.crc != expectedCrc) return MemberResult::kCrcMismatch;
+    if (out.size != expectedSize) notices.Warn(kTextLengthError);
+
+    // Nothing but the central directory may follow the member.
+    unsigned char next[4];
+    if (in.Take(next, sizeof next) == MemberResult::kOk) {
+        package::ByteCursor n(next, sizeof next);
+        if (n.U32() == kLocalHeaderSignature) return MemberResult::kSecondMember;
+    }
+    return MemberResult::kOk;
+}
+
+}  // namespace patcher

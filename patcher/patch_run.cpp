@@ -1,0 +1,279 @@
+// The patcher's run: each method is one step; Run() drives them and ends with the exit code.
+#include "patcher/patch_run.h"
+
+#include <memory>
+#include <new>
+
+#include "patcher/extract.h"
+#include "platform/dialogs.h"
+#include "platform/encoding.h"
+#include "platform/file.h"
+#include "platform/startup.h"
+
+namespace patcher {
+
+namespace {
+
+constexpr char kBackupSuffix[] = "~";
+// Attempts at a free name for the replacement written beside the target.
+constexpr int kReplacementNames = 100;
+constexpr std::size_t kCopyBuffer = 64 * 1024;
+
+}  // namespace
+
+platform::ErrorCode ReplaceFileContent(const std::string& target, const std::string& source) {
+    platform::File in;
+    platform::ErrorCode e = in.Open(source, platform::File::Mode::Read);
+    if (e != platform::kOk) return e;
+
+    // A new file in the target's own folder, so the swap stays on one file system.
+    const std::string stem = platform::FolderPart(target) + "." + platform::FileNamePart(target) + ".qzpatch";
+    std::string temp;
+    platform::File out;
+    for (int n = 0; n < kReplacementNames && !out.IsOpen(); ++n) {
+        temp = stem + std::to_string(n);
+        e = out.Open(temp, platform::File::Mode::CreateNew);
+        if (e != platform::kOk && e != platform::kErrFileExists && e != platform::kErrAlreadyExists) return e;
+    }
+    if (!out.IsOpen()) return e;
+
+    std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[kCopyBuffer]);
+    e = buffer ? platform::kOk : platform::kErrNotEnoughMemory;
+    for (std::size_t got = 1; e == platform::kOk && got > 0;) {
+        e = in.Read(buffer.get(), kCopyBuffer, &got);
+        if (e == platform::kOk && got > 0) e = out.Write(buffer.get(), got);
+    }
+    if (e == platform::kOk) e = out.Flush();
+    out.Close();
+    in.Close();
+    if (e == platform::kOk) e = platform::ReplaceWith(target, temp);
+    if (e != platform::kOk) {
+        (void)platform::RemoveFile(temp);
+        platform::SetLastError(e);
+    }
+    return e;
+}
+
+PatchRun::PatchRun(PatchRunSettings settings)
+    : settings_(std::move(settings)), switches_(Switches::Parse(settings_.arguments)), script_(std::string()) {
+    quiet_ = switches_.Find("quiet") != nullptr;
+}
+
+int PatchRun::Run() {
+    using Step = Next (PatchRun::*)();
+    static constexpr Step kSteps[] = {
+        &PatchRun::FindWorkFolder,        &PatchRun::ReadTrailer,      &PatchRun::ExtractScript,
+        &PatchRun::ReadInstallDir,        &PatchRun::ResolveTarget,    &PatchRun::CheckOldChecksum,
+        &PatchRun::CheckInstalledVersion, &PatchRun::CheckExclusiveAccess, &PatchRun::ExtractDelta,
+        &PatchRun::MakeBackup,            &PatchRun::ApplyDelta,       &PatchRun::CheckRebuilt,
+        &PatchRun::ReplaceTarget,         &PatchRun::ReportSuccess,
+    };
+    for (Step step : kSteps) {
+        const Next next = (this->*step)();
+        if (next == Next::Go) continue;
+        if (next == Next::Stop) CleanUp();
+        return exitCode_;
+    }
+    CleanUp();
+    return exitCode_;
+}
+
+// The first free name of SetupTemp0 .. SetupTemp199 in the temporary folder. An empty
+// folder left by an earlier run is removed and its name used again. The folder is
+// made private; a name someone else takes meanwhile (a link included) counts as
+// existing, so nobody can slip files into the folder between the checks.
+PatchRun::Next PatchRun::FindWorkFolder() {
+    for (int n = 0; n < kWorkFolderCount; ++n) {
+        const std::string name = settings_.tempFolder + kWorkFolderPrefix + std::to_string(n);
+        (void)platform::RemoveFolder(name);
+        if (platform::Exists(name)) continue;
+        const platform::ErrorCode e = platform::CreatePrivateFolder(name);
+        if (e == platform::kErrAlreadyExists || e == platform::kErrFileExists) continue;
+        // Any other failure to create shows up as a failed extraction.
+        if (e == platform::kOk) (void)platform::SetAttributesNormal(name);
+        workFolder_ = platform::WithTrailingSeparator(name);
+        script_ = package::PatchScriptReader(workFolder_ + kScriptFileName);
+        return Next::Go;
+    }
+    return Next::StopWithoutCleanUp;
+}
+
+PatchRun::Next PatchRun::ReadTrailer() {
+    switch (package::ReadPackageTrailer(settings_.ownPath, &trailer_)) {
+    case package::TrailerResult::kOk: return Next::Go;
+    case package::TrailerResult::kCannotOpen: return Next::Stop;
+    case package::TrailerResult::kNoMarker: break;
+    }
+    return Next::StopWithoutCleanUp;  // not a patch program
+}
+
+PatchRun::Next PatchRun::ExtractScript() {
+    ExtractRequest request;
+    request.ownPath = settings_.ownPath;
+    request.directory = workFolder_;
+    request.outputName = kScriptFileName;
+    request.offset = trailer_.scriptOffset;
+    request.quiet = quiet_;
+    return ExtractMember(request) == platform::kOk ? Next::Go : Next::StopWithoutCleanUp;
+}
+
+PatchRun::Next PatchRun::ReadInstallDir() {
+    installDir_ = ScriptText(package::kKeyInstallDir);
+    return installDir_.empty() ? Next::Stop : Next::Go;  // a patch that does nothing, silently
+}
+
+PatchRun::Next PatchRun::ResolveTarget() {
+    const std::int32_t type = static_cast<std::int32_t>(script_.Number(package::kKeyType, 0));
+    fileName_ = NativeFileName(ScriptText(package::kKeyFileName));
+    std::string folder;
+    const std::string* pathSwitch = switches_.Find("path");
+    switch (type) {
+    case package::kPathFixed: folder = ScriptText(package::kKeyFixPath); break;
+    case package::kPathRegistry: folder = ReadRegistryFolder(ScriptText(package::kKeyReg)); break;
+    case package::kPathCommandLine:
+        if (pathSwitch) folder = *pathSwitch;
+        break;
+    case package::kPathUserChoice:
+        if (quiet_) {
+            // Nobody to ask: the folder comes from the command line or not at all.
+            if (pathSwitch) folder = *pathSwitch;
+        } else if (!ChooseFolder(fileName_, &folder)) {
+            return Next::Stop;
+        }
+        break;
+    default: break;
+    }
+    if (folder.empty()) {
+        const std::string none;
+        ShowScriptMessage(2, &none);
+        return Next::Stop;
+    }
+    PlaceholderValues values;
+    values.installDir = installDir_;
+    values.tempDir = workFolder_;
+    values.windowsDir = settings_.windowsFolder;
+    values.systemDir = settings_.systemFolder;
+    targetFolder_ = ResolveFolderText(folder, values);
+    targetFile_ = targetFolder_ + fileName_;
+    if (!platform::Exists(targetFile_)) {
+        ShowScriptMessage(2, &targetFile_);
+        return Next::Stop;
+    }
+    return Next::Go;
+}
+
+// The folder browser until the file is found there or the user cancels (false).
+bool PatchRun::ChooseFolder(const std::string& fileName, std::string* folder) {
+    std::string current = platform::DefaultBrowseFolder();
+    for (;;) {
+        std::string chosen;
+        if (!platform::BrowseForFolder(current, &chosen)) return false;
+        if (chosen.empty()) chosen = settings_.tempFolder;  // an item without a file-system path
+        chosen = platform::WithTrailingSeparator(chosen);
+        const std::string candidate = chosen + fileName;
+        if (platform::Exists(candidate)) {
+            *folder = chosen;
+            return true;
+        }
+        ShowScriptMessage(2, &candidate);
+        current = chosen;
+    }
+}
+
+PatchRun::Next PatchRun::CheckOldChecksum() {
+    oldCrc_ = script_.Number(package::kKeyOldCrc, 0);
+    if (oldCrc_ != 0) return Next::Go;
+    ShowScriptMessage(3, &targetFile_);  // never patch without an old checksum
+    return Next::Stop;
+}
+
+PatchRun::Next PatchRun::CheckInstalledVersion() {
+    const std::uint32_t crc = Checksum(targetFile_);
+    if (crc == oldCrc_) return Next::Go;
+    ShowScriptMessage(crc == script_.Number(package::kKeyNewCrc, 0) ? 0 : 4, &targetFile_);
+    return Next::Stop;
+}
+
+PatchRun::Next PatchRun::CheckExclusiveAccess() {
+    if (platform::IsExclusivelyWritable(targetFile_)) return Next::Go;
+    ShowScriptMessage(5, &targetFile_);
+    return Next::Stop;
+}
+
+PatchRun::Next PatchRun::ExtractDelta() {
+    ExtractRequest request;
+    request.ownPath = settings_.ownPath;
+    request.directory = workFolder_;
+    request.outputName = kDeltaFileName;
+    request.offset = trailer_.DeltaOffset();
+    request.quiet = quiet_;
+    if (ExtractMember(request) == platform::kOk) return Next::Go;
+    ShowScriptMessage(6, nullptr);
+    return Next::Stop;
+}
+
+PatchRun::Next PatchRun::MakeBackup() {
+    if (platform::CopyFileTo(targetFile_, workFolder_ + fileName_ + kBackupSuffix, true) == platform::kOk)
+        return Next::Go;
+    ShowScriptMessage(7, nullptr);
+    return Next::Stop;
+}
+
+PatchRun::Next PatchRun::ApplyDelta() {
+    const std::string backup = workFolder_ + fileName_ + kBackupSuffix;
+    if (settings_.services.applyDelta(backup, workFolder_ + kDeltaFileName, workFolder_ + fileName_) != 0) {
+        ShowScriptMessage(8, nullptr);  // backup and partial result stay for inspection
+        return Next::Stop;
+    }
+    (void)platform::RemoveFile(backup);
+    return Next::Go;
+}
+
+PatchRun::Next PatchRun::CheckRebuilt() {
+    if (Checksum(workFolder_ + fileName_) == script_.Number(package::kKeyNewCrc, 0)) return Next::Go;
+    ShowScriptMessage(9, nullptr);
+    return Next::Stop;
+}
+
+// The only step that changes the installed file, and it does so in one swap.
+PatchRun::Next PatchRun::ReplaceTarget() {
+    const std::string rebuilt = workFolder_ + fileName_;
+    if (settings_.services.replaceTarget(targetFile_, rebuilt) != platform::kOk) ShowScriptMessage(10, &targetFile_);
+    (void)platform::RemoveFile(rebuilt);
+    return Next::Go;
+}
+
+PatchRun::Next PatchRun::ReportSuccess() {
+    if (!errorFlag_) ShowScriptMessage(1, &targetFile_);
+    return Next::Stop;
+}
+
+void PatchRun::ShowScriptMessage(int n, const std::string* path) {
+    const std::string raw = script_.Message(n);
+    if (n >= 2) errorFlag_ = true;
+    exitCode_ = n;
+    // One character or none shows nothing (counted in the script's single-byte text).
+    if (raw.size() <= 1 || quiet_) return;
+    const std::string text = platform::Cp1252ToUtf8(raw);
+    platform::BoxRequest box;
+    box.caption = n >= 2 ? kCaptionError : kCaptionInformation;
+    box.icon = n >= 2 ? platform::BoxIcon::Error : platform::BoxIcon::Information;
+    box.text = path ? *path + "\n" + text : text;
+    platform::ShowMessageBox(box);
+}
+
+void PatchRun::CleanUp() {
+    if (workFolder_.empty()) return;
+    (void)platform::RemoveFile(workFolder_ + kScriptFileName);
+    (void)platform::RemoveFile(workFolder_ + kDeltaFileName);
+    (void)platform::RemoveFolder(workFolder_);  // only when nothing else is left
+}
+
+std::string PatchRun::ScriptText(const char* key) const { return platform::Cp1252ToUtf8(script_.Text(key)); }
+
+std::uint32_t PatchRun::Checksum(const std::string& path) const {
+    std::uint32_t crc = 0;
+    return settings_.services.fileChecksum(path, &crc) ? crc : 0;
+}
+
+}  // namespace patcher

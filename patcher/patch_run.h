@@ -1,0 +1,99 @@
+// One run of the patcher: start-up, target resolution and the patch application flow.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "package/script.h"
+#include "package/trailer.h"
+#include "patcher/target.h"
+#include "platform/error.h"
+
+namespace patcher {
+
+// The captions of the script messages.
+constexpr char kCaptionInformation[] = "Patch-Information";
+constexpr char kCaptionError[] = "Patch-Error!";
+// Names inside the working directory.
+constexpr char kScriptFileName[] = "patch.ini";
+constexpr char kDeltaFileName[] = "patch.tmp";
+constexpr char kWorkFolderPrefix[] = "SetupTemp";
+// Working directory candidates SetupTemp0 .. SetupTemp199.
+constexpr int kWorkFolderCount = 200;
+
+// The engine's services the flow needs; the program wires in the delta engine,
+// tests may wire in their own.
+struct PatchServices {
+    // Rebuilds output from old and delta; 0 on success.
+    int (*applyDelta)(const std::string& oldPath, const std::string& deltaPath, const std::string& output) = nullptr;
+    // CRC-32 of a whole file; false when it cannot be read.
+    bool (*fileChecksum)(const std::string& path, std::uint32_t* crc) = nullptr;
+    // Puts the rebuilt file's content in place of the target; kOk on success.
+    platform::ErrorCode (*replaceTarget)(const std::string& target, const std::string& rebuilt) = nullptr;
+};
+
+// Puts source's content in place of target so that target holds either its old or
+// its new content at every moment: the content is written to a new file beside the
+// target, flushed, then swapped in (keeping the target's attributes). On failure the
+// temporary file is removed and the target is untouched. Source stays.
+[[nodiscard]] platform::ErrorCode ReplaceFileContent(const std::string& target, const std::string& source);
+
+struct PatchRunSettings {
+    std::string ownPath;                // the patch program
+    std::vector<std::string> arguments;  // after the program name
+    std::string tempFolder;             // with trailing separator, or empty
+    std::string windowsFolder;
+    std::string systemFolder;
+    PatchServices services;
+};
+
+// The run, step by step as the outcome numbers tell. Run() returns the exit code.
+class PatchRun {
+public:
+    explicit PatchRun(PatchRunSettings settings);
+    int Run();
+
+private:
+    enum class Next { Go, Stop, StopWithoutCleanUp };
+
+    // Start-up.
+    Next FindWorkFolder();
+    Next ReadTrailer();
+    Next ExtractScript();
+    // Target resolution.
+    Next ReadInstallDir();
+    Next ResolveTarget();
+    bool ChooseFolder(const std::string& fileName, std::string* folder);
+    // Application.
+    Next CheckOldChecksum();
+    Next CheckInstalledVersion();
+    Next CheckExclusiveAccess();
+    Next ExtractDelta();
+    Next MakeBackup();
+    Next ApplyDelta();
+    Next CheckRebuilt();
+    Next ReplaceTarget();
+    Next ReportSuccess();
+
+    void ShowScriptMessage(int n, const std::string* path);
+    void CleanUp();
+    std::string ScriptText(const char* key) const;
+    std::uint32_t Checksum(const std::string& path) const;
+
+    PatchRunSettings settings_;
+    Switches switches_;
+    bool quiet_ = false;
+    std::string workFolder_;  // with trailing separator
+    package::PackageTrailer trailer_;
+    package::PatchScriptReader script_;
+    std::string installDir_;
+    std::string fileName_;    // the script's file name as a native relative path
+    std::string targetFile_;
+    std::string targetFolder_;
+    std::uint32_t oldCrc_ = 0;
+    bool errorFlag_ = false;
+    int exitCode_ = 0;
+};
+
+}  // namespace patcher

@@ -1,0 +1,53 @@
+// Finding the target folder: command-line switches, registry paths, placeholders and separators.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace patcher {
+
+// The patcher's switches: every argument written as a switch (platform::IsSwitchArgument)
+// names one, lower-cased, with the value "TRUE"; the next argument that is not a
+// switch becomes its value instead (case folded as platform::FoldSwitchValue says).
+class Switches {
+public:
+    static Switches Parse(const std::vector<std::string>& args);
+    // The switch's value, or nullptr when it was not given.
+    const std::string* Find(const std::string& name) const;
+
+private:
+    std::vector<std::pair<std::string, std::string>> entries_;
+};
+
+// A registry path: hive name, key path and value name, joined by '\'.
+struct RegistryPath {
+    std::string hive;   // before the first backslash
+    std::string key;    // between the first and the last (empty with one backslash)
+    std::string value;  // after the last
+};
+// False when the text holds no backslash.
+bool SplitRegistryPath(const std::string& text, RegistryPath* out);
+// Buffer for the value's text, with its terminating zero.
+constexpr std::size_t kRegistryValueBuffer = 519;
+// The folder text stored in the named value; empty on any failure (unknown hive
+// included: the performance-data hive is not among the roots).
+std::string ReadRegistryFolder(const std::string& registryPath);
+
+struct PlaceholderValues {
+    std::string installDir;  // the script's installdir, unchanged
+    std::string tempDir;     // the working directory, with trailing separator
+    std::string windowsDir;
+    std::string systemDir;
+};
+// Replaces "<INSTALLDIR>", "<TEMPDIR>", "<WINDOWS>", "<SYSTEM>" in this order, every
+// occurrence, case-sensitive. Then every '\' becomes the native separator (so a
+// script written on Windows works on posix), runs of separators shrink to one,
+// and a separator is appended to a non-empty text that lacks it.
+std::string ResolveFolderText(const std::string& text, const PlaceholderValues& values);
+
+// The script's file name as a relative path of this platform: on posix '\' becomes
+// '/' and runs of separators shrink to one; on Windows it is used unchanged.
+std::string NativeFileName(const std::string& name);
+
+}  // namespace patcher
