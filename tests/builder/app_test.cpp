@@ -1,0 +1,85 @@
+// The builder's command line and its start-up without a window: settings file, update folder, project paths.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "builder/app/command_line.h"
+#include "builder/app/startup.h"
+#include "test_folder.h"
+
+namespace {
+
+TEST(CommandLine, switches_in_any_case_and_order_and_the_first_other_parameter_is_the_project) {
+    const struct {
+        std::vector<std::string> args;
+        std::string project;
+        bool compile, quit;
+        std::string target;
+    } cases[] = {
+        {{"-COMPILE", "x.QzPatchStd"}, "x.QzPatchStd", true, false, "windows"},
+        {{"x.QzPatchStd", "-compile"}, "x.QzPatchStd", true, false, "windows"},
+        {{"-Quit", "/home/Vendor/My.QzPatchStd", "-compile"}, "/home/Vendor/My.QzPatchStd", true, true, "windows"},
+        {{"-quit"}, "", false, true, "windows"},
+        {{"-compile"}, "", true, false, "windows"},
+        {{"-target", "LINUX", "p.QzPatchStd", "-compile", "-quit"}, "p.QzPatchStd", true, true, "linux"},
+        {{"first.QzPatchStd", "second.QzPatchStd", "-compile"}, "first.QzPatchStd", true, false, "windows"},
+        {{}, "", false, false, "windows"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        const app::CommandLine line = app::ParseCommandLine(c.args);
+        EXPECT_EQ(line.projectFile, c.project);
+        EXPECT_EQ(line.compile, c.compile);
+        EXPECT_EQ(line.quit, c.quit);
+        EXPECT_EQ(line.target, c.target);
+    }
+}
+
+TEST(CommandLine, a_parameter_after_a_switch_becomes_its_value_and_stays_the_project) {
+    const app::CommandLine line = app::ParseCommandLine({"-compile", "Proj.QzPatchStd", "-quit"});
+    EXPECT_EQ(line.switches.at("compile"), "proj.qzpatchstd");
+    EXPECT_EQ(line.switches.at("quit"), "TRUE");
+    EXPECT_EQ(line.projectFile, "Proj.QzPatchStd") << "the path keeps its case";
+}
+
+class Startup : public qztest::TestFolder {};
+
+TEST_F(Startup, the_settings_file_holds_the_format_number_and_the_flag) {
+    const std::string path = app::SettingsFilePath(dir_);
+    EXPECT_EQ(platform::FileNamePart(path), "qzpatchstd.ini");
+    EXPECT_FALSE(app::ReadLoadLastProjectFlag(path)) << "missing file: off";
+    ASSERT_TRUE(app::WriteSettingsFile(path, true));
+    EXPECT_EQ(qztest::ReadBytes(path), std::string("\x01\0\0\0\x01\0\0\0", 8));
+    EXPECT_TRUE(app::ReadLoadLastProjectFlag(path));
+    ASSERT_TRUE(app::WriteSettingsFile(path, false));
+    EXPECT_FALSE(app::ReadLoadLastProjectFlag(path));
+    qztest::WriteBytes(path, std::string("\x07\0\0\0\x02\0\0\0", 8));
+    EXPECT_TRUE(app::ReadLoadLastProjectFlag(path)) << "the format number is not examined";
+    qztest::WriteBytes(path, std::string("\x01\0\0\0\x01", 5));
+    EXPECT_FALSE(app::ReadLoadLastProjectFlag(path)) << "a short file counts as missing";
+}
+
+TEST_F(Startup, emptying_the_update_folder_keeps_names_without_a_dot_and_subfolders) {
+    const std::string folder = app::UpdateFolder(dir_);
+    EXPECT_EQ(folder, dir_ + "/UpdateDir/");
+    ASSERT_EQ(platform::CreateFolder(folder), platform::kOk);
+    for (const char* name : {"udt_scr.ini", "Neuzug.exe", "ro.dat", "NODOT"}) qztest::WriteBytes(folder + name, "x");
+    ASSERT_EQ(platform::SetReadOnly(folder + "ro.dat", true), platform::kOk);
+    ASSERT_EQ(platform::CreateFolder(folder + "sub.d"), platform::kOk);
+    qztest::WriteBytes(folder + "sub.d/inner.txt", "x");
+    app::EmptyUpdateFolder(folder);
+    EXPECT_EQ(qztest::SortedNames(folder), (std::vector<std::string>{"NODOT", "sub.d"}));
+    EXPECT_EQ(qztest::SortedNames(folder + "sub.d"), std::vector<std::string>{"inner.txt"});
+    app::EmptyUpdateFolder(dir_ + "/missing/");  // nothing there, nothing happens
+}
+
+TEST(ProjectPaths, relative_input_paths_are_taken_beside_the_project_file) {
+    EXPECT_EQ(app::ResolveBesideProject("/p/x.QzPatchStd", "alt/a.cfg"), "/p/alt/a.cfg");
+    EXPECT_EQ(app::ResolveBesideProject("/p/x.QzPatchStd", "/abs/a.cfg"), "/abs/a.cfg");
+    EXPECT_EQ(app::ResolveBesideProject("/p/x.QzPatchStd", ""), "");
+    EXPECT_EQ(app::ResolveBesideProject("x.QzPatchStd", "alt/a.cfg"), "alt/a.cfg");
+    EXPECT_EQ(app::ResolveBesideProject("/p/x.QzPatchStd", "C:\\Alt\\a.cfg"), "C:\\Alt\\a.cfg");
+}
+
+}  // namespace

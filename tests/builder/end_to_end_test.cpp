@@ -1,0 +1,126 @@
+// Unattended builds end to end: project file -> QzPatchStd -compile -quit -> Setup.exe -> run it on an installed copy.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <sys/wait.h>
+
+#include "builder/project/project_file.h"
+#include "delta/delta.h"
+#include "platform/library.h"
+#include "test_folder.h"
+
+namespace {
+
+using qztest::ReadBytes;
+
+std::string Quote(const std::string& text) { return "'" + text + "'"; }
+
+// Runs a shell command, stdout and stderr into files; returns the exit status.
+int RunCommand(const std::string& command, const std::string& out, const std::string& err) {
+    const int status = std::system((command + " >" + Quote(out) + " 2>" + Quote(err) + " </dev/null").c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::uint32_t Checksum(const std::string& path) {
+    std::uint32_t crc = 0;
+    (void)delta::FileChecksum(path, nullptr, &crc);
+    return crc;
+}
+
+class EndToEnd : public qztest::TestFolder {
+protected:
+    void SetUp() override {
+        TestFolder::SetUp();
+        // A program folder of our own, so parallel tests never share build folders.
+        program_ = Path("prog");
+        ASSERT_EQ(platform::CreateFolder(program_), platform::kOk);
+        for (const char* file : {"QzPatchStd", "libQzUtil.so"})
+            ASSERT_EQ(platform::CopyFileTo(std::string(QZ_DIST_DIR) + "/" + file, program_ + "/" + file, true),
+                      platform::kOk)
+                << file;
+        ASSERT_EQ(platform::MakeExecutable(program_ + "/QzPatchStd"), platform::kOk);
+        ASSERT_EQ(platform::CreateFolder(Path("in")), platform::kOk);
+        const std::string example = std::string(QZ_SOURCE_DIR) + "/examples/lager/";
+        ASSERT_EQ(platform::CopyFileTo(example + "alt/lager.cfg", Path("in/lager.cfg"), true), platform::kOk);
+        ASSERT_EQ(platform::CopyFileTo(example + "neu/lager.cfg", Path("in/lager-neu.cfg"), true), platform::kOk);
+
+        project::Project p;
+        p.fileName = "lager.cfg";
+        p.oldFileName = Path("in/lager.cfg");
+        p.newFileName = Path("in/lager-neu.cfg");
+        p.installDir = "Lagerverwaltung";
+        p.installPathType = 2;
+        projectFile_ = Path("lager.QzPatchStd");
+        ASSERT_TRUE(project::SaveProjectFile(projectFile_, p, nullptr));
+    }
+
+    int Build(const std::string& extra) {
+        return RunCommand(Quote(program_ + "/QzPatchStd") + " " + Quote(projectFile_) + " -compile -quit" + extra,
+                   Path("build.out"), Path("build.err"));
+    }
+    std::string Installed() {
+        const std::string folder = Path("installed");
+        qztest::RemoveTree(folder);
+        EXPECT_EQ(platform::CreateFolder(folder), platform::kOk);
+        EXPECT_EQ(platform::CopyFileTo(Path("in/lager.cfg"), folder + "/lager.cfg", true), platform::kOk);
+        return folder;
+    }
+    std::string SetupExe() const { return program_ + "/Patch/lager/Setup.exe"; }
+
+    std::string program_;
+    std::string projectFile_;
+};
+
+TEST_F(EndToEnd, a_linux_patch_program_updates_the_installed_file_and_a_second_run_reports_outcome_0) {
+    ASSERT_EQ(Build(" -target linux"), 0) << ReadBytes(Path("build.out")) << ReadBytes(Path("build.err"));
+    const std::string log = ReadBytes(Path("build.out"));
+    EXPECT_NE(log.find("OK: Gepatchte alte und neue Datei sind gleich\n"), std::string::npos) << log;
+    const std::string end = "Aufräumen...\nAbgeschlossen\n";
+    ASSERT_GT(log.size(), end.size());
+    EXPECT_EQ(log.substr(log.size() - end.size()), end);
+    EXPECT_EQ(qztest::SortedNames(program_ + "/Patch/lager"), std::vector<std::string>{"Setup.exe"});
+
+    const std::string folder = Installed();
+    const std::string command = Quote(SetupExe()) + " -path " + Quote(folder);
+    EXPECT_EQ(RunCommand(command, Path("run.out"), Path("run.err")), 1) << ReadBytes(Path("run.err"));
+    EXPECT_EQ(Checksum(folder + "/lager.cfg"), Checksum(Path("in/lager-neu.cfg")));
+    EXPECT_EQ(ReadBytes(folder + "/lager.cfg"), ReadBytes(Path("in/lager-neu.cfg")));
+    EXPECT_EQ(RunCommand(command, Path("run.out"), Path("run.err")), 0) << "already the new version";
+    EXPECT_EQ(ReadBytes(folder + "/lager.cfg"), ReadBytes(Path("in/lager-neu.cfg")));
+}
+
+TEST_F(EndToEnd, a_windows_patch_program_updates_the_installed_file_under_wine) {
+    const int built = Build("");
+    const std::string log = ReadBytes(Path("build.out"));
+    if (built != 0 && log.find("*** Patch Erstellung schlug fehl!!!!!") != std::string::npos)
+        GTEST_SKIP() << "the Windows patcher image was not embedded (build the Windows cross build first)";
+    ASSERT_EQ(built, 0) << log << ReadBytes(Path("build.err"));
+    EXPECT_EQ(ReadBytes(SetupExe()).substr(0, 2), "MZ");
+
+    const std::string folder = Installed();
+    const std::string command = Quote(std::string(QZ_SOURCE_DIR) + "/tools/wine-run") + " " + Quote(SetupExe()) +
+                                " /path " + Quote("Z:" + folder);
+    EXPECT_EQ(RunCommand(command, Path("run.out"), Path("run.err")), 1) << ReadBytes(Path("run.err"));
+    EXPECT_EQ(Checksum(folder + "/lager.cfg"), Checksum(Path("in/lager-neu.cfg")));
+    EXPECT_EQ(RunCommand(command, Path("run.out"), Path("run.err")), 0);
+}
+
+TEST_F(EndToEnd, a_build_that_ends_early_exits_with_1_and_shows_its_boxes_on_stderr) {
+    ASSERT_EQ(platform::RemoveFile(program_ + "/libQzUtil.so"), platform::kOk);
+    EXPECT_EQ(Build(" -target linux"), 1);
+    EXPECT_EQ(ReadBytes(Path("build.out")), " \n*** Nicht möglich, da QzUtil.dll fehlt!\n");
+    EXPECT_NE(ReadBytes(Path("build.err"))
+                  .find("QzPatcher Standard: Die QzUtil.dll wurde nicht gefunden\nDaten können nicht geschrieben werden!"),
+              std::string::npos)
+        << ReadBytes(Path("build.err"));
+}
+
+TEST_F(EndToEnd, a_missing_project_builds_the_empty_project_and_reports_the_missing_file) {
+    projectFile_ = Path("nothing.QzPatchStd");
+    EXPECT_EQ(Build(" -target linux"), 1);
+    EXPECT_EQ(ReadBytes(Path("build.out")), " \nAlte Datei  nicht gefunden!\n");
+    EXPECT_EQ(ReadBytes(Path("build.err")), "") << "a project that is not there is no message";
+}
+
+}  // namespace
