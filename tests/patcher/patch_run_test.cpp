@@ -1,0 +1,439 @@
+// The patcher's run in process, with a stand-in delta engine: outcomes, boxes, path types, working folders.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include "patcher/extract.h"
+#include "patcher/patch_run.h"
+#include "platform/dialogs.h"
+#include "platform/registry.h"
+#include "test_files.h"
+
+namespace {
+
+using namespace qztest;
+
+// The stand-in delta: "DELTA" followed by the new file's bytes; "FAIL" makes applying fail.
+int FakeApply(const std::string& oldPath, const std::string& deltaPath, const std::string& output) {
+    if (!platform::Exists(oldPath)) return 2;
+    const std::string delta = ReadFile(deltaPath);
+    if (delta.compare(0, 5, "DELTA") != 0) return 5;
+    platform::File out;
+    if (out.Open(output, platform::File::Mode::CreateAlways) != platform::kOk) return 10;
+    return out.Write(delta.data() + 5, delta.size() - 5) == platform::kOk ? 0 : 10;
+}
+
+bool FakeChecksum(const std::string& path, std::uint32_t* crc) {
+    const std::string bytes = ReadFile(path);
+    if (bytes == "<missing>") return false;
+    *crc = Crc(bytes);
+    return true;
+}
+
+platform::ErrorCode FailingReplace(const std::string&, const std::string&) { return platform::kErrDiskFull; }
+
+struct Box {
+    std::string caption, text;
+    platform::BoxIcon icon;
+};
+
+platform::BoxAnswer RecordBox(const platform::BoxRequest& request, void* context) {
+    static_cast<std::vector<Box>*>(context)->push_back({request.caption, request.text, request.icon});
+    return platform::BoxAnswer::Ok;
+}
+
+const std::string kOld = "old version of the tool\n" + std::string(3000, 'o');
+const std::string kNew = "new version of the tool\n" + std::string(5000, 'n');
+
+class PatchRunTest : public TestFolder {
+public:
+    void SetUp() override {
+        TestFolder::SetUp();
+        temp_ = MakeFolder("temp");
+        install_ = MakeFolder("install");
+        setenv("XDG_CONFIG_HOME", Path("config").c_str(), 1);
+        platform::SetMessageBoxHandler(&RecordBox, &boxes_);
+        script_.type = package::kPathFixed;
+        script_.fixpath = "<INSTALLDIR>";
+        script_.installdir = install_;
+        script_.filename = "tool.bin";
+        script_.oldCrc = Crc(kOld);
+        script_.newCrc = Crc(kNew);
+        script_.messages = StandardTexts();
+        WriteFile(install_ + "tool.bin", kOld);
+    }
+    void TearDown() override {
+        platform::SetMessageBoxHandler(nullptr, nullptr);
+        boxes_.clear();
+        scriptZip_.clear();
+        deltaZip_.clear();
+        services_ = patcher::PatchServices {&FakeApply, &FakeChecksum, &patcher::ReplaceFileContent};
+        TestFolder::TearDown();
+    }
+
+    // Writes the patch program and runs it; returns the exit code.
+    int Run(std::vector<std::string> args = {}) {
+        const std::string program = Path("Setup.exe");
+        WriteFile(program, AssemblePatchProgram(std::string(4096, 'M'), scriptZip_.empty() ? ScriptZip() : scriptZip_,
+                                                deltaZip_.empty() ? ZipOf("tool.pch", "DELTA" + kNew) : deltaZip_));
+        patcher::PatchRunSettings settings;
+        settings.ownPath = program;
+        settings.arguments = std::move(args);
+        settings.tempFolder = temp_;
+        settings.windowsFolder = "/etc/";
+        settings.systemFolder = "/usr/lib/";
+        settings.services = services_;
+        return patcher::PatchRun(std::move(settings)).Run();
+    }
+    std::string ScriptZip() const { return ZipOf("t2.tmp", package::ComposePatchScript(script_)); }
+    std::string Work(int n = 0) const { return temp_ + "SetupTemp" + std::to_string(n) + "/"; }
+    std::string Target() const { return install_ + "tool.bin"; }
+    void ExpectOneBox(const std::string& caption, const std::string& text) {
+        ASSERT_EQ(boxes_.size(), 1u);
+        EXPECT_EQ(boxes_[0].caption, caption);
+        EXPECT_EQ(boxes_[0].text, text);
+        EXPECT_EQ(boxes_[0].icon, caption == "Patch-Information" ? platform::BoxIcon::Information
+                                                                 : platform::BoxIcon::Error);
+    }
+
+    std::string temp_, install_;
+    package::PatchScriptValues script_;
+    std::string scriptZip_, deltaZip_;
+    patcher::PatchServices services_ {&FakeApply, &FakeChecksum, &patcher::ReplaceFileContent};
+    std::vector<Box> boxes_;
+};
+
+TEST_F(PatchRunTest, UpdatesTheTargetKeepsItsModeReportsSuccessAndCleansUp) {
+    chmod(Target().c_str(), 0751);
+    EXPECT_EQ(Run(), 1);
+    EXPECT_EQ(ReadFile(Target()), kNew);
+    struct stat st {};
+    ASSERT_EQ(stat(Target().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0751u);
+    ExpectOneBox("Patch-Information", Target() + "\nDas Update war erfolgreich.");
+    EXPECT_FALSE(platform::Exists(Work()));
+    std::vector<platform::DirEntry> left;
+    ASSERT_EQ(platform::ListFolder(install_, &left), platform::kOk);
+    EXPECT_EQ(left.size(), 1u);  // no replacement file stays beside the target
+}
+
+TEST_F(PatchRunTest, RunningTheSamePatchTwiceFindsTheNewVersion) {
+    EXPECT_EQ(Run(), 1);
+    boxes_.clear();
+    EXPECT_EQ(Run(), 0);
+    ExpectOneBox("Patch-Information", Target() + "\nist bereits die neue Version.");
+}
+
+TEST_F(PatchRunTest, EachFailureGivesItsMessageAndExitCodeAndLeavesTheTarget) {
+    struct Case {
+        const char* what;
+        void (*prepare)(PatchRunTest&);
+        int exitCode;
+        bool withPath;
+    };
+    const Case cases[] = {
+        {"target missing", [](PatchRunTest& t) { ::unlink(t.Target().c_str()); }, 2, true},
+        {"no old checksum", [](PatchRunTest& t) { t.script_.oldCrc = 0; }, 3, true},
+        {"neither old nor new", [](PatchRunTest& t) { t.script_.oldCrc = 12345; }, 4, true},
+        {"read-only target", [](PatchRunTest& t) { chmod(t.Target().c_str(), 0444); }, 5, true},
+        {"delta cannot be applied", [](PatchRunTest& t) { t.deltaZip_ = ZipOf("x.pch", "FAIL"); }, 8, false},
+        {"rebuilt has the wrong checksum", [](PatchRunTest& t) { t.script_.newCrc ^= 1; }, 9, false},
+        {"replacing fails", [](PatchRunTest& t) { t.services_.replaceTarget = &FailingReplace; }, 10, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        c.prepare(*this);
+        const std::string before = ReadFile(Target());
+        EXPECT_EQ(Run(), c.exitCode);
+        EXPECT_EQ(ReadFile(Target()), before);
+        const std::string text = StandardTexts()[static_cast<std::size_t>(c.exitCode)];
+        ExpectOneBox("Patch-Error!", c.withPath ? Target() + "\n" + text : text);
+        TearDown();
+    }
+}
+
+TEST_F(PatchRunTest, WorkFilesStayForInspectionAfterAFailedApplyOrCheck) {
+    deltaZip_ = ZipOf("x.pch", "FAIL");
+    EXPECT_EQ(Run(), 8);
+    EXPECT_EQ(ReadFile(Work() + "tool.bin~"), kOld);  // the backup
+    EXPECT_FALSE(platform::Exists(Work() + "patch.ini"));
+    EXPECT_FALSE(platform::Exists(Work() + "patch.tmp"));
+
+    deltaZip_.clear();
+    script_.newCrc ^= 1;
+    EXPECT_EQ(Run(), 9);
+    EXPECT_EQ(ReadFile(Work(1) + "tool.bin"), kNew);  // the rebuilt file, in the next free folder
+    EXPECT_FALSE(platform::Exists(Work(1) + "tool.bin~"));
+}
+
+TEST_F(PatchRunTest, AFailedReplaceRemovesTheRebuiltFileAndSuppressesSuccess) {
+    services_.replaceTarget = &FailingReplace;
+    EXPECT_EQ(Run(), 10);
+    EXPECT_FALSE(platform::Exists(Work()));
+}
+
+TEST_F(PatchRunTest, ABrokenDeltaArchiveShowsTheExtractionErrorThenMessage6) {
+    std::string zip = ZipOf("x.pch", "DELTA" + kNew);
+    zip[14] ^= 0x55;  // the stored CRC-32 no longer matches
+    deltaZip_ = zip;
+    EXPECT_EQ(Run(), 6);
+    ASSERT_EQ(boxes_.size(), 2u);
+    EXPECT_EQ(boxes_[0].caption, "Error!");
+    EXPECT_EQ(boxes_[0].text, "Patch Error: Entpacken\n");
+    EXPECT_EQ(boxes_[1].caption, "Patch-Error!");
+    EXPECT_EQ(boxes_[1].text, "Entpacken schlug fehl.");
+    EXPECT_EQ(ReadFile(Target()), kOld);
+}
+
+TEST_F(PatchRunTest, AFileNameWithASubfolderCannotBeBackedUp) {
+    ASSERT_EQ(platform::CreateFolder(install_ + "sub"), platform::kOk);
+    WriteFile(install_ + "sub/tool.bin", kOld);
+    script_.filename = "sub\\tool.bin";  // as written on Windows
+    EXPECT_EQ(Run(), 7);
+    ExpectOneBox("Patch-Error!", "Es lie\u00df sich kein Backup erstellen.");
+}
+
+TEST_F(PatchRunTest, ShortOrEmptyTextsAreSilentButStillSetTheExitCode) {
+    script_.messages[1] = "";
+    EXPECT_EQ(Run(), 1);
+    EXPECT_TRUE(boxes_.empty());
+
+    script_.messages[0] = "x";
+    EXPECT_EQ(Run(), 0);
+    EXPECT_TRUE(boxes_.empty());
+
+    script_.oldCrc = 1;
+    script_.newCrc = 2;
+    script_.messages[4] = std::string(300, 'z');  // shown cut at 259
+    EXPECT_EQ(Run(), 4);
+    ExpectOneBox("Patch-Error!", Target() + "\n" + std::string(259, 'z'));
+}
+
+TEST_F(PatchRunTest, AChecksumAboveTheSignedRangeMatches) {
+    // Find content whose CRC-32 has the top bit set, as "%lu" writes it above 2147483647.
+    std::string old = kOld;
+    while (Crc(old) < 0x80000000u) old += 'x';
+    WriteFile(Target(), old);
+    script_.oldCrc = Crc(old);
+    EXPECT_EQ(Run(), 1);
+}
+
+TEST_F(PatchRunTest, QuietShowsNoBoxAtAll) {
+    std::string zip = ZipOf("x.pch", "DELTA" + kNew);
+    zip[14] ^= 0x55;
+    deltaZip_ = zip;
+    EXPECT_EQ(Run({"-quiet"}), 6);
+    EXPECT_TRUE(boxes_.empty());
+    deltaZip_.clear();
+    EXPECT_EQ(Run({"-quiet"}), 1);
+    EXPECT_TRUE(boxes_.empty());
+    EXPECT_EQ(ReadFile(Target()), kNew);
+}
+
+TEST_F(PatchRunTest, AnEmptyInstallDirEndsSilentlyWithExitCode0) {
+    script_.installdir = "";
+    EXPECT_EQ(Run(), 0);
+    EXPECT_TRUE(boxes_.empty());
+    EXPECT_EQ(ReadFile(Target()), kOld);
+    EXPECT_FALSE(platform::Exists(Work()));
+}
+
+TEST_F(PatchRunTest, TheFolderComesFromEachPathType) {
+    ASSERT_EQ(platform::WriteRegistryText(platform::RegistryRoot::LocalMachine, "Software\\Tool", "Path", install_),
+              platform::kOk);
+    ASSERT_EQ(platform::WriteRegistryText(platform::RegistryRoot::CurrentUser, "", "Dir", install_), platform::kOk);
+    struct Case {
+        std::int32_t type;
+        std::string fixpath, reg;
+        std::vector<std::string> args;
+        int exitCode;
+        std::string boxPath;  // of message 2
+    };
+    const std::string base = install_.substr(0, install_.size() - 1);
+    const std::string missing = Path("nowhere") + "/tool.bin";
+    const Case cases[] = {
+        {0, "<INSTALLDIR>", "", {}, 1, ""},
+        {0, "//" + base.substr(1) + "\\\\", "", {}, 1, ""},  // runs of separators collapse
+        {0, "", "", {}, 2, ""},
+        {1, "", "hkey_local_machine\\Software\\Tool\\Path", {}, 1, ""},
+        {1, "", "HKEY_CURRENT_USER\\Dir", {}, 1, ""},
+        {1, "", "HKEY_PERFORMANCE_DATA\\Software\\Tool\\Path", {}, 2, ""},
+        {1, "", "HKEY_LOCAL_MACHINE", {}, 2, ""},
+        {1, "", "HKEY_LOCAL_MACHINE\\Software\\Tool\\Missing", {}, 2, ""},
+        {2, "", "", {"-path", base}, 1, ""},
+        {2, "", "", {"-PATH", base, "-other"}, 1, ""},
+        {2, "", "", {}, 2, ""},
+        {2, "", "", {"-path"}, 2, "TRUE/tool.bin"},
+        {2, "", "", {"-path", Path("nowhere")}, 2, missing},
+        {2, "", "", {"-path", Path("INSTALL")}, 2, Path("INSTALL") + "/tool.bin"},  // case is kept
+        {3, "", "", {"-quiet", "-path", base}, 1, ""},
+        {3, "", "", {"-quiet"}, 2, ""},
+        {9, "<INSTALLDIR>", "", {}, 2, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.type) + " " + c.fixpath + c.reg + (c.args.empty() ? "" : " " + c.args[0]));
+        SetUp();
+        ASSERT_EQ(platform::WriteRegistryText(platform::RegistryRoot::LocalMachine, "Software\\Tool", "Path",
+                                              install_),
+                  platform::kOk);
+        ASSERT_EQ(platform::WriteRegistryText(platform::RegistryRoot::CurrentUser, "", "Dir", install_),
+                  platform::kOk);
+        script_.type = c.type;
+        script_.fixpath = c.fixpath;
+        script_.reg = c.reg;
+        EXPECT_EQ(Run(c.args), c.exitCode);
+        if (c.exitCode == 1) {
+            EXPECT_EQ(ReadFile(Target()), kNew);
+        }
+        if (c.exitCode == 2 && std::find(c.args.begin(), c.args.end(), "-quiet") == c.args.end()) {
+            ExpectOneBox("Patch-Error!", c.boxPath + "\nDatei nicht gefunden.");
+        }
+        TearDown();
+    }
+}
+
+TEST_F(PatchRunTest, PlaceholdersStandForTheScriptsAndTheSystemsFolders) {
+    // <TEMPDIR> is the working folder, where patch.ini lies during the run.
+    script_.fixpath = "<TEMPDIR>";
+    script_.filename = "patch.ini";
+    script_.oldCrc = 0;
+    EXPECT_EQ(Run(), 3);
+    ExpectOneBox("Patch-Error!", Work() + "patch.ini\nFalsche Checksumme.");
+
+    boxes_.clear();
+    script_.fixpath = "<WINDOWS>\\<SYSTEM>";
+    script_.filename = "nothing-here";
+    EXPECT_EQ(Run(), 2);
+    ExpectOneBox("Patch-Error!", "/etc/usr/lib/nothing-here\nDatei nicht gefunden.");
+
+    boxes_.clear();
+    script_.installdir = "/opt\\<TEMPDIR>";  // inserted text is searched by later placeholders
+    script_.fixpath = "<INSTALLDIR>x";
+    EXPECT_EQ(Run(), 2);
+    ExpectOneBox("Patch-Error!", "/opt" + Work() + "x/nothing-here\nDatei nicht gefunden.");
+}
+
+TEST_F(PatchRunTest, TheWorkingFolderIsTheFirstFreePrivateName) {
+    for (int n = 0; n < 5; ++n) {
+        ASSERT_EQ(platform::CreateFolder(Work(n)), platform::kOk);
+        WriteFile(Work(n) + "left-over", "x");
+    }
+    ASSERT_EQ(platform::CreateFolder(Work(5)), platform::kOk);  // empty: removed and used again
+    ASSERT_EQ(symlink(install_.c_str(), (temp_ + "SetupTemp6").c_str()), 0);
+    script_.fixpath = "<TEMPDIR>";
+    script_.filename = "patch.ini";
+    script_.oldCrc = 0;
+    EXPECT_EQ(Run(), 3);
+    ExpectOneBox("Patch-Error!", Work(5) + "patch.ini\nFalsche Checksumme.");
+
+    // A link where the next name would be is skipped, and what it points at stays untouched.
+    boxes_.clear();
+    ASSERT_EQ(platform::CreateFolder(Work(5)), platform::kOk);
+    WriteFile(Work(5) + "left-over", "x");
+    EXPECT_EQ(Run(), 3);
+    ExpectOneBox("Patch-Error!", Work(7) + "patch.ini\nFalsche Checksumme.");
+    EXPECT_FALSE(platform::Exists(install_ + "patch.ini"));
+
+    // The folder is the user's alone while the run uses it.
+    script_.fixpath = "<INSTALLDIR>";
+    script_.filename = "tool.bin";
+    script_.oldCrc = Crc(kOld);
+    deltaZip_ = ZipOf("x.pch", "FAIL");
+    EXPECT_EQ(Run(), 8);
+    struct stat st {};
+    ASSERT_EQ(stat(Work(7).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+TEST_F(PatchRunTest, WithAllTwoHundredNamesTakenTheRunEndsSilently) {
+    for (int n = 0; n < 200; ++n) {
+        ASSERT_EQ(platform::CreateFolder(Work(n)), platform::kOk);
+        WriteFile(Work(n) + "x", "x");
+    }
+    EXPECT_EQ(Run(), 0);
+    EXPECT_TRUE(boxes_.empty());
+    EXPECT_EQ(ReadFile(Target()), kOld);
+}
+
+TEST_F(PatchRunTest, AProgramWithoutTrailerOrWithABadScriptArchiveEndsSilently) {
+    const std::string program = Path("Setup.exe");
+    WriteFile(program, std::string(5000, 'M'));
+    patcher::PatchRunSettings settings;
+    settings.ownPath = program;
+    settings.tempFolder = temp_;
+    settings.services = services_;
+    EXPECT_EQ(patcher::PatchRun(settings).Run(), 0);
+    EXPECT_TRUE(boxes_.empty());
+    EXPECT_TRUE(platform::IsFolder(Work()));  // left as it is, removed by the next run
+
+    // Offset 0 fails the extraction without a box.
+    package::PackageTrailer t;
+    const auto trailer = package::EncodePackageTrailer(t);
+    WriteFile(program, std::string(100, 'M') + std::string(trailer.begin(), trailer.end()));
+    EXPECT_EQ(patcher::PatchRun(settings).Run(), 0);
+    EXPECT_TRUE(boxes_.empty());
+
+    // An offset at bytes that are no archive: the reader's box and the failure box.
+    t.scriptOffset = 10;
+    const auto bad = package::EncodePackageTrailer(t);
+    WriteFile(program, std::string(100, 'M') + std::string(bad.begin(), bad.end()));
+    EXPECT_EQ(patcher::PatchRun(settings).Run(), 0);
+    ASSERT_EQ(boxes_.size(), 2u);
+    EXPECT_EQ(boxes_[0].caption, "Setup");
+    EXPECT_EQ(boxes_[0].text, "Packmodus unbekannt!");
+    EXPECT_EQ(boxes_[0].icon, platform::BoxIcon::Warning);
+    EXPECT_EQ(boxes_[1].caption, "Error!");
+    EXPECT_EQ(boxes_[1].text, "Patch Error: Entpacken\n");
+}
+
+TEST_F(PatchRunTest, ExtractionTruncatesAnExistingOutputFile) {
+    const std::string program = Path("Setup.exe");
+    WriteFile(program, std::string(64, 'M') + ZipOf("t2.tmp", "short"));
+    WriteFile(Path("patch.ini"), std::string(10000, 'S'));
+    patcher::ExtractRequest request;
+    request.ownPath = program;
+    request.directory = root_;
+    request.outputName = "/elsewhere/patch.ini";  // only the name counts
+    request.offset = 64;
+    EXPECT_EQ(patcher::ExtractMember(request), platform::kOk);
+    EXPECT_EQ(ReadFile(Path("patch.ini")), "short");
+
+    request.directory = Path("missing-folder");
+    EXPECT_NE(patcher::ExtractMember(request), platform::kOk);
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].text, "Patch Zieldatei l\u00e4sst sich nicht \u00f6ffen");
+}
+
+TEST_F(PatchRunTest, AReplaceThatFailsHalfWayLeavesTheOldFileIntact) {
+    const std::string big(1 << 20, 'N');
+    WriteFile(Path("rebuilt"), big);
+    // A child process whose files may not grow beyond 64 KiB: the copy fails in the middle.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit limit {65536, 65536};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        _exit(patcher::ReplaceFileContent(Target(), Path("rebuilt")) == platform::kOk ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(ReadFile(Target()), kOld);
+    std::vector<platform::DirEntry> left;
+    ASSERT_EQ(platform::ListFolder(install_, &left), platform::kOk);
+    EXPECT_EQ(left.size(), 1u);  // the half-written replacement is gone
+
+    EXPECT_EQ(patcher::ReplaceFileContent(Target(), Path("rebuilt")), platform::kOk);
+    EXPECT_EQ(ReadFile(Target()), big);
+    EXPECT_EQ(ReadFile(Path("rebuilt")), big);
+}
+
+}  // namespace
