@@ -1,0 +1,16 @@
+// The patcher's fuzzed properties, shared by the libFuzzer programs and the seed replay test.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace qzfuzz {
+
+// Any 0..n bytes as the end of a file: the trailer decoder accepts or refuses, never more.
+int Trailer(const std::uint8_t* data, std::size_t size);
+// Any bytes as an archive: the member reader ends with a result, writing a bounded output.
+int Member(const std::uint8_t* data, std::size_t size);
+// Any bytes as patch.ini: every key reads, values stay within 259 bytes.
+int Script(const std::uint8_t* data, std::size_t size);
+
+}  // namespace qzfuzz

@@ -1,0 +1,6 @@
+// libFuzzer program: the script reader on arbitrary bytes.
+#include "fuzz_entries.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, unsigned long size) {
+    return qzfuzz::Script(data, size);
+}
