@@ -13,7 +13,7 @@ volatile std::sig_atomic_t interruptPending = 0;
 
 extern "C" void OnInterrupt(int) {
     interruptPending = 1;
-    // The next Ctrl+C, before the build took this one, ends the program as usual.
+    // The next Ctrl+C ends the program as usual.
     std::signal(SIGINT, SIG_DFL);
 }
 
@@ -34,8 +34,9 @@ void ConsoleFrontEnd::AppendStatusLine(const std::string& line) {
 
 bool ConsoleFrontEnd::CancelKeyPressed() {
     if (interruptPending == 0) return false;
+    // The handler stays off: the first Ctrl+C asks, the next one ends the program
+    // (without a terminal the question is answered No, so that is the way to stop).
     interruptPending = 0;
-    std::signal(SIGINT, OnInterrupt);
     return true;
 }
 

@@ -21,7 +21,7 @@ public:
     void SetOverallRange(int, int) override {}
     void SetOverallPosition(int) override {}
     void DispatchEvents() override {}
-    // Ctrl+C since the last call; a second Ctrl+C while the question is open ends the program.
+    // The first Ctrl+C of the run (asked about once); a second one ends the program.
     bool CancelKeyPressed() override;
     // Text on stderr; questions are answered on the terminal, or No without one.
     platform::BoxAnswer ShowMessageBox(const platform::BoxRequest& request) override;

@@ -19,9 +19,9 @@ bool UtilityLibrary::Bind(const std::vector<std::string>& candidates, FrontEnd& 
     Release();
     platform::LibraryHandle library = nullptr;
     for (const std::string& candidate : candidates) {
-        if (platform::IsPathSeparator(candidate.empty() ? '\0' : candidate.back())) continue;
-        // A path is tried only where a file stands, a bare name always.
-        if (platform::FileNamePart(candidate) != candidate && !platform::Exists(candidate)) continue;
+        // A path is tried only where a file stands; a bare name goes to the system's search.
+        const bool isPath = platform::FileNamePart(candidate) != candidate;
+        if (candidate.empty() || (isPath && !platform::Exists(candidate))) continue;
         library = platform::LoadSharedLibrary(candidate);
         if (library != nullptr) break;
     }
