@@ -332,6 +332,18 @@ TEST_F(Pipeline, each_run_first_clears_the_previous_work_files_and_a_dotted_base
     EXPECT_EQ(Log()[0], "Erstelle Patch von Version >Keine< auf Version >Keine< für Datei: my.tool.exe");
 }
 
+TEST_F(Pipeline, an_old_file_without_extension_and_one_file_for_both_versions_build) {
+    WriteBytes(Path("in/tool"), OldText());
+    project_.oldFileName = Path("in/tool");
+    project_.newFileName = Path("in/tool");
+    BuildPipeline builder(frontEnd_, Settings());
+    ASSERT_EQ(builder.BuildPatch(project_), BuildResult::kStored);
+    const std::vector<std::string> log = Log();
+    EXPECT_EQ(log[0], "Erstelle Patch von Version >Keine< auf Version >Keine< für Datei: tool");
+    EXPECT_NE(std::find(log.begin(), log.end(), "OK: Gepatchte alte und neue Datei sind gleich"), log.end());
+    EXPECT_EQ(qztest::SortedNames(BuildFolder()), std::vector<std::string>{"Setup.exe"});
+}
+
 TEST_F(Pipeline, the_patch_program_moves_to_its_save_location) {
     ASSERT_EQ(platform::CreateFolder(Path("out")), platform::kOk);
     ASSERT_EQ(platform::CreateFolder(programFolder_ + "/Patch"), platform::kOk);
