@@ -1,0 +1,123 @@
+// The Windows patch program under Wine, headless (boxes return at once): outcomes, path types, /quiet.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "delta/delta.h"
+#include "test_files.h"
+
+namespace {
+
+using namespace qztest;
+
+// QzPatch.exe as the Windows build left it: the shared program folder, else its build folder.
+std::string WindowsStub() {
+    for (const std::string& path : {std::string(QZ_DIST_DIR) + "/QzPatch.exe",
+                                    std::string(QZ_WINDOWS_BUILD_DIR) + "/dist/QzPatch.exe",
+                                    std::string(QZ_WINDOWS_BUILD_DIR) + "/patcher/QzPatch.exe"})
+        if (!path.empty() && platform::Exists(path)) return path;
+    return std::string();
+}
+
+// A Unix path as Wine's drive Z: shows it.
+std::string WinPath(const std::string& path) {
+    std::string out = "Z:" + path;
+    for (char& c : out)
+        if (c == '/') c = '\\';
+    return out;
+}
+
+int Wine(const std::vector<std::string>& args) {
+    std::string cmd = "'" + std::string(QZ_SOURCE_DIR) + "/tools/wine-run'";
+    for (const std::string& a : args) cmd += " '" + a + "'";
+    cmd += " >/dev/null 2>&1 </dev/null";
+    const int status = std::system(cmd.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class WineStub : public TestFolder {};
+
+TEST_F(WineStub, PatchesAndReportsEveryMainOutcome) {
+    const std::string stub = WindowsStub();
+    if (stub.empty()) GTEST_SKIP() << "QzPatch.exe not built: run the Windows build first (make win)";
+    if (std::system("command -v wine >/dev/null 2>&1") != 0) GTEST_SKIP() << "wine is not installed";
+
+    // A folder with umlauts: the script's CP1252 must reach the wide API intact.
+    const std::string install = MakeFolder("Programme \u00e4\u00f6\u00fc");
+    std::string oldContent(200000, '\0'), newContent;
+    for (std::size_t i = 0; i < oldContent.size(); ++i) oldContent[i] = static_cast<char>((i * 7919) >> 5);
+    newContent = oldContent.substr(0, 90000) + "new" + oldContent.substr(95000);
+    WriteFile(Path("old.bin"), oldContent);
+    WriteFile(Path("new.bin"), newContent);
+    ASSERT_EQ(delta::RunDeltaJob(delta::kModeCreate, nullptr, Path("old.bin"), Path("new.bin"), Path("d.pch")), 0);
+    const std::string deltaZip = ZipOf("d.pch", ReadFile(Path("d.pch")));
+    const std::string target = install + "tool.exe";
+
+    package::PatchScriptValues script;
+    script.type = package::kPathFixed;
+    script.installdir = WinPath(install);
+    script.fixpath = "<INSTALLDIR>";
+    script.filename = "tool.exe";
+    script.oldCrc = Crc(oldContent);
+    script.newCrc = Crc(newContent);
+    script.messages = StandardTexts();
+    const std::string program = Path("Setup.exe");
+    auto run = [&](const std::vector<std::string>& args) {
+        WriteFile(program, AssemblePatchProgram(ReadFile(stub), ZipOf("t2.tmp", package::ComposePatchScript(script)),
+                                                deltaZip));
+        std::vector<std::string> all {program};
+        all.insert(all.end(), args.begin(), args.end());
+        return Wine(all);
+    };
+
+    WriteFile(target, oldContent);
+    EXPECT_EQ(run({}), 1);
+    EXPECT_TRUE(ReadFile(target) == newContent);
+    EXPECT_EQ(run({}), 0);  // already new
+
+    WriteFile(target, "another version");
+    EXPECT_EQ(run({}), 4);
+    EXPECT_EQ(ReadFile(target), "another version");
+
+    WriteFile(target, oldContent);
+    chmod(target.c_str(), 0444);
+    EXPECT_EQ(run({}), 5);
+    chmod(target.c_str(), 0644);
+    EXPECT_TRUE(ReadFile(target) == oldContent);
+
+    script.newCrc += 1;
+    EXPECT_EQ(run({}), 9);
+    script.newCrc -= 1;
+    EXPECT_TRUE(ReadFile(target) == oldContent);
+
+    script.filename = "missing.exe";
+    EXPECT_EQ(run({}), 2);
+    script.filename = "tool.exe";
+
+    // Registry value set with reg add, read with the wide registry API.
+    const std::string key = "HKCU\\Software\\QzPatchTest" + std::to_string(getpid());
+    ASSERT_EQ(Wine({"reg", "add", key, "/v", "Dir", "/d", WinPath(install), "/f"}), 0);
+    script.type = package::kPathRegistry;
+    script.reg = "hkey_current_user\\Software\\QzPatchTest" + std::to_string(getpid()) + "\\Dir";
+    EXPECT_EQ(run({}), 1);
+    EXPECT_TRUE(ReadFile(target) == newContent);
+    Wine({"reg", "delete", key, "/f"});
+
+    // The folder from the command line, with either switch character; quiet.
+    WriteFile(target, oldContent);
+    script.type = package::kPathCommandLine;
+    EXPECT_EQ(run({"/PATH", WinPath(install)}), 1);
+    WriteFile(target, oldContent);
+    EXPECT_EQ(run({"-path", WinPath(install), "/quiet"}), 1);
+    EXPECT_EQ(run({"/path"}), 2);
+    script.type = package::kPathUserChoice;
+    EXPECT_EQ(run({"/quiet"}), 2);
+}
+
+}  // namespace
