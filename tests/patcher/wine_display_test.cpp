@@ -1,0 +1,130 @@
+// The Windows patch program's success box on a virtual display: found by its caption, kept as a screenshot, closed by Return.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "delta/delta.h"
+#include "test_files.h"
+
+namespace {
+
+using namespace qztest;
+
+std::string WindowsStub() {
+    for (const std::string& path : {std::string(QZ_DIST_DIR) + "/QzPatch.exe",
+                                    std::string(QZ_WINDOWS_BUILD_DIR) + "/patcher/QzPatch.exe"})
+        if (platform::Exists(path)) return path;
+    return std::string();
+}
+
+std::string WinPath(const std::string& path) {
+    std::string out = "Z:" + path;
+    for (char& c : out)
+        if (c == '/') c = '\\';
+    return out;
+}
+
+std::string Output(const std::string& cmd) {
+    std::string out;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        char buffer[256];
+        while (fgets(buffer, sizeof buffer, p)) out += buffer;
+        pclose(p);
+    }
+    while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+    return out;
+}
+
+pid_t Spawn(const std::vector<std::string>& args) {
+    const pid_t child = fork();
+    if (child == 0) {
+        setpgid(0, 0);
+        std::vector<char*> argv;
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        freopen("/dev/null", "w", stdout);
+        freopen("/dev/null", "w", stderr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    return child;
+}
+
+class WineDisplay : public TestFolder {};
+
+TEST_F(WineDisplay, TheSuccessBoxShowsTheTargetAndClosesWithReturn) {
+    const std::string stub = WindowsStub();
+    if (stub.empty()) GTEST_SKIP() << "QzPatch.exe not built: run the Windows build first (make win)";
+    for (const char* tool : {"wine", "Xvfb", "xdotool", "import"})
+        if (std::system(("command -v " + std::string(tool) + " >/dev/null 2>&1").c_str()) != 0)
+            GTEST_SKIP() << tool << " is not installed";
+
+    // A display of our own.
+    int display = 90 + getpid() % 100;
+    while (platform::Exists("/tmp/.X11-unix/X" + std::to_string(display)) ||
+           platform::Exists("/tmp/.X" + std::to_string(display) + "-lock"))
+        ++display;
+    const std::string name = ":" + std::to_string(display);
+    const pid_t xvfb = Spawn({"Xvfb", name, "-screen", "0", "800x600x24", "-nolisten", "tcp"});
+    for (int i = 0; i < 100 && !platform::Exists("/tmp/.X11-unix/X" + std::to_string(display)); ++i) usleep(100000);
+
+    // The patch.
+    const std::string install = MakeFolder("install");
+    const std::string oldContent(50000, 'o');
+    const std::string newContent = std::string(20000, 'o') + "neu" + std::string(30000, 'o');
+    WriteFile(Path("old.bin"), oldContent);
+    WriteFile(Path("new.bin"), newContent);
+    ASSERT_EQ(delta::RunDeltaJob(delta::kModeCreate, nullptr, Path("old.bin"), Path("new.bin"), Path("d.pch")), 0);
+    WriteFile(install + "tool.exe", oldContent);
+    package::PatchScriptValues script;
+    script.type = package::kPathFixed;
+    script.installdir = WinPath(install);
+    script.fixpath = "<INSTALLDIR>";
+    script.filename = "tool.exe";
+    script.oldCrc = Crc(oldContent);
+    script.newCrc = Crc(newContent);
+    script.messages = StandardTexts();
+    const std::string program = Path("Setup.exe");
+    WriteFile(program, AssemblePatchProgram(ReadFile(stub), ZipOf("t2.tmp", package::ComposePatchScript(script)),
+                                            ZipOf("d.pch", ReadFile(Path("d.pch")))));
+
+    // A prefix of our own: the display of a wineserver is fixed for its life.
+    const std::string prefix = std::string(QZ_BINARY_DIR) + "/wineprefix-display";
+    setenv("WINEPREFIX", prefix.c_str(), 1);
+    setenv("QZ_WINE_DISPLAY", name.c_str(), 1);
+    const pid_t patch = Spawn({std::string(QZ_SOURCE_DIR) + "/tools/wine-run", program});
+
+    std::string window;
+    const std::string search = "DISPLAY=" + name + " xdotool search --name '^Patch-Information$' 2>/dev/null | head -1";
+    for (int i = 0; i < 450 && window.empty(); ++i) {  // a first run creates the prefix
+        usleep(100000);
+        window = Output(search);
+    }
+    ASSERT_FALSE(window.empty()) << "no box with caption Patch-Information appeared";
+    usleep(500000);  // let the box paint
+    const std::string shot = std::string(QZ_BINARY_DIR) + "/patcher_success_box.png";
+    EXPECT_EQ(std::system(("DISPLAY=" + name + " import -window root '" + shot + "'").c_str()), 0);
+    EXPECT_TRUE(platform::Exists(shot));
+    EXPECT_EQ(std::system(("DISPLAY=" + name + " xdotool key --window " + window + " Return").c_str()), 0);
+
+    int status = 0;
+    for (int i = 0; i < 200 && waitpid(patch, &status, WNOHANG) == 0; ++i) usleep(100000);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_TRUE(ReadFile(install + "tool.exe") == newContent);
+
+    std::system(("WINEPREFIX='" + prefix + "' wineserver -k >/dev/null 2>&1").c_str());
+    kill(-patch, SIGKILL);
+    kill(xvfb, SIGTERM);
+    waitpid(xvfb, nullptr, 0);
+}
+
+}  // namespace
