@@ -1,39 +1,43 @@
-// Switches, registry paths, placeholders and separators.
+// Switches, registry paths, placeholders and separators, by the rules of the platform the test runs on.
 #include <gtest/gtest.h>
 
 #include "patcher/target.h"
+#include "platform/file.h"
 
 namespace {
 
 using namespace patcher;
 
+bool WindowsRules() { return platform::PathSeparator() == '\\'; }
+
 TEST(Switches, NamesAreLowerCasedAndTakeTheNextNonSwitchAsValue) {
     struct Case {
         std::vector<std::string> args;
-        const char* path;  // nullptr: no switch "path"
+        const char* posix;    // value of "path"; nullptr: not given
+        const char* windows;
     };
     const Case cases[] = {
-        {{"-path", "/opt/Tool"}, "/opt/Tool"},  // posix keeps the case of paths
-        {{"-PATH", "/x", "/y"}, "/x"},
-        {{"-path"}, "TRUE"},
-        {{"-path", "-quiet", "/x"}, "TRUE"},  // the value goes to the latest switch
-        {{"/path", "/x"}, nullptr},          // on posix "/" begins a path, not a switch
-        {{"stray", "-other", "v"}, nullptr},
-        {{}, nullptr},
+        {{"-path", "/opt/Tool"}, "/opt/Tool", "TRUE"},  // on Windows "/opt" is a switch itself
+        {{"-PATH", "C:\\Tools", "x"}, "C:\\Tools", "c:\\tools"},
+        {{"-path"}, "TRUE", "TRUE"},
+        {{"-path", "-quiet", "v"}, "TRUE", "TRUE"},  // the value goes to the latest switch
+        {{"/path", "v"}, nullptr, "v"},              // on posix "/" begins a path, not a switch
+        {{"stray", "-other", "v"}, nullptr, nullptr},
+        {{}, nullptr, nullptr},
     };
     for (const Case& c : cases) {
-        const Switches s = Switches::Parse(c.args);
-        const std::string* path = s.Find("path");
-        if (!c.path) {
-            EXPECT_EQ(path, nullptr);
+        const char* expected = WindowsRules() ? c.windows : c.posix;
+        const std::string* path = Switches::Parse(c.args).Find("path");
+        if (!expected) {
+            EXPECT_EQ(path, nullptr) << c.args.size();
         } else {
             ASSERT_NE(path, nullptr);
-            EXPECT_EQ(*path, c.path);
+            EXPECT_EQ(*path, expected);
         }
     }
-    const Switches s = Switches::Parse({"-path", "-quiet", "/x"});
+    const Switches s = Switches::Parse({"-path", "-QUIET", "v"});
     ASSERT_NE(s.Find("quiet"), nullptr);
-    EXPECT_EQ(*s.Find("quiet"), "/x");
+    EXPECT_EQ(*s.Find("quiet"), "v");
 }
 
 TEST(RegistryPath, SplitsAtTheFirstAndLastBackslash) {
@@ -63,23 +67,24 @@ TEST(RegistryPath, SplitsAtTheFirstAndLastBackslash) {
 TEST(FolderText, PlaceholdersThenSeparatorsThenATrailingOne) {
     PlaceholderValues v;
     v.installDir = "C:\\Tool\\";
-    v.tempDir = "/tmp/SetupTemp0/";
-    v.windowsDir = "/etc/";
-    v.systemDir = "/usr/lib/";
+    v.tempDir = "T\\SetupTemp0\\";
+    v.windowsDir = "W\\";
+    v.systemDir = "S\\";
     struct Case {
-        const char *text, *expected;
+        const char *text, *posix, *windows;
     };
     const Case cases[] = {
-        {"<INSTALLDIR>\\bin", "C:/Tool/bin/"},  // a script written on Windows
-        {"<TEMPDIR>", "/tmp/SetupTemp0/"},
-        {"\\\\server\\share", "/server/share/"},  // a doubled start loses one
-        {"<WINDOWS><SYSTEM>", "/etc/usr/lib/"},
-        {"<installdir>", "<installdir>/"},  // case-sensitive
-        {"<INSTALLDIR><INSTALLDIR>", "C:/Tool/C:/Tool/"},
-        {"", ""},
+        {"<INSTALLDIR>\\bin", "C:/Tool/bin/", "C:\\Tool\\bin\\"},  // the doubled backslash collapses
+        {"<TEMPDIR>", "T/SetupTemp0/", "T\\SetupTemp0\\"},
+        {"\\\\server\\share", "/server/share/", "\\server\\share\\"},  // a network path loses one
+        {"<WINDOWS><SYSTEM>", "W/S/", "W\\S\\"},
+        {"<installdir>", "<installdir>/", "<installdir>\\"},  // case-sensitive
+        {"<INSTALLDIR><INSTALLDIR>", "C:/Tool/C:/Tool/", "C:\\Tool\\C:\\Tool\\"},
+        {"", "", ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(ResolveFolderText(c.text, v), c.expected) << c.text;
-    EXPECT_EQ(NativeFileName("sub\\\\file.exe"), "sub/file.exe");
+    for (const Case& c : cases)
+        EXPECT_EQ(ResolveFolderText(c.text, v), WindowsRules() ? c.windows : c.posix) << c.text;
+    EXPECT_EQ(NativeFileName("sub\\\\file.exe"), WindowsRules() ? "sub\\\\file.exe" : "sub/file.exe");
     EXPECT_EQ(NativeFileName("File.EXE"), "File.EXE");
 }
 
