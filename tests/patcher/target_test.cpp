@@ -27,7 +27,8 @@ TEST(Switches, NamesAreLowerCasedAndTakeTheNextNonSwitchAsValue) {
     };
     for (const Case& c : cases) {
         const char* expected = WindowsRules() ? c.windows : c.posix;
-        const std::string* path = Switches::Parse(c.args).Find("path");
+        const Switches switches = Switches::Parse(c.args);
+        const std::string* path = switches.Find("path");
         if (!expected) {
             EXPECT_EQ(path, nullptr) << c.args.size();
         } else {
