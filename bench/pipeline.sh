@@ -12,10 +12,10 @@ for tool in QzPatchStd qzdelta libQzUtil.so; do
   [ -e "$dist/$tool" ] || { echo "bench: $dist/$tool is missing; run 'make' first" >&2; exit 2; }
 done
 
-old=$root/build/bench/old64.bin
-new=$root/build/bench/new64.bin
+old=$work/old64.bin
+new=$work/new64.bin
 if [ ! -f "$old" ] || [ ! -f "$new" ]; then
-  echo "generating the 64 MiB pair in build/bench/ ..."
+  echo "generating the 64 MiB pair in build/bench/pipeline/ ..."
   python3 - "$old" "$new" <<'PY'
 import random, sys
 # Old: a mix of incompressible blocks and text-like blocks, as in a program or database file.
