@@ -97,6 +97,7 @@ TEST_F(EndToEnd, a_windows_patch_program_updates_the_installed_file_under_wine) 
         GTEST_SKIP() << "the Windows patcher image was not embedded (build the Windows cross build first)";
     ASSERT_EQ(built, 0) << log << ReadBytes(Path("build.err"));
     EXPECT_EQ(ReadBytes(SetupExe()).substr(0, 2), "MZ");
+    if (std::system("command -v wine >/dev/null 2>&1") != 0) GTEST_SKIP() << "wine is not installed";
 
     const std::string folder = Installed();
     const std::string command = Quote(std::string(QZ_SOURCE_DIR) + "/tools/wine-run") + " " + Quote(SetupExe()) +
