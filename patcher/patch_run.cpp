@@ -8,6 +8,7 @@
 #include "platform/dialogs.h"
 #include "platform/encoding.h"
 #include "platform/file.h"
+#include "platform/fileops.h"
 #include "platform/startup.h"
 
 namespace patcher {
@@ -21,7 +22,9 @@ constexpr std::size_t kCopyBuffer = 64 * 1024;
 
 }  // namespace
 
-platform::ErrorCode ReplaceFileContent(const std::string& target, const std::string& source) {
+platform::ErrorCode ReplaceFileContent(const std::string& installed, const std::string& source) {
+    // A link stays a link: the file it leads to is the one replaced.
+    const std::string target = platform::FinalPath(installed);
     platform::File in;
     platform::ErrorCode e = in.Open(source, platform::File::Mode::Read);
     if (e != platform::kOk) return e;
@@ -46,6 +49,7 @@ platform::ErrorCode ReplaceFileContent(const std::string& target, const std::str
     if (e == platform::kOk) e = out.Flush();
     out.Close();
     in.Close();
+    if (e == platform::kOk) e = platform::MatchOwner(target, temp);
     if (e == platform::kOk) e = platform::ReplaceWith(target, temp);
     if (e != platform::kOk) {
         (void)platform::RemoveFile(temp);

@@ -35,8 +35,9 @@ struct PatchServices {
 
 // Puts source's content in place of target so that target holds either its old or
 // its new content at every moment: the content is written to a new file beside the
-// target, flushed, then swapped in (keeping the target's attributes). On failure the
-// temporary file is removed and the target is untouched. Source stays.
+// target, flushed, then swapped in, keeping the target's attributes and owner. A
+// target that is a symbolic link keeps the link; the file it leads to is replaced.
+// On failure the temporary file is removed and the target is untouched. Source stays.
 [[nodiscard]] platform::ErrorCode ReplaceFileContent(const std::string& target, const std::string& source);
 
 struct PatchRunSettings {

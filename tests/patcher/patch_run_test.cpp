@@ -122,6 +122,27 @@ TEST_F(PatchRunTest, UpdatesTheTargetKeepsItsModeReportsSuccessAndCleansUp) {
     EXPECT_EQ(left.size(), 1u);  // no replacement file stays beside the target
 }
 
+TEST_F(PatchRunTest, ALinkedTargetStaysALinkAndTheFileKeepsItsOwner) {
+    const std::string real = MakeFolder("real") + "tool.bin.1";
+    WriteFile(real, kOld);
+    ::unlink(Target().c_str());
+    ASSERT_EQ(symlink(real.c_str(), Target().c_str()), 0);
+    const bool root = geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(chown(real.c_str(), 1234, 4321), 0);
+    }
+    EXPECT_EQ(Run(), 1);
+    struct stat st {};
+    ASSERT_EQ(lstat(Target().c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(ReadFile(real), kNew);
+    ASSERT_EQ(stat(real.c_str(), &st), 0);
+    if (root) {
+        EXPECT_EQ(st.st_uid, 1234u);
+        EXPECT_EQ(st.st_gid, 4321u);
+    }
+}
+
 TEST_F(PatchRunTest, RunningTheSamePatchTwiceFindsTheNewVersion) {
     EXPECT_EQ(Run(), 1);
     boxes_.clear();
