@@ -6,6 +6,7 @@
 #include <wx/dcclient.h>
 #include <wx/settings.h>
 #include <wx/toplevel.h>
+#include <wx/utils.h>
 
 #include "layout/window_rules.h"
 #include "layout/wx/layout_window.h"
@@ -33,8 +34,10 @@ CLayoutSplitter::CLayoutSplitter(wxWindow* owner, wxWindowID id, CLayoutWindow* 
     Bind(wxEVT_MOUSE_CAPTURE_LOST, &CLayoutSplitter::OnCaptureLost, this);
 }
 
-int CLayoutSplitter::Coordinate(const wxMouseEvent& event) const {
-    const wxPoint screen = ClientToScreen(event.GetPosition());
+// The pointer in screen coordinates, asked of the system: the bar itself moves while it is
+// dragged, so positions relative to it would lag behind.
+int CLayoutSplitter::Coordinate(const wxMouseEvent&) const {
+    const wxPoint screen = wxGetMousePosition();
     return orientation_ == layout::Orientation::Row ? screen.x : screen.y;
 }
 
@@ -130,19 +133,19 @@ void CSizeGrip::OnPaint(wxPaintEvent&) {
     }
 }
 
-void CSizeGrip::OnLeftDown(wxMouseEvent& event) {
+void CSizeGrip::OnLeftDown(wxMouseEvent&) {
     wxWindow* top = wxGetTopLevelParent(this);
     if (!top) return;
-    dragFrom_ = ClientToScreen(event.GetPosition());
+    dragFrom_ = wxGetMousePosition();
     sizeFrom_ = top->GetSize();
     if (!HasCapture()) CaptureMouse();
 }
 
-void CSizeGrip::OnMotion(wxMouseEvent& event) {
+void CSizeGrip::OnMotion(wxMouseEvent&) {
     if (!HasCapture()) return;
     wxWindow* top = wxGetTopLevelParent(this);
     if (!top) return;
-    const wxPoint at = ClientToScreen(event.GetPosition());
+    const wxPoint at = wxGetMousePosition();  // the grip moves with the window
     wxSize size(sizeFrom_.x + at.x - dragFrom_.x, sizeFrom_.y + at.y - dragFrom_.y);
     // The tracking limits hold for dragging too.
     const wxSize min = top->GetMinSize();

@@ -1,2 +1,250 @@
+// The layout demo dialog on a private X server: geometry after resizing, shrinking, showing a
+// hidden group, dragging the splitter and the size grip, and the placement on the next start.
 #include <gtest/gtest.h>
-TEST(LayoutGui, Placeholder) {}
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+namespace {
+
+// The demo's control ids.
+const std::string kNameLabel = "100", kName = "101", kFirst = "103", kSecond = "104", kPath = "105",
+                  kList = "110", kText = "111", kExtraLabel = "120", kExtra = "121", kMore = "130",
+                  kClose = "131";
+
+struct Box {
+    int x = 0, y = 0, w = 0, h = 0;
+    bool shown = false;
+    int right() const { return x + w; }
+    int bottom() const { return y + h; }
+};
+
+struct Stage {
+    Box window;
+    int clientW = 0, clientH = 0, minW = 0, minH = 0;
+    std::map<std::string, Box> items;
+};
+
+using Report = std::map<std::string, Stage>;
+
+// An X server of its own on a free display, as -displayfd picks it.
+class PrivateDisplay {
+public:
+    PrivateDisplay() {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            std::freopen("/dev/null", "w", stderr);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string number;
+        pollfd wait{fds[0], POLLIN, 0};
+        char c = 0;
+        while (poll(&wait, 1, 20000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        display_ = number.empty() ? "" : ":" + number;
+    }
+    ~PrivateDisplay() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    const std::string& Name() const { return display_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+std::string Folder(const std::string& test) {
+    const std::string dir = std::string(QZ_BINARY_DIR) + "/tests/layout/screens/" + test;
+    std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str());
+    return dir;
+}
+
+Report RunDemo(const std::string& display, const std::string& dir, bool restoreOnly, std::string* messages) {
+    const std::string command = "DISPLAY=" + display + " NO_AT_BRIDGE=1 GTK_THEME=Adwaita '" + QZ_LAYOUT_DEMO +
+                                "' --config '" + dir + "/demo.ini' --out '" + dir + "'" +
+                                (restoreOnly ? " --restore-only" : "") + " 2>/dev/null";
+    Report report;
+    FILE* out = popen(command.c_str(), "r");
+    if (!out) return report;
+    char line[512];
+    Stage* stage = nullptr;
+    while (std::fgets(line, sizeof line, out)) {
+        std::istringstream in(line);
+        std::string word;
+        in >> word;
+        if (word == "stage") {
+            std::string name;
+            in >> name;
+            stage = &report[name];
+        } else if (word == "message" && messages) {
+            *messages += line;
+        } else if (stage && word == "window") {
+            in >> stage->window.x >> stage->window.y >> stage->window.w >> stage->window.h;
+        } else if (stage && word == "client") {
+            in >> stage->clientW >> stage->clientH;
+        } else if (stage && word == "min") {
+            in >> stage->minW >> stage->minH;
+        } else if (stage && word == "item") {
+            std::string id;
+            int shown = 0;
+            Box b;
+            in >> id >> b.x >> b.y >> b.w >> b.h >> shown;
+            b.shown = shown != 0;
+            stage->items[id] = b;
+        }
+    }
+    pclose(out);
+    return report;
+}
+
+class LayoutDemo : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(display_.Name().empty()) << "Xvfb did not start";
+        dir_ = Folder(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        report_ = RunDemo(display_.Name(), dir_, false, &messages_);
+        for (const char* stage : {"initial", "resized", "shrunk", "shown", "dragged", "gripped"})
+            ASSERT_EQ(report_.count(stage), 1u) << "missing stage " << stage;
+        EXPECT_EQ(messages_, "");
+    }
+
+    PrivateDisplay display_;
+    std::string dir_;
+    std::string messages_;
+    Report report_;
+};
+
+// Every shown item lies inside the client area and the items of a column do not overlap.
+void ExpectTidy(const Stage& s) {
+    for (const auto& [id, b] : s.items) {
+        if (!b.shown) continue;
+        SCOPED_TRACE(id);
+        EXPECT_GE(b.x, 0);
+        EXPECT_GE(b.y, 0);
+        EXPECT_LE(b.right(), s.clientW);
+        EXPECT_LE(b.bottom(), s.clientH);
+    }
+    const auto& it = s.items;
+    EXPECT_LE(it.at(kName).bottom(), it.at(kFirst).y);
+    EXPECT_LE(it.at(kFirst).bottom(), it.at(kSecond).y);
+    EXPECT_LT(it.at(kSecond).bottom(), it.at(kPath).y);  // the line lies between
+    EXPECT_LT(it.at(kPath).bottom(), it.at(kList).y);    // frame bottom and captioned line
+    EXPECT_LE(it.at(kList).right(), it.at("splitter").x);
+    EXPECT_LE(it.at("splitter").right(), it.at(kText).x);
+    EXPECT_LT(it.at(kList).bottom(), it.at(kMore).y);
+    EXPECT_LE(it.at(kMore).right(), it.at(kClose).x);
+}
+
+TEST_F(LayoutDemo, ItemsFollowTheWindowAsItGrows) {
+    const Stage& first = report_.at("initial");
+    EXPECT_EQ(first.window.w, first.minW);
+    EXPECT_EQ(first.window.h, first.minH);
+    // A first start centres the window on the 1280 x 1024 screen.
+    EXPECT_NEAR(first.window.x, (1280 - first.window.w) / 2, 1);
+    EXPECT_NEAR(first.window.y, (1024 - first.window.h) / 2, 1);
+    ExpectTidy(first);
+
+    const Stage& big = report_.at("resized");
+    EXPECT_EQ(big.window.w, 760);
+    EXPECT_EQ(big.window.h, 560);
+    ExpectTidy(big);
+    const auto& it = big.items;
+    // Stretching fields reach the right margin (6 = twice the dialog frame); labels keep their size.
+    EXPECT_EQ(it.at(kName).right(), big.clientW - 6);
+    EXPECT_EQ(it.at(kText).right(), big.clientW - 6);
+    EXPECT_EQ(it.at(kNameLabel).w, first.items.at(kNameLabel).w);
+    EXPECT_EQ(it.at(kFirst).w, first.items.at(kFirst).w);
+    EXPECT_EQ(it.at(kName).h, first.items.at(kName).h);
+    // The panes share the free width 30 : 70 as the splitter's start share says.
+    const double free = it.at(kList).w + it.at(kText).w;
+    EXPECT_NEAR(it.at(kList).w / free, 0.30, 0.01);
+    EXPECT_GT(it.at(kList).h, first.items.at(kList).h);
+    // The buttons sit at the bottom right, above the grip's extra margin.
+    EXPECT_EQ(it.at(kClose).right(), big.clientW - 6);
+    EXPECT_EQ(it.at(kMore).y, it.at(kClose).y);
+    EXPECT_GT(it.at(kClose).bottom(), big.clientH - 20);
+    EXPECT_EQ(it.at("grip").right(), big.clientW);
+    EXPECT_EQ(it.at("grip").bottom(), big.clientH);
+    EXPECT_FALSE(it.at(kExtra).shown);
+}
+
+TEST_F(LayoutDemo, TrackingLimitsRefuseShrinkingAndAShownGroupEnlargesTheWindow) {
+    const Stage& first = report_.at("initial");
+    const Stage& shrunk = report_.at("shrunk");
+    EXPECT_EQ(shrunk.window.w, first.minW);
+    EXPECT_EQ(shrunk.window.h, first.minH);
+
+    const Stage& shown = report_.at("shown");
+    const auto& it = shown.items;
+    ASSERT_TRUE(it.at(kExtra).shown);
+    ASSERT_TRUE(it.at(kExtraLabel).shown);
+    const int rowHeight = std::max(it.at(kExtra).h, it.at(kExtraLabel).h);
+    EXPECT_EQ(shown.minH, first.minH + rowHeight);
+    EXPECT_EQ(shown.window.h, shown.minH);  // it was at the old minimum, so it grew
+    EXPECT_EQ(shown.window.w, shrunk.window.w);
+    EXPECT_EQ(it.at(kExtra).y, it.at(kList).bottom());
+    EXPECT_LE(it.at(kExtra).bottom(), it.at(kMore).y);
+    EXPECT_EQ(it.at(kExtra).right(), shown.clientW - 6);
+    ExpectTidy(shown);
+}
+
+TEST_F(LayoutDemo, SplitterAndSizeGripFollowTheMouse) {
+    const Stage& before = report_.at("shown");
+    const Stage& dragged = report_.at("dragged");
+    // Dragged 60 pixels to the right, the bar stops where the right pane reaches its minimum.
+    EXPECT_GT(dragged.items.at(kList).w, before.items.at(kList).w);
+    EXPECT_EQ(dragged.items.at(kText).w, 120);
+    EXPECT_EQ(dragged.items.at(kText).right(), before.items.at(kText).right());
+    ExpectTidy(dragged);
+
+    const Stage& gripped = report_.at("gripped");
+    EXPECT_EQ(gripped.window.w, dragged.window.w + 40);
+    EXPECT_EQ(gripped.window.h, dragged.window.h + 30);
+    EXPECT_EQ(gripped.window.x, dragged.window.x);
+    EXPECT_EQ(gripped.items.at(kText).right(), gripped.clientW - 6);
+    ExpectTidy(gripped);
+}
+
+TEST_F(LayoutDemo, PlacementAndSplitterShareAreRestoredOnTheNextStart) {
+    std::ifstream ini(dir_ + "/demo.ini");
+    std::stringstream text;
+    text << ini.rdbuf();
+    for (const char* key : {"ShowCmd=1", "Left=", "Top=", "Right=", "Bottom=", "MinPositionX=", "Splitter="})
+        EXPECT_NE(text.str().find(key), std::string::npos) << key;
+
+    const Stage& last = report_.at("gripped");
+    const Report again = RunDemo(display_.Name(), dir_, true, nullptr);
+    ASSERT_EQ(again.count("initial"), 1u);
+    const Stage& restored = again.at("initial");
+    EXPECT_EQ(restored.window.x, last.window.x);
+    EXPECT_EQ(restored.window.y, last.window.y);
+    // The stored size is taken as it was, although the group shown last time starts hidden.
+    EXPECT_EQ(restored.window.w, last.window.w);
+    EXPECT_EQ(restored.window.h, last.window.h);
+    const double share = restored.items.at(kList).w /
+                         static_cast<double>(restored.items.at(kList).w + restored.items.at(kText).w);
+    const double lastShare =
+        last.items.at(kList).w / static_cast<double>(last.items.at(kList).w + last.items.at(kText).w);
+    EXPECT_NEAR(share, lastShare, 0.02);
+}
+
+}  // namespace
