@@ -58,6 +58,24 @@ pid_t Spawn(const std::vector<std::string>& args) {
     return child;
 }
 
+// Ends what the test started, however the test ends.
+struct Processes {
+    pid_t xvfb = -1;
+    pid_t patch = -1;
+    std::string prefix;
+    ~Processes() {
+        if (!prefix.empty()) std::system(("WINEPREFIX='" + prefix + "' wineserver -k >/dev/null 2>&1").c_str());
+        if (patch > 0) {
+            kill(-patch, SIGKILL);
+            waitpid(patch, nullptr, WNOHANG);
+        }
+        if (xvfb > 0) {
+            kill(xvfb, SIGTERM);
+            waitpid(xvfb, nullptr, 0);
+        }
+    }
+};
+
 class WineDisplay : public TestFolder {};
 
 TEST_F(WineDisplay, TheSuccessBoxShowsTheTargetAndClosesWithReturn) {
@@ -73,7 +91,8 @@ TEST_F(WineDisplay, TheSuccessBoxShowsTheTargetAndClosesWithReturn) {
            platform::Exists("/tmp/.X" + std::to_string(display) + "-lock"))
         ++display;
     const std::string name = ":" + std::to_string(display);
-    const pid_t xvfb = Spawn({"Xvfb", name, "-screen", "0", "800x600x24", "-nolisten", "tcp"});
+    Processes started;
+    started.xvfb = Spawn({"Xvfb", name, "-screen", "0", "800x600x24", "-nolisten", "tcp"});
     for (int i = 0; i < 100 && !platform::Exists("/tmp/.X11-unix/X" + std::to_string(display)); ++i) usleep(100000);
 
     // The patch.
@@ -101,6 +120,8 @@ TEST_F(WineDisplay, TheSuccessBoxShowsTheTargetAndClosesWithReturn) {
     setenv("WINEPREFIX", prefix.c_str(), 1);
     setenv("QZ_WINE_DISPLAY", name.c_str(), 1);
     const pid_t patch = Spawn({std::string(QZ_SOURCE_DIR) + "/tools/wine-run", program});
+    started.patch = patch;
+    started.prefix = prefix;
 
     std::string window;
     const std::string search = "DISPLAY=" + name + " xdotool search --name '^Patch-Information$' 2>/dev/null | head -1";
@@ -116,15 +137,13 @@ TEST_F(WineDisplay, TheSuccessBoxShowsTheTargetAndClosesWithReturn) {
     EXPECT_EQ(std::system(("DISPLAY=" + name + " xdotool key --window " + window + " Return").c_str()), 0);
 
     int status = 0;
-    for (int i = 0; i < 200 && waitpid(patch, &status, WNOHANG) == 0; ++i) usleep(100000);
+    pid_t ended = 0;
+    for (int i = 0; i < 200 && (ended = waitpid(patch, &status, WNOHANG)) == 0; ++i) usleep(100000);
+    ASSERT_EQ(ended, patch) << "the patch program did not end after Return";
+    started.patch = -1;
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
     EXPECT_TRUE(ReadFile(install + "tool.exe") == newContent);
-
-    std::system(("WINEPREFIX='" + prefix + "' wineserver -k >/dev/null 2>&1").c_str());
-    kill(-patch, SIGKILL);
-    kill(xvfb, SIGTERM);
-    waitpid(xvfb, nullptr, 0);
 }
 
 }  // namespace
