@@ -1,0 +1,124 @@
+// The job drivers: result codes, the files they leave and the inputs they refuse.
+#include <gtest/gtest.h>
+
+#include "delta/delta.h"
+#include "test_util.h"
+
+namespace {
+
+using namespace delta_test;
+
+class DeltaJob : public TempFolderTest {};
+
+TEST_F(DeltaJob, create_then_apply_rebuilds_the_new_file) {
+    const Bytes old = RandomBytes(50000, 1);
+    Bytes now = old;
+    now.insert(now.begin() + 1234, 77, 'x');
+    now.erase(now.begin() + 30000, now.begin() + 30100);
+    Write("old", old);
+    Write("new", now);
+    Write("delta", B("stale contents are replaced"));
+    EXPECT_EQ(delta::RunDeltaJob(delta::kModeCreate, nullptr, Path("old"), Path("new"), Path("delta")), delta::kDeltaOk);
+    EXPECT_LT(Read("delta").size(), 400u);
+    EXPECT_EQ(delta::RunDeltaJob(delta::kModeApply, nullptr, Path("old"), Path("delta"), Path("out")), delta::kDeltaOk);
+    EXPECT_EQ(Read("out"), now);
+    EXPECT_EQ(delta::RunApplyJob(Path("old"), Path("delta"), Path("out2")), delta::kDeltaOk);
+    EXPECT_EQ(Read("out2"), now);
+}
+
+TEST_F(DeltaJob, result_codes) {
+    const Bytes old = RandomBytes(1000, 2);
+    Write("old", old);
+    Write("empty", {});
+    Write("corrupt", DeltaFor(old, Bytes{7}));
+    Write("wrong-old", DeltaFor(RandomBytes(1000, 3), Bytes{1, 1, 'a'}));
+    const std::string noFolder = Path("missing") + platform::PathSeparator() + "out";
+    struct Case {
+        const char* name;
+        int mode;
+        std::string first, second, output;
+        int result;
+    };
+    const Case cases[] = {
+        {"bad mode", 3, Path("old"), Path("old"), Path("out"), delta::kDeltaBadMode},
+        {"missing first input", 1, Path("nothing"), Path("old"), Path("out"), delta::kDeltaInputUnreadable},
+        {"missing second input", 2, Path("old"), Path("nothing"), Path("out"), delta::kDeltaInputUnreadable},
+        {"output cannot be created", 1, Path("old"), Path("old"), noFolder, delta::kDeltaOutputNotCreatable},
+        {"unknown op", 2, Path("old"), Path("corrupt"), Path("out"), delta::kDeltaApplyFailed},
+        {"delta for another old file", 2, Path("old"), Path("wrong-old"), Path("out"), delta::kDeltaApplyFailed},
+        {"empty delta", 2, Path("old"), Path("empty"), Path("out"), delta::kDeltaApplyFailed},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(delta::RunDeltaJob(c.mode, nullptr, c.first, c.second, c.output), c.result) << c.name;
+    }
+    // The header check fails before anything is written: the output exists, empty.
+    EXPECT_EQ(delta::RunApplyJob(Path("old"), Path("wrong-old"), Path("out")), delta::kDeltaApplyFailed);
+    EXPECT_EQ(Read("out"), Bytes{});
+    EXPECT_EQ(delta::RunApplyJob(Path("old"), Path("nothing"), Path("out")), delta::kDeltaInputUnreadable);
+}
+
+TEST_F(DeltaJob, cancelled_creation_returns_4_and_leaves_the_partial_delta) {
+    Write("old", RandomBytes(3000, 4));
+    Write("new", RandomBytes(3000, 5));
+    struct AfterSome : delta::CancelCheck {
+        int left = 600;
+        bool CancelRequested() override { return --left < 0; }
+    } check;
+    delta::SetCancelCheck(&check);
+    EXPECT_EQ(delta::RunDeltaJob(delta::kModeCreate, nullptr, Path("old"), Path("new"), Path("delta")),
+              delta::kDeltaCreateFailed);
+    delta::SetCancelCheck(nullptr);
+    const Bytes partial = Read("delta");
+    EXPECT_GT(partial.size(), 8u);  // header and the literal runs of the first 600 positions
+    EXPECT_LT(partial.size(), 1000u);
+}
+
+struct CountingBar : delta::ProgressBar {
+    std::int32_t low = -1, high = -1, last = -2;
+    int moves = 0;
+    void SetRange(std::int32_t l, std::int32_t h) override { low = l, high = h; }
+    void SetPosition(std::int32_t p) override { last = p, ++moves; }
+};
+
+TEST_F(DeltaJob, progress_bar_runs_from_0_to_65535) {
+    // Copies jump far enough to move the bar; literal steps alone would not.
+    const Bytes old = RandomBytes(100000, 6);
+    Write("old", old);
+    Write("new", old + RandomBytes(30, 7) + old);
+    CountingBar bar;
+    EXPECT_EQ(delta::RunDeltaJob(delta::kModeCreate, &bar, Path("old"), Path("new"), Path("delta")), delta::kDeltaOk);
+    EXPECT_EQ(bar.low, 0);
+    EXPECT_EQ(bar.high, 65535);
+    EXPECT_EQ(bar.last, 65535);
+    EXPECT_GT(bar.moves, 2);
+}
+
+TEST_F(DeltaJob, empty_new_file_gives_an_8_byte_delta_and_an_empty_result) {
+    Write("old", RandomBytes(100, 8));
+    Write("new", {});
+    CountingBar bar;
+    EXPECT_EQ(delta::RunDeltaJob(delta::kModeCreate, &bar, Path("old"), Path("new"), Path("delta")), delta::kDeltaOk);
+    EXPECT_EQ(Read("delta").size(), 8u);
+    EXPECT_EQ(bar.last, -1);  // total 0 scales to -1, which the bar clamps
+    EXPECT_EQ(delta::RunApplyJob(Path("old"), Path("delta"), Path("out")), delta::kDeltaOk);
+    EXPECT_EQ(Read("out"), Bytes{});
+}
+
+TEST_F(DeltaJob, input_beyond_4_gib_is_refused_as_unreadable) {
+    // A sparse file one byte longer than the format's 32-bit size field can say.
+    {
+        platform::File f;
+        ASSERT_EQ(f.Open(Path("huge"), platform::File::Mode::CreateAlways), platform::kOk);
+        ASSERT_EQ(f.Seek(0x100000000ull), platform::kOk);
+        const std::uint8_t one = 1;
+        if (f.Write(&one, 1) != platform::kOk) GTEST_SKIP() << "no room for a sparse file of 4 GiB";
+    }
+    Write("small", B("abc"));
+    EXPECT_EQ(delta::RunDeltaJob(delta::kModeCreate, nullptr, Path("huge"), Path("small"), Path("d")),
+              delta::kDeltaInputUnreadable);
+    EXPECT_EQ(delta::RunDeltaJob(delta::kModeCreate, nullptr, Path("small"), Path("huge"), Path("d")),
+              delta::kDeltaInputUnreadable);
+    (void)platform::RemoveFile(Path("huge"));
+}
+
+}  // namespace

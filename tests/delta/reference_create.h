@@ -1,0 +1,14 @@
+// The creation algorithm exactly as written down, slow and plain: the yardstick for the engine's fast one.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace delta_test {
+
+// The delta of target against source, byte for byte as the format's rules make it.
+std::vector<std::uint8_t> ReferenceCreateDelta(const std::vector<std::uint8_t>& source,
+                                               const std::vector<std::uint8_t>& target, std::size_t blockSize = 16);
+
+}  // namespace delta_test

@@ -1,0 +1,147 @@
+// Helpers of the engine tests: byte vectors as chunked files, a memory sink, temp folders and generators.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "delta/engine.h"
+#include "delta/fingerprint.h"
+#include "delta/format.h"
+#include "platform/file.h"
+
+namespace delta_test {
+
+using Bytes = std::vector<std::uint8_t>;
+
+inline Bytes B(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+// The bytes as a chunked file, in chunks of at most `chunk` bytes (0: one chunk).
+inline delta::ChunkedFile Chunked(const Bytes& bytes, std::size_t chunk = 0) {
+    delta::ChunkedFile f;
+    f.Initialise(chunk ? chunk : 8192);
+    if (chunk == 0 || bytes.empty()) {
+        std::uint8_t* at = f.Reserve(bytes.size());
+        if (!bytes.empty()) std::copy(bytes.begin(), bytes.end(), at);
+        return f;
+    }
+    for (std::size_t i = 0; i < bytes.size(); i += chunk) {
+        const std::size_t n = std::min(chunk, bytes.size() - i);
+        std::uint8_t* at = f.Reserve(n);
+        std::copy(bytes.begin() + i, bytes.begin() + i + n, at);
+    }
+    return f;
+}
+
+struct MemorySink {
+    Bytes bytes;
+    // Fails every write after this many bytes (no limit by default).
+    std::size_t failAfter = SIZE_MAX;
+
+    delta::DeltaSink Sink() {
+        return delta::DeltaSink{[](void* c, const std::uint8_t* d, std::size_t n) {
+                                    auto* self = static_cast<MemorySink*>(c);
+                                    if (self->bytes.size() + n > self->failAfter) return -1;
+                                    self->bytes.insert(self->bytes.end(), d, d + n);
+                                    return 0;
+                                },
+                                this};
+    }
+};
+
+// CreateDelta straight into memory.
+inline Bytes Create(const Bytes& source, const Bytes& target, std::size_t blockSize = 16) {
+    delta::ChunkedFile s = Chunked(source);
+    delta::ChunkedFile t = Chunked(target);
+    MemorySink sink;
+    delta::ResetProgress(target.size());
+    EXPECT_EQ(delta::CreateDelta(nullptr, s, t, blockSize, sink.Sink()), 0);
+    return sink.bytes;
+}
+
+// ApplyDelta straight into memory; the result code goes to *result.
+inline Bytes Apply(const Bytes& old, const Bytes& deltaBytes, int* result, std::size_t chunk = 0) {
+    delta::ChunkedFile o = Chunked(old, chunk);
+    delta::ChunkedFile d = Chunked(deltaBytes);
+    MemorySink sink;
+    delta::ResetProgress(deltaBytes.size());
+    *result = delta::ApplyDelta(nullptr, o, d, sink.Sink());
+    return sink.bytes;
+}
+
+inline Bytes RandomBytes(std::size_t n, std::uint32_t seed) {
+    std::mt19937 rng(seed);
+    Bytes b(n);
+    for (auto& x : b) x = static_cast<std::uint8_t>(rng());
+    return b;
+}
+
+// The header of a delta against old, followed by the given op bytes.
+inline Bytes DeltaFor(const Bytes& old, const Bytes& ops) {
+    Bytes d(delta::kHeaderSize);
+    delta::PutLe32(d.data(), delta::ComputeFingerprint(0, old.data(), old.size()));
+    delta::PutLe32(d.data() + 4, static_cast<std::uint32_t>(old.size()));
+    d.insert(d.end(), ops.begin(), ops.end());
+    return d;
+}
+
+inline Bytes CopyOp(std::uint32_t offset, std::uint32_t length) {
+    Bytes op(delta::kCopyOpSize);
+    op[0] = delta::OP_COPY;
+    delta::PutLe32(op.data() + 1, offset);
+    delta::PutLe32(op.data() + 5, length);
+    return op;
+}
+
+inline Bytes operator+(Bytes a, const Bytes& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// A folder of its own for each test, removed afterwards.
+class TempFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string(info->test_suite_name()) + "_" + info->name();
+        for (char& c : name)
+            if (c == '/') c = '_';
+        dir_ = platform::TempFolder() + "qz_delta_" + name;
+        RemoveAll();
+        ASSERT_EQ(platform::CreateFolder(dir_), platform::kOk);
+    }
+    void TearDown() override { RemoveAll(); }
+
+    std::string Path(const std::string& name) const { return platform::JoinPath(dir_, name); }
+    void Write(const std::string& name, const Bytes& bytes) {
+        platform::File f;
+        ASSERT_EQ(f.Open(Path(name), platform::File::Mode::CreateAlways), platform::kOk);
+        if (!bytes.empty()) {
+            ASSERT_EQ(f.Write(bytes.data(), bytes.size()), platform::kOk);
+        }
+    }
+    Bytes Read(const std::string& name) {
+        platform::File f;
+        std::uint64_t size = 0;
+        if (f.Open(Path(name), platform::File::Mode::Read) != platform::kOk || f.Size(&size) != platform::kOk)
+            return B("<missing>");
+        Bytes bytes(static_cast<std::size_t>(size));
+        if (size && f.ReadExact(bytes.data(), bytes.size()) != platform::kOk) return B("<error>");
+        return bytes;
+    }
+
+    std::string dir_;
+
+private:
+    void RemoveAll() {
+        std::vector<platform::DirEntry> entries;
+        if (platform::ListFolder(dir_, &entries) == platform::kOk)
+            for (const auto& e : entries) (void)platform::RemoveFile(platform::JoinPath(dir_, e.name));
+        (void)platform::RemoveFolder(dir_);
+    }
+};
+
+}  // namespace delta_test
