@@ -102,7 +102,7 @@ std::string BuildPipeline::SaveTargetFor(const project::Project& project) const 
         SamePath(project.patchName, kPatchProgram))
         return folder + kPatchProgram;
     return ReplaceIgnoringCase(platform::WithTrailingSeparator(project.patchSavePath) + project.patchName,
-                   project::kDefaultPlaceholder, folder);
+                               project::kDefaultPlaceholder, folder);
 }
 
 std::string BuildPipeline::Work(const std::string& name) const { return buildFolder_ + name; }
@@ -116,7 +116,8 @@ BuildResult BuildPipeline::BuildPatch(const project::Project& project) {
     if (running_) return BuildResult::kAlreadyRunning;
     running_ = true;
     stored_ = false;
-    project_ = &project;
+    // A copy: the window stays live during the run and may change its project.
+    project_ = project;
     frontEnd_.SetWaitCursor(true);
     cancelled_ = false;
     frontEnd_.ClearStatus();
@@ -143,16 +144,15 @@ BuildResult BuildPipeline::BuildPatch(const project::Project& project) {
         frontEnd_.SetBusy(false);
     }
     frontEnd_.SetWaitCursor(false);
-    project_ = nullptr;
     running_ = false;
     return stored_ ? BuildResult::kStored : BuildResult::kFailed;
 }
 
 bool BuildPipeline::PrepareBuildFolder() {
     (void)platform::CreateFolder(platform::JoinPath(settings_.programFolder, "Patch"));
-    buildFolder_ = BuildFolderFor(*project_);
+    buildFolder_ = BuildFolderFor(project_);
     (void)platform::CreateFolder(buildFolder_);
-    const std::string base = platform::BaseName(project_->oldFileName);
+    const std::string base = platform::BaseName(project_.oldFileName);
     deltaPath_ = Work(base + ".pch");
     rebuiltPath_ = Work(base + ".tmp");
     Log(" ");
@@ -172,20 +172,20 @@ bool BuildPipeline::CheckLibrary() {
 bool BuildPipeline::CheckInputFiles() {
     (void)platform::RemoveFile(deltaPath_);
     (void)platform::RemoveFile(Work(kStaleWork));
-    if (!platform::Exists(project_->oldFileName)) {
-        Log("Alte Datei " + project_->oldFileName + " nicht gefunden!");
+    if (!platform::Exists(project_.oldFileName)) {
+        Log("Alte Datei " + project_.oldFileName + " nicht gefunden!");
         return false;
     }
-    if (!platform::Exists(project_->newFileName)) {
-        Log("Neue Datei " + project_->newFileName + " nicht gefunden!");
+    if (!platform::Exists(project_.newFileName)) {
+        Log("Neue Datei " + project_.newFileName + " nicht gefunden!");
         return false;
     }
     return true;
 }
 
 void BuildPipeline::LogTitle() {
-    Log("Erstelle Patch von Version " + delta::VersionText(project_->oldFileName) + " auf Version " +
-        delta::VersionText(project_->newFileName) + " für Datei: " + platform::FileNamePart(project_->oldFileName));
+    Log("Erstelle Patch von Version " + delta::VersionText(project_.oldFileName) + " auf Version " +
+        delta::VersionText(project_.newFileName) + " für Datei: " + platform::FileNamePart(project_.oldFileName));
     Log(SeparatorLine());
     SetOverallProgress(10);
 }
@@ -193,18 +193,18 @@ void BuildPipeline::LogTitle() {
 void BuildPipeline::ComputeChecksums() {
     Log("Erstelle Checksumme für alte Datei...");
     oldChecksum_ = 0;
-    (void)delta::FileChecksum(project_->oldFileName, &frontEnd_.StepBar(), &oldChecksum_);
+    (void)delta::FileChecksum(project_.oldFileName, &frontEnd_.StepBar(), &oldChecksum_);
     SetOverallProgress(20);
     Log("Erstelle Checksumme für neue Datei...");
     newChecksum_ = 0;
-    (void)delta::FileChecksum(project_->newFileName, &frontEnd_.StepBar(), &newChecksum_);
+    (void)delta::FileChecksum(project_.newFileName, &frontEnd_.StepBar(), &newChecksum_);
     SetOverallProgress(30);
 }
 
 bool BuildPipeline::CreateDelta() {
     Log("Erstelle Patch (dieser Vorgang kann einige Zeit in Anspruch nehmen!)...");
     // A failed creation shows up in the proof that follows.
-    (void)delta::RunDeltaJob(delta::kModeCreate, &frontEnd_.StepBar(), project_->oldFileName, project_->newFileName,
+    (void)delta::RunDeltaJob(delta::kModeCreate, &frontEnd_.StepBar(), project_.oldFileName, project_.newFileName,
                              deltaPath_);
     return true;
 }
@@ -212,14 +212,14 @@ bool BuildPipeline::CreateDelta() {
 bool BuildPipeline::ApplyDelta() {
     SetOverallProgress(40);
     Log("Prüfe Patch...");
-    (void)delta::RunDeltaJob(delta::kModeApply, &frontEnd_.StepBar(), project_->oldFileName, deltaPath_,
+    (void)delta::RunDeltaJob(delta::kModeApply, &frontEnd_.StepBar(), project_.oldFileName, deltaPath_,
                              rebuiltPath_);
     return true;
 }
 
 bool BuildPipeline::VerifyDelta() {
     SetOverallProgress(50);
-    if (!CompareFiles(project_->newFileName, rebuiltPath_)) {
+    if (!CompareFiles(project_.newFileName, rebuiltPath_)) {
         frontEnd_.SetWaitCursor(true);
         Abort("*** Dateien sind nicht gleich!!!!!");
         return false;
@@ -243,15 +243,15 @@ bool BuildPipeline::PackDelta() {
 bool BuildPipeline::PackScript() {
     SetOverallProgress(70);
     package::PatchScriptValues values;
-    values.type = project_->installPathType;
-    values.reg = project_->regPath;
-    values.fixpath = project_->fixPath;
-    values.installdir = project_->installDir;
-    values.filename = project_->fileName;
+    values.type = project_.installPathType;
+    values.reg = project_.regPath;
+    values.fixpath = project_.fixPath;
+    values.installdir = project_.installDir;
+    values.filename = project_.fileName;
     values.oldCrc = oldChecksum_;
     values.newCrc = newChecksum_;
-    for (std::size_t n = 0; n < project_->texts.size(); ++n)
-        values.messages.push_back(project_->IsTextSelected(static_cast<int>(n)) ? project_->texts[n]
+    for (std::size_t n = 0; n < project_.texts.size(); ++n)
+        values.messages.push_back(project_.IsTextSelected(static_cast<int>(n)) ? project_.texts[n]
                                                                                 : std::string());
     // The writer puts every value on one line, so no text can start a key of its own.
     const std::string scriptPath = Work(kScriptWork);
@@ -281,8 +281,8 @@ void BuildPipeline::MeasureSizes() {
     scriptLength_ = static_cast<std::uint32_t>(FileSize(Work(kScriptWork)));
     deltaSize_ = FileSize(deltaPath_);
     packedSize_ = FileSize(rebuiltPath_);
-    oldSize_ = FileSize(project_->oldFileName);
-    newSize_ = FileSize(project_->newFileName);
+    oldSize_ = FileSize(project_.oldFileName);
+    newSize_ = FileSize(project_.newFileName);
 }
 
 void BuildPipeline::Assemble() {
@@ -305,7 +305,7 @@ void BuildPipeline::LogSummary() {
 
 void BuildPipeline::MoveToSaveLocation() {
     const std::string built = Work(kPatchProgram);
-    const std::string target = SaveTargetFor(*project_);
+    const std::string target = SaveTargetFor(project_);
     // A target that is the build folder's own "Setup.exe" (however spelled) stays;
     // deleting it first would lose the patch program.
     if (SameLocation(target, built)) {

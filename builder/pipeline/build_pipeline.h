@@ -102,7 +102,7 @@ private:
     bool cancelled_ = false;
 
     // State of the running build.
-    const project::Project* project_ = nullptr;
+    project::Project project_;
     std::string buildFolder_;
     std::string deltaPath_;    // base + ".pch"
     std::string rebuiltPath_;  // base + ".tmp": the rebuilt file, then the delta archive
