@@ -96,6 +96,25 @@ bool FinderMatch(const std::string& pattern, const std::string& name) {
     return false;
 }
 
+bool IsUtf8(const std::string& text) {
+    const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* inEnd = in + text.size();
+    while (in < inEnd) {
+        const unsigned char c = *in;
+        std::size_t extra = 0;
+        if (c < 0x80) extra = 0;
+        else if (c >= 0xC2 && c <= 0xDF) extra = 1;
+        else if (c >= 0xE0 && c <= 0xEF) extra = 2;
+        else if (c >= 0xF0 && c <= 0xF4) extra = 3;
+        else return false;
+        if (static_cast<std::size_t>(inEnd - in) <= extra) return false;
+        for (std::size_t i = 1; i <= extra; ++i)
+            if ((in[i] & 0xC0) != 0x80) return false;
+        in += extra + 1;
+    }
+    return true;
+}
+
 std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
     if (from.empty()) return text;
     for (std::size_t pos = text.find(from); pos != std::string::npos; pos = text.find(from, pos + to.size()))

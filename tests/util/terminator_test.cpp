@@ -1,0 +1,331 @@
+// The task terminator against real processes and windows on a private X server.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/file.h"
+#include "platform/process.h"
+#include "util/qzutil.h"
+#include "util/ui.h"
+#include "util_test_support.h"
+
+namespace {
+
+using platform::BoxAnswer;
+using platform::BoxButtons;
+using platform::BoxIcon;
+using qztest::ReadFile;
+using qztest::WriteFile;
+
+// An X server of the test's own, on the first free display.
+class PrivateXServer : public ::testing::Environment {
+public:
+    void SetUp() override {
+        int fds[2];
+        ASSERT_EQ(0, pipe(fds));
+        pid_ = fork();
+        ASSERT_GE(pid_, 0);
+        if (pid_ == 0) {
+            close(fds[0]);
+            // Quiet, and holding none of the test's output streams open.
+            const int null = open("/dev/null", O_RDWR);
+            dup2(null, 0), dup2(null, 1), dup2(null, 2);
+            const std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "1024x768x24",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string number;
+        char c;
+        while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+        setenv("DISPLAY", (":" + number).c_str(), 1);
+    }
+    void TearDown() override {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+
+private:
+    pid_t pid_ = -1;
+};
+
+const auto* const kServer = ::testing::AddGlobalTestEnvironment(new PrivateXServer);
+
+// What the terminator did with its desktop, recorded on the way to the real one.
+struct DesktopLog {
+    std::vector<std::string> texts;
+    int shown = 0;
+    int closeRequests = 0;
+};
+DesktopLog gDesktopLog;
+
+class RecordingDesktop final : public platform::Desktop {
+public:
+    explicit RecordingDesktop(std::unique_ptr<platform::Desktop> real) : real_(std::move(real)) {}
+    Window FindMainWindow(std::uint32_t id) override { return real_->FindMainWindow(id); }
+    void RequestClose(Window window, unsigned timeoutMs) override {
+        ++gDesktopLog.closeRequests;
+        real_->RequestClose(window, timeoutMs);
+    }
+    void SetBusyCursor(bool busy) override { real_->SetBusyCursor(busy); }
+    void ShowProgress(bool show) override {
+        gDesktopLog.shown += show ? 1 : 0;
+        real_->ShowProgress(show);
+    }
+    void SetProgressText(const std::string& text) override {
+        gDesktopLog.texts.push_back(text);
+        real_->SetProgressText(text);
+    }
+    void Repaint() override { real_->Repaint(); }
+
+private:
+    std::unique_ptr<platform::Desktop> real_;
+};
+
+std::unique_ptr<platform::Desktop> RecordingFactory() {
+    auto real = platform::OpenDesktop();
+    if (!real) return nullptr;
+    return std::make_unique<RecordingDesktop>(std::move(real));
+}
+
+bool Running(pid_t pid) {
+    if (waitpid(pid, nullptr, WNOHANG) == pid) return false;
+    return kill(pid, 0) == 0;
+}
+
+class TaskTerminator : public ::testing::Test {
+protected:
+    qztest::ScratchFolder dir;
+    qztest::BoxRecorder boxes;
+    std::vector<pid_t> apps;
+    std::string program;  // this test's own copy of the test program: a name no other test uses
+
+    void SetUp() override {
+        gDesktopLog = {};
+        util::SetDesktopFactory(&RecordingFactory);
+        program = "qzt" + std::to_string(getpid()) + ".bin";
+        ASSERT_EQ(platform::kOk, platform::CopyFileTo(QZ_TASK_APP, dir / program, true));
+        ASSERT_EQ(0, chmod((dir / program).c_str(), 0755));
+    }
+    void TearDown() override {
+        for (pid_t pid : apps) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+
+    std::string LogText() const { return ReadFile(dir / "app.log"); }
+
+    // Starts the test program and waits until its windows are up.
+    pid_t Start(const char* mode) {
+        const std::size_t before = LogText().size();
+        const pid_t pid = fork();
+        if (pid == 0) {
+            const int null = open("/dev/null", O_RDWR);
+            dup2(null, 0), dup2(null, 1), dup2(null, 2);
+            const std::string path = dir / program, log = dir / "app.log";
+            execl(path.c_str(), program.c_str(), mode, log.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        apps.push_back(pid);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (LogText().find("ready " + std::to_string(pid), before) == std::string::npos &&
+               std::chrono::steady_clock::now() < deadline)
+            platform::SleepMs(10);
+        EXPECT_NE(std::string::npos, LogText().find("ready " + std::to_string(pid))) << mode << " did not start";
+        return pid;
+    }
+
+    // A task list: [App] Name, then one [File1] with the given keys.
+    std::string TaskList(const std::string& keys) {
+        WriteFile(dir / "tasks.ini", "[App]\r\nName=Mein Setup\r\n[File1]\r\nTaskname=" + program + "\r\n" + keys);
+        return dir / "tasks.ini";
+    }
+};
+
+TEST_F(TaskTerminator, missing_task_list_gives_minus_one_and_shows_nothing) {
+    EXPECT_EQ(-1, UTKillTasks((dir / "fehlt.ini").c_str()));
+    EXPECT_EQ(-1, UTKillTasks(nullptr));
+    EXPECT_TRUE(boxes.boxes().empty());
+    EXPECT_EQ(0, gDesktopLog.shown);
+}
+
+TEST_F(TaskTerminator, list_without_a_first_task_is_done_at_once) {
+    WriteFile(dir / "a.ini", "[App]\r\nName=x\r\n[File2]\r\nTaskname=" + program + "\r\n");
+    WriteFile(dir / "b.ini", "[File1]\r\nTaskname=\r\n[File2]\r\nTaskname=" + program + "\r\n");
+    const pid_t app = Start("ignore");
+    EXPECT_EQ(0, UTKillTasks((dir / "a.ini").c_str()));
+    EXPECT_EQ(0, UTKillTasks((dir / "b.ini").c_str()));
+    EXPECT_TRUE(Running(app));
+}
+
+TEST_F(TaskTerminator, closing_mode_asks_the_main_window_and_not_its_dialog) {
+    const pid_t app = Start("close");
+    EXPECT_EQ(0, UTKillTasks(TaskList("ShutdownText=Programm wird@beendet\r\nTerminateSetup=1\r\n").c_str()));
+    EXPECT_FALSE(Running(app));
+    EXPECT_EQ("ready " + std::to_string(app) + "\ndelete " + std::to_string(app) + "\n", LogText());
+    ASSERT_EQ(1u, gDesktopLog.texts.size());
+    EXPECT_EQ("Programm wird\r\nbeendet", gDesktopLog.texts[0]);
+    EXPECT_GT(gDesktopLog.shown, 0);
+    EXPECT_TRUE(boxes.boxes().empty());
+}
+
+TEST_F(TaskTerminator, program_that_ignores_the_request_is_terminated) {
+    const pid_t app = Start("ignore");
+    EXPECT_EQ(0, UTKillTasks(TaskList("TerminateSetup=1\r\n").c_str()));
+    EXPECT_FALSE(Running(app));
+    EXPECT_NE(std::string::npos, LogText().find("delete " + std::to_string(app)));
+}
+
+TEST_F(TaskTerminator, program_with_only_untitled_windows_is_terminated_unasked) {
+    const pid_t app = Start("untitled");
+    EXPECT_EQ(0, UTKillTasks(TaskList("TerminateSetup=1\r\n").c_str()));
+    EXPECT_FALSE(Running(app));
+    EXPECT_EQ(0, gDesktopLog.closeRequests);
+    EXPECT_EQ(std::string::npos, LogText().find("delete"));
+}
+
+TEST_F(TaskTerminator, gentle_mode_leaves_a_stubborn_program_running_and_says_so) {
+    const pid_t app = Start("ignore");
+    EXPECT_EQ(-10, UTKillTasks(
+                       TaskList("Sanft=1\r\nTerminateSetup=1\r\nCanNotTerm=Bitte schließen@Sie es selbst.\r\n").c_str()));
+    EXPECT_TRUE(Running(app));
+    EXPECT_EQ(1, gDesktopLog.closeRequests);
+    EXPECT_EQ(0, gDesktopLog.shown) << "no progress window in gentle mode";
+    ASSERT_EQ(1u, boxes.boxes().size());
+    EXPECT_EQ("Mein Setup", boxes.boxes()[0].caption);
+    EXPECT_EQ("Bitte schließen@Sie es selbst.", boxes.boxes()[0].text) << "no line breaks in CanNotTerm";
+    EXPECT_EQ(BoxIcon::Warning, boxes.boxes()[0].icon);
+    EXPECT_EQ(BoxButtons::Ok, boxes.boxes()[0].buttons);
+}
+
+TEST_F(TaskTerminator, without_terminate_setup_a_failed_task_still_gives_zero) {
+    const pid_t app = Start("ignore");
+    EXPECT_EQ(0, UTKillTasks(TaskList("Sanft=1\r\n").c_str()));
+    EXPECT_TRUE(Running(app));
+    EXPECT_TRUE(boxes.boxes().empty());
+}
+
+TEST_F(TaskTerminator, safety_mode_asks_the_user_instead_of_terminating) {
+    const pid_t app = Start("ignore");
+    // Retry while it still runs asks again; Cancel gives up.
+    boxes.Answer({BoxAnswer::Retry, BoxAnswer::Cancel});
+    EXPECT_EQ(-10, UTKillTasks(TaskList("SaftyMode=1\r\nTerminateSetup=1\r\nWaitText=Bitte@schließen\r\n").c_str()));
+    EXPECT_TRUE(Running(app));
+    ASSERT_EQ(2u, boxes.boxes().size());
+    for (const platform::BoxRequest& box : boxes.boxes()) {
+        EXPECT_EQ("Mein Setup", box.caption);
+        EXPECT_EQ("Bitte\r\nschließen", box.text);
+        EXPECT_EQ(BoxButtons::RetryCancel, box.buttons);
+        EXPECT_EQ(BoxIcon::Warning, box.icon);
+    }
+    EXPECT_EQ(1, gDesktopLog.closeRequests);
+}
+
+// A box hook that ends the test program when the user is asked the second time, then answers Retry.
+struct KillOnSecondQuestion {
+    pid_t app;
+    int questions = 0;
+    static BoxAnswer Handle(const platform::BoxRequest&, void* context) {
+        auto* self = static_cast<KillOnSecondQuestion*>(context);
+        if (++self->questions == 2) {
+            kill(self->app, SIGKILL);
+            waitpid(self->app, nullptr, 0);
+        }
+        return BoxAnswer::Retry;
+    }
+};
+
+TEST_F(TaskTerminator, asking_mode_asks_until_the_program_is_gone_and_never_closes_it) {
+    const pid_t app = Start("close");
+    KillOnSecondQuestion hook {app};
+    platform::SetMessageBoxHandler(&KillOnSecondQuestion::Handle, &hook);
+    EXPECT_EQ(0, UTKillTasks(TaskList("Typ=1\r\nTerminateSetup=1\r\nWaitText=Bitte schließen\r\n").c_str()));
+    EXPECT_EQ(2, hook.questions);
+    EXPECT_EQ(0, gDesktopLog.closeRequests);
+    EXPECT_EQ(std::string::npos, LogText().find("delete"));
+}
+
+TEST_F(TaskTerminator, asking_mode_cancel_fails_the_task) {
+    const pid_t app = Start("close");
+    boxes.Answer({BoxAnswer::Cancel});
+    EXPECT_EQ(-10, UTKillTasks(TaskList("Typ=1\r\nTerminateSetup=1\r\nCanNotTerm=Nicht beendet\r\n").c_str()));
+    EXPECT_TRUE(Running(app));
+    ASSERT_EQ(2u, boxes.boxes().size());
+    EXPECT_EQ(BoxButtons::RetryCancel, boxes.boxes()[0].buttons);
+    EXPECT_EQ("Nicht beendet", boxes.boxes()[1].text);
+}
+
+TEST_F(TaskTerminator, two_instances_are_closed_one_per_attempt_the_last_listed_first) {
+    const pid_t first = Start("close");
+    const pid_t second = Start("close");
+    const pid_t last = std::max(first, second), other = std::min(first, second);
+    EXPECT_EQ(0, UTKillTasks(TaskList("TerminateSetup=1\r\n").c_str()));
+    EXPECT_FALSE(Running(first));
+    EXPECT_FALSE(Running(second));
+    const std::string log = LogText();
+    const std::size_t lastClosed = log.find("delete " + std::to_string(last));
+    const std::size_t otherClosed = log.find("delete " + std::to_string(other));
+    ASSERT_NE(std::string::npos, lastClosed);
+    ASSERT_NE(std::string::npos, otherClosed);
+    EXPECT_LT(lastClosed, otherClosed);
+}
+
+TEST_F(TaskTerminator, one_allowed_instance_leaves_the_second_and_fails) {
+    const pid_t first = Start("close");
+    const pid_t second = Start("close");
+    EXPECT_EQ(-10, UTKillTasks(TaskList("Instanzen=1\r\nTerminateSetup=1\r\n").c_str()));
+    EXPECT_TRUE(Running(first) != Running(second)) << "exactly one was closed";
+}
+
+TEST_F(TaskTerminator, tasks_run_in_order_and_a_failure_does_not_stop_the_next) {
+    const pid_t stubborn = Start("ignore");
+    WriteFile(dir / "other.bin", ReadFile(dir / program));
+    ASSERT_EQ(0, chmod((dir / "other.bin").c_str(), 0755));
+    const std::string saved = program;
+    program = "other.bin";
+    const pid_t closing = Start("close");
+    program = saved;
+    WriteFile(dir / "two.ini", "[App]\r\nName=Zwei\r\n[File1]\r\nTaskname=" + saved +
+                                   "\r\nSanft=1\r\nShutdownText=Eins\r\n[File2]\r\nTaskname=OTHER.BIN\r\n"
+                                   "ShutdownText=Zwei\r\nTerminateSetup=1\r\n");
+    EXPECT_EQ(0, UTKillTasks((dir / "two.ini").c_str()));
+    EXPECT_TRUE(Running(stubborn));
+    EXPECT_FALSE(Running(closing)) << "matched without regard to case";
+    EXPECT_EQ((std::vector<std::string>{"Eins", "Zwei"}), gDesktopLog.texts);
+}
+
+TEST(TaskTerminatorWithoutDisplay, terminates_without_showing_anything) {
+    qztest::ScratchFolder dir;
+    const std::string copy = dir / ("qzn" + std::to_string(getpid()));
+    ASSERT_EQ(platform::kOk, platform::CopyFileTo("/bin/sleep", copy, true));
+    ASSERT_EQ(0, chmod(copy.c_str(), 0755));
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execl(copy.c_str(), "sleep", "30", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    platform::SleepMs(100);
+    util::SetDesktopFactory(nullptr);
+    WriteFile(dir / "t.ini", "[File1]\r\nTaskname=" + platform::FileNamePart(copy) + "\r\nTerminateSetup=1\r\n");
+    EXPECT_EQ(0, UTKillTasks((dir / "t.ini").c_str()));
+    EXPECT_FALSE(Running(pid));
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+}
+
+}  // namespace
