@@ -96,7 +96,7 @@ TEST_F(WineDisplay, TheSuccessBoxShowsTheTargetAndClosesWithReturn) {
     for (int i = 0; i < 100 && !platform::Exists("/tmp/.X11-unix/X" + std::to_string(display)); ++i) usleep(100000);
 
     // The patch.
-    const std::string install = MakeFolder("install");
+    const std::string install = MakeFolder("Programme \u00e4\u00f6\u00fc\u00df");  // CP1252 in the script
     const std::string oldContent(50000, 'o');
     const std::string newContent = std::string(20000, 'o') + "neu" + std::string(30000, 'o');
     WriteFile(Path("old.bin"), oldContent);
