@@ -78,7 +78,7 @@ struct Processes {
 
 class WineDisplay : public TestFolder {};
 
-TEST_F(WineDisplay, TheSuccessBoxShowsTheTargetAndClosesWithReturn) {
+TEST_F(WineDisplay, TheSuccessBoxClosesWithReturnAndTheFolderBrowserCancelsWithEscape) {
     const std::string stub = WindowsStub();
     if (stub.empty()) GTEST_SKIP() << "QzPatch.exe not built: run the Windows build first (make win)";
     for (const char* tool : {"wine", "Xvfb", "xdotool", "import"})
@@ -144,6 +144,30 @@ TEST_F(WineDisplay, TheSuccessBoxShowsTheTargetAndClosesWithReturn) {
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
     EXPECT_TRUE(ReadFile(install + "tool.exe") == newContent);
+
+    // Path type 3: the shell's folder browser comes up; Escape cancels, which ends with 0.
+    script.type = package::kPathUserChoice;
+    WriteFile(program, AssemblePatchProgram(ReadFile(stub), ZipOf("t2.tmp", package::ComposePatchScript(script)),
+                                            ZipOf("d.pch", ReadFile(Path("d.pch")))));
+    const pid_t choose = Spawn({std::string(QZ_SOURCE_DIR) + "/tools/wine-run", program});
+    started.patch = choose;
+    std::string browser;
+    const std::string find = "DISPLAY=" + name + " xdotool search --onlyvisible --name 'Browse|Ordner' 2>/dev/null | head -1";
+    for (int i = 0; i < 300 && browser.empty(); ++i) {
+        usleep(100000);
+        browser = Output(find);
+    }
+    ASSERT_FALSE(browser.empty()) << "no folder browser appeared";
+    usleep(500000);
+    EXPECT_EQ(std::system(("DISPLAY=" + name + " import -window root '" + std::string(QZ_BINARY_DIR) +
+                           "/patcher_folder_browser.png'").c_str()),
+              0);
+    EXPECT_EQ(std::system(("DISPLAY=" + name + " xdotool key --window " + browser + " Escape").c_str()), 0);
+    for (int i = 0; i < 200 && (ended = waitpid(choose, &status, WNOHANG)) == 0; ++i) usleep(100000);
+    ASSERT_EQ(ended, choose) << "the patch program did not end after Escape";
+    started.patch = -1;
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace
