@@ -190,6 +190,19 @@ TEST_F(ArchiveExports, stored_folder_forms_give_the_member_name) {
     }
 }
 
+TEST_F(ArchiveExports, names_beyond_ascii_are_stored_as_utf8_and_found_without_regard_to_case) {
+    MakeArchive({{"Größe.txt", "g"}}, "Übersicht");
+    EXPECT_EQ(std::vector<std::string>{"Übersicht/Größe.txt"}, Names(Zip()));
+    EXPECT_EQ(0x0800u, U16(ReadFile(Zip()), 6) & 0x0800u) << "flag bit 11: the name is UTF-8";
+    ExpectOthersAccept(Zip());
+    UTArchive archive = UTOpenArchive(Zip().c_str(), nullptr);
+    ASSERT_NE(nullptr, archive);
+    EXPECT_EQ(1, UTZipExtractFile(archive, "übersicht\\GRÖSSE.txt", (dir / "out").c_str(), 0)) << "ß is no SS";
+    EXPECT_EQ(0, UTZipExtractFile(archive, "ÜBERSICHT\\GRÖßE.TXT", (dir / "out").c_str(), 0));
+    UTCloseArchive(archive);
+    EXPECT_EQ("g", ReadFile(dir / "out/Übersicht/Größe.txt"));
+}
+
 TEST_F(ArchiveExports, member_has_the_shape_the_patcher_reads) {
     const std::string first = Sample("Erste Datei"), second = Sample("Zweite", 3);
     MakeArchive({{"t1.tmp", first}, {"t2.tmp", second}});

@@ -213,11 +213,12 @@ TEST_F(TaskTerminator, gentle_mode_leaves_a_stubborn_program_running_and_says_so
     EXPECT_EQ(BoxButtons::Ok, boxes.boxes()[0].buttons);
 }
 
-TEST_F(TaskTerminator, without_terminate_setup_a_failed_task_still_gives_zero) {
+TEST_F(TaskTerminator, without_terminate_setup_a_failed_task_gives_zero_and_texts_are_read_as_code_page_1252) {
     const pid_t app = Start("ignore");
-    EXPECT_EQ(0, UTKillTasks(TaskList("Sanft=1\r\n").c_str()));
+    EXPECT_EQ(0, UTKillTasks(TaskList("Sanft=1\r\nCanNotTerm=Bitte schlie\xDF" "en\r\n").c_str()));
     EXPECT_TRUE(Running(app));
-    EXPECT_TRUE(boxes.boxes().empty());
+    ASSERT_EQ(1u, boxes.boxes().size());
+    EXPECT_EQ("Bitte schließen", boxes.boxes()[0].text);
 }
 
 TEST_F(TaskTerminator, safety_mode_asks_the_user_instead_of_terminating) {
