@@ -1,9 +1,9 @@
 // The six archive exports: member naming, replace-or-keep, extract-all and what the user is told.
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <string>
 #include <vector>
-#include <algorithm>
 
 #include "platform/dialogs.h"
 #include "platform/file.h"

@@ -73,6 +73,9 @@ bool MatchFrom(const std::vector<std::uint32_t>& p, std::size_t pi, const std::v
 }  // namespace
 
 bool EqualNoCase(const std::string& a, const std::string& b) {
+    // Folding keeps the byte length (ASCII to ASCII, two-byte Latin-1 letters
+    // to two-byte letters), so names of different length never match.
+    if (a.size() != b.size()) return false;
     const auto ca = CodePoints(a), cb = CodePoints(b);
     if (ca.size() != cb.size()) return false;
     for (std::size_t i = 0; i < ca.size(); ++i)

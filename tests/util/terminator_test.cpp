@@ -17,6 +17,7 @@
 #include "util/qzutil.h"
 #include "util/ui.h"
 #include "util_test_support.h"
+#include "x11_probe.h"
 
 namespace {
 
@@ -308,6 +309,23 @@ TEST_F(TaskTerminator, tasks_run_in_order_and_a_failure_does_not_stop_the_next) 
     EXPECT_TRUE(Running(stubborn));
     EXPECT_FALSE(Running(closing)) << "matched without regard to case";
     EXPECT_EQ((std::vector<std::string>{"Eins", "Zwei"}), gDesktopLog.texts);
+}
+
+TEST(ProgressPopup, is_a_frameless_popup_of_214_by_28_dialog_units_in_the_middle_of_the_screen) {
+    auto desktop = platform::OpenDesktop();
+    ASSERT_NE(nullptr, desktop);
+    desktop->SetProgressText("Eine Zeile\r\nZweite Zeile");
+    desktop->ShowProgress(true);
+    desktop->Repaint();
+    const std::vector<qztest::PopupGeometry> popups = qztest::MappedPopups();
+    ASSERT_EQ(1u, popups.size());
+    // 6 x 13 pixels of base units: 321 x 46 pixels, the border included.
+    EXPECT_EQ(321, popups[0].width);
+    EXPECT_EQ(46, popups[0].height);
+    EXPECT_EQ((popups[0].screenWidth - 321) / 2, popups[0].x);
+    EXPECT_EQ((popups[0].screenHeight - 46) / 2, popups[0].y);
+    desktop->ShowProgress(false);
+    EXPECT_TRUE(qztest::MappedPopups().empty());
 }
 
 TEST(TaskTerminatorWithoutDisplay, terminates_without_showing_anything) {
