@@ -18,16 +18,16 @@ inline std::uint32_t BucketOf(std::uint32_t fingerprint, unsigned bits) {
 // One distinct block content of the old file. Blocks with equal bytes share a
 // record; their offsets, ascending, form the record's group.
 struct BlockRecord {
-    BlockRecord* next;        // next record in the same bucket
+    std::uint32_t next;         // next record in the same bucket, or kNoRecord
     std::uint32_t fingerprint;
-    std::uint32_t start;      // lowest offset of a block with these bytes
-    std::uint32_t low;        // first member in the group table (when count > 1)
-    std::uint32_t count;      // blocks with these bytes
-    std::uint32_t rank;       // place in content order, for groups sorted by what follows
-    std::uint32_t length;     // block size, or less for the partial block at the end
+    std::uint32_t start;        // lowest offset of a block with these bytes
+    std::uint32_t count;        // blocks with these bytes
+    std::uint64_t head;         // the first 8 bytes (zero-padded), to skip most compares
 };
 
-// Hands out records from blocks of a fixed number of records, all released at once.
+constexpr std::uint32_t kNoRecord = 0xFFFFFFFFu;
+
+// Hands out records by number from blocks of a fixed power-of-two size, all released at once.
 class RecordPool {
 public:
     RecordPool() = default;
@@ -35,32 +35,21 @@ public:
     RecordPool(const RecordPool&) = delete;
     RecordPool& operator=(const RecordPool&) = delete;
 
-    void Initialise(std::size_t recordsPerBlock) {
-        Release();
-        perBlock_ = recordsPerBlock;
-    }
-    // A fresh record, or nullptr when memory runs out.
-    BlockRecord* Take();
+    void Initialise(unsigned recordsPerBlockLog2);
+    // The number of a fresh record, or kNoRecord when memory runs out.
+    std::uint32_t Take();
+    BlockRecord& At(std::uint32_t i) { return blocks_[i >> shift_][i & mask_]; }
+    const BlockRecord& At(std::uint32_t i) const { return blocks_[i >> shift_][i & mask_]; }
+    std::uint32_t Count() const { return count_; }
     void Release();
 
-    // Every record handed out, in the order handed out.
-    template <typename F>
-    void ForEach(F f) {
-        for (PoolBlock* b = head_; b; b = b->next)
-            for (std::size_t i = 0; i < b->used; ++i) f(b->Records()[i]);
-    }
-
 private:
-    struct PoolBlock {
-        PoolBlock* next;
-        std::size_t used;
-        BlockRecord* Records() { return reinterpret_cast<BlockRecord*>(this + 1); }
-    };
-    static_assert(sizeof(PoolBlock) % alignof(BlockRecord) == 0, "records follow the pool block header");
-
-    PoolBlock* head_ = nullptr;
-    PoolBlock* tail_ = nullptr;
-    std::size_t perBlock_ = 1;
+    BlockRecord** blocks_ = nullptr;
+    std::size_t blockCount_ = 0;
+    std::size_t blockCapacity_ = 0;
+    unsigned shift_ = 0;
+    std::uint32_t mask_ = 0;
+    std::uint32_t count_ = 0;
 };
 
 }  // namespace delta

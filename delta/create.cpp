@@ -35,29 +35,36 @@ unsigned HashBits(std::uint64_t n) {
     return i;
 }
 
-BlockRecord* RecordPool::Take() {
-    if (!tail_ || tail_->used == perBlock_) {
-        auto* block = static_cast<PoolBlock*>(HookAllocate(sizeof(PoolBlock) + perBlock_ * sizeof(BlockRecord)));
-        if (!block) return nullptr;
-        block->next = nullptr;
-        block->used = 0;
-        if (tail_) {
-            tail_->next = block;
-        } else {
-            head_ = block;
+void RecordPool::Initialise(unsigned recordsPerBlockLog2) {
+    Release();
+    shift_ = recordsPerBlockLog2;
+    mask_ = (std::uint32_t{1} << shift_) - 1;
+}
+
+std::uint32_t RecordPool::Take() {
+    if ((count_ & mask_) == 0) {
+        if (blockCount_ == blockCapacity_) {
+            const std::size_t capacity = blockCapacity_ ? 2 * blockCapacity_ : 8;
+            auto** grown = static_cast<BlockRecord**>(HookAllocate(capacity * sizeof(BlockRecord*)));
+            if (!grown) return kNoRecord;
+            for (std::size_t i = 0; i < blockCount_; ++i) grown[i] = blocks_[i];
+            HookRelease(blocks_);
+            blocks_ = grown;
+            blockCapacity_ = capacity;
         }
-        tail_ = block;
+        auto* block = static_cast<BlockRecord*>(HookAllocate((std::size_t{mask_} + 1) * sizeof(BlockRecord)));
+        if (!block) return kNoRecord;
+        blocks_[blockCount_++] = block;
     }
-    return &tail_->Records()[tail_->used++];
+    return count_++;
 }
 
 void RecordPool::Release() {
-    for (PoolBlock* b = head_; b;) {
-        PoolBlock* next = b->next;
-        HookRelease(b);
-        b = next;
-    }
-    head_ = tail_ = nullptr;
+    for (std::size_t i = 0; i < blockCount_; ++i) HookRelease(blocks_[i]);
+    HookRelease(blocks_);
+    blocks_ = nullptr;
+    blockCount_ = blockCapacity_ = 0;
+    count_ = 0;
 }
 
 namespace {
@@ -139,6 +146,13 @@ struct Match {
     std::uint32_t offset = 0;
 };
 
+// The first 8 bytes of a block or window as one word, zero-padded when shorter.
+inline std::uint64_t Head8(const std::uint8_t* p, std::size_t n) {
+    std::uint64_t v = 0;
+    std::memcpy(&v, p, n < 8 ? n : 8);
+    return v;
+}
+
 class BlockIndex {
 public:
     BlockIndex(const std::uint8_t* source, std::size_t sourceSize, std::size_t blockSize)
@@ -146,7 +160,7 @@ public:
 
     [[nodiscard]] bool Build();
     // The match the rules choose at cur, given the fingerprint of the window there.
-    Match Find(const std::uint8_t* target, std::size_t cur, std::size_t rest, std::uint32_t fingerprint);
+    Match Find(const std::uint8_t* target, std::size_t cur, std::size_t rest, std::uint32_t fingerprint) const;
 
 private:
     std::uint32_t BlockFingerprint(const std::uint8_t* p, std::size_t n) const {
@@ -155,8 +169,9 @@ private:
     std::size_t BlockLength(std::size_t offset) const {
         return srcSize_ - offset < block_ ? srcSize_ - offset : block_;
     }
-    BlockRecord* Lookup(const std::uint8_t* p, std::size_t n, std::uint32_t fingerprint) const;
-    BlockRecord* LookupBlock(std::size_t offset) const {
+    std::size_t Length(const BlockRecord& r) const { return BlockLength(r.start); }
+    std::uint32_t Lookup(const std::uint8_t* p, std::size_t n, std::uint32_t fingerprint) const;
+    std::uint32_t LookupBlock(std::size_t offset) const {
         const std::size_t n = BlockLength(offset);
         return Lookup(src_ + offset, n, BlockFingerprint(src_ + offset, n));
     }
@@ -169,8 +184,8 @@ private:
         const std::size_t cap = std::min(srcSize_ - offset, rest);
         return known + CommonPrefix(src_ + offset + known, target + known, cap - known);
     }
-    Match FindInSmallGroup(const BlockRecord& r, const std::uint8_t* target, std::size_t rest) const;
-    Match FindInLargeGroup(const BlockRecord& r, const std::uint8_t* target, std::size_t rest) const;
+    Match FindInSmallGroup(std::uint32_t record, const std::uint8_t* target, std::size_t rest) const;
+    Match FindInLargeGroup(std::uint32_t record, const std::uint8_t* target, std::size_t rest) const;
     std::uint32_t MinOffset(std::size_t from, std::size_t to) const;
 
     const std::uint8_t* src_;
@@ -178,70 +193,111 @@ private:
     std::size_t block_;
     std::size_t probe_;  // bytes that decide a group search: the long-match limit plus one
     unsigned bits_ = 1;
-    HookArray<BlockRecord*> buckets_;
+    HookArray<std::uint32_t> buckets_;   // first record of each bucket, or kNoRecord
     RecordPool pool_;
+    // Only when some content repeats, per record: where its group starts (members_
+    // or keys_), and its sort code when it follows a member of a large group.
+    HookArray<std::uint32_t> low_;
+    HookArray<std::uint32_t> rank_;
     HookArray<std::uint32_t> members_;   // offsets of the groups of 2 to kSmallGroup, ascending
     HookArray<MemberKey> keys_;          // members of the large groups, sorted
     HookArray<std::uint32_t> runMin_;    // minimum offset of each run of kMinRun keys
     HookArray<std::uint32_t> runMin2_;   // ... and of each run of kMinRun runs
-    std::vector<const BlockRecord*> ranked_;  // contents that follow members of large groups, in order
+    std::vector<std::uint32_t> ranked_;  // records that follow members of large groups, in byte order
 };
 
-BlockRecord* BlockIndex::Lookup(const std::uint8_t* p, std::size_t n, std::uint32_t fingerprint) const {
-    for (BlockRecord* r = buckets_[IndexBucket(fingerprint, bits_)]; r; r = r->next) {
-        if (r->fingerprint == fingerprint && r->length == n && std::memcmp(src_ + r->start, p, n) == 0) return r;
+std::uint32_t BlockIndex::Lookup(const std::uint8_t* p, std::size_t n, std::uint32_t fingerprint) const {
+    const std::uint64_t head = Head8(p, n);
+    for (std::uint32_t i = buckets_[IndexBucket(fingerprint, bits_)]; i != kNoRecord;) {
+        const BlockRecord& r = pool_.At(i);
+        if (r.fingerprint == fingerprint && r.head == head && Length(r) == n && std::memcmp(src_ + r.start, p, n) == 0)
+            return i;
+        i = r.next;
     }
-    return nullptr;
+    return kNoRecord;
 }
 
 bool BlockIndex::Build() {
     bits_ = HashBits(srcSize_ / block_ + 1);
     const std::size_t bucketCount = std::size_t{1} << bits_;
     if (!buckets_.Allocate(bucketCount)) return false;
-    std::memset(buckets_.Data(), 0, bucketCount * sizeof(BlockRecord*));
-    pool_.Initialise(bucketCount / 4 + 1);
+    std::memset(buckets_.Data(), 0xFF, bucketCount * sizeof(std::uint32_t));
+    pool_.Initialise(bits_ > 12 ? bits_ - 2 : 10);
     if (srcSize_ == 0) return true;
 
     // Distinct contents, each with its lowest offset and the number of its blocks.
-    for (std::size_t p = 0; p < srcSize_; p += block_) {
-        const std::size_t n = BlockLength(p);
-        const std::uint32_t fp = BlockFingerprint(src_ + p, n);
-        BlockRecord* r = Lookup(src_ + p, n, fp);
-        if (!r) {
-            r = pool_.Take();
-            if (!r) return false;
-            BlockRecord*& head = buckets_[IndexBucket(fp, bits_)];
-            *r = BlockRecord{head, fp, static_cast<std::uint32_t>(p), 0, 0, 0, static_cast<std::uint32_t>(n)};
-            head = r;
-        }
-        ++r->count;
+    // The walk is bound by memory, not arithmetic: the bucket of a block some steps
+    // ahead is fetched early, and the first record in it a few steps later.
+    constexpr std::size_t kAhead = 16;
+    constexpr std::size_t kRecordAhead = 6;
+    const std::size_t blocks = (srcSize_ + block_ - 1) / block_;
+    std::uint32_t ahead[kAhead];
+    auto fingerprintOf = [&](std::size_t b) {
+        const std::size_t p = b * block_;
+        return BlockFingerprint(src_ + p, BlockLength(p));
+    };
+    for (std::size_t b = 0; b < kAhead && b < blocks; ++b) {
+        ahead[b] = fingerprintOf(b);
+        __builtin_prefetch(&buckets_[IndexBucket(ahead[b], bits_)]);
     }
+    bool anyRepeat = false;
+    for (std::size_t b = 0; b < blocks; ++b) {
+        const std::uint32_t fp = ahead[b % kAhead];
+        if (b + kRecordAhead < blocks) {
+            const std::uint32_t first = buckets_[IndexBucket(ahead[(b + kRecordAhead) % kAhead], bits_)];
+            if (first != kNoRecord) __builtin_prefetch(&pool_.At(first));
+        }
+        if (b + kAhead < blocks) {
+            ahead[b % kAhead] = fingerprintOf(b + kAhead);
+            __builtin_prefetch(&buckets_[IndexBucket(ahead[b % kAhead], bits_)]);
+        }
+        const std::size_t p = b * block_;
+        const std::size_t n = BlockLength(p);
+        std::uint32_t i = Lookup(src_ + p, n, fp);
+        if (i == kNoRecord) {
+            i = pool_.Take();
+            if (i == kNoRecord) return false;
+            std::uint32_t& head = buckets_[IndexBucket(fp, bits_)];
+            pool_.At(i) = BlockRecord{head, fp, static_cast<std::uint32_t>(p), 0, Head8(src_ + p, n)};
+            head = i;
+        } else {
+            anyRepeat = true;
+        }
+        ++pool_.At(i).count;
+    }
+    if (!anyRepeat) return true;
 
     // Room for the groups: small ones as plain offsets, large ones as sort keys.
+    const std::uint32_t records = pool_.Count();
+    if (!low_.Allocate(records) || !rank_.Allocate(records)) return false;
     std::size_t smallTotal = 0;
     std::size_t largeTotal = 0;
-    pool_.ForEach([&](BlockRecord& r) {
-        if (r.count > kSmallGroup) {
-            r.low = static_cast<std::uint32_t>(largeTotal);
-            largeTotal += r.count;
-        } else if (r.count > 1) {
-            r.low = static_cast<std::uint32_t>(smallTotal);
-            smallTotal += r.count;
-        }
-    });
-    if (smallTotal + largeTotal == 0) return true;
-    if (!members_.Allocate(smallTotal) || !keys_.Allocate(largeTotal)) return false;
-    for (std::size_t p = 0; p < srcSize_; p += block_) {
-        BlockRecord* r = LookupBlock(p);
-        if (r->count > kSmallGroup) {
-            keys_[r->low++].offset = static_cast<std::uint32_t>(p);
-        } else if (r->count > 1) {
-            members_[r->low++] = static_cast<std::uint32_t>(p);
+    for (std::uint32_t i = 0; i < records; ++i) {
+        const std::uint32_t count = pool_.At(i).count;
+        rank_[i] = 0;
+        low_[i] = 0;
+        if (count > kSmallGroup) {
+            low_[i] = static_cast<std::uint32_t>(largeTotal);
+            largeTotal += count;
+        } else if (count > 1) {
+            low_[i] = static_cast<std::uint32_t>(smallTotal);
+            smallTotal += count;
         }
     }
-    pool_.ForEach([](BlockRecord& r) {
-        if (r.count > 1) r.low -= r.count;
-    });
+    if (!members_.Allocate(smallTotal) || !keys_.Allocate(largeTotal)) return false;
+    for (std::size_t p = 0; p < srcSize_; p += block_) {
+        const std::uint32_t i = LookupBlock(p);
+        const std::uint32_t count = pool_.At(i).count;
+        if (count > kSmallGroup) {
+            keys_[low_[i]++].offset = static_cast<std::uint32_t>(p);
+        } else if (count > 1) {
+            members_[low_[i]++] = static_cast<std::uint32_t>(p);
+        }
+    }
+    for (std::uint32_t i = 0; i < records; ++i) {
+        const std::uint32_t count = pool_.At(i).count;
+        if (count > 1) low_[i] -= count;
+    }
     return largeTotal == 0 || SortLargeGroups(largeTotal);
 }
 
@@ -250,54 +306,54 @@ std::uint32_t BlockIndex::EncodeContent(const std::uint8_t* p, std::size_t n) co
     std::size_t hi = ranked_.size();
     while (lo < hi) {
         const std::size_t mid = (lo + hi) / 2;
-        const BlockRecord* r = ranked_[mid];
-        if (CompareBytes(src_ + r->start, r->length, p, n) < 0) {
+        const BlockRecord& r = pool_.At(ranked_[mid]);
+        if (CompareBytes(src_ + r.start, Length(r), p, n) < 0) {
             lo = mid + 1;
         } else {
             hi = mid;
         }
     }
     if (lo < ranked_.size()) {
-        const BlockRecord* r = ranked_[lo];
-        if (r->length == n && std::memcmp(src_ + r->start, p, n) == 0) return static_cast<std::uint32_t>(2 * lo + 2);
+        const BlockRecord& r = pool_.At(ranked_[lo]);
+        if (Length(r) == n && std::memcmp(src_ + r.start, p, n) == 0) return static_cast<std::uint32_t>(2 * lo + 2);
     }
     return static_cast<std::uint32_t>(2 * lo + 1);
 }
 
 bool BlockIndex::SortLargeGroups(std::size_t total) {
     // Rank every content that follows a member within the 7 blocks that matter.
-    constexpr std::uint32_t kUnranked = 0;
-    std::vector<BlockRecord*> followers;
-    std::vector<BlockRecord*> large;
-    pool_.ForEach([&](BlockRecord& r) {
-        if (r.count > kSmallGroup) large.push_back(&r);
-    });
-    for (BlockRecord* g : large) {
-        for (std::uint32_t i = 0; i < g->count; ++i) {
-            const std::size_t p = keys_[g->low + i].offset;
+    std::vector<std::uint32_t> large;
+    for (std::uint32_t i = 0; i < pool_.Count(); ++i)
+        if (pool_.At(i).count > kSmallGroup) large.push_back(i);
+    std::vector<std::uint32_t> followers;
+    for (std::uint32_t g : large) {
+        for (std::uint32_t m = 0; m < pool_.At(g).count; ++m) {
+            const std::size_t p = keys_[low_[g] + m].offset;
             for (std::size_t k = 1; k <= kFollowBlocks && p + k * block_ < srcSize_; ++k) {
-                BlockRecord* f = LookupBlock(p + k * block_);
-                if (f->rank == kUnranked) {
-                    f->rank = 1;
+                const std::uint32_t f = LookupBlock(p + k * block_);
+                if (rank_[f] == 0) {
+                    rank_[f] = 1;
                     followers.push_back(f);
                 }
             }
         }
     }
-    std::sort(followers.begin(), followers.end(), [this](const BlockRecord* a, const BlockRecord* b) {
-        return CompareBytes(src_ + a->start, a->length, src_ + b->start, b->length) < 0;
+    std::sort(followers.begin(), followers.end(), [this](std::uint32_t a, std::uint32_t b) {
+        const BlockRecord& ra = pool_.At(a);
+        const BlockRecord& rb = pool_.At(b);
+        return CompareBytes(src_ + ra.start, Length(ra), src_ + rb.start, Length(rb)) < 0;
     });
-    ranked_.assign(followers.begin(), followers.end());
-    for (std::size_t i = 0; i < followers.size(); ++i) followers[i]->rank = static_cast<std::uint32_t>(2 * i + 2);
+    ranked_ = followers;
+    for (std::size_t i = 0; i < followers.size(); ++i) rank_[followers[i]] = static_cast<std::uint32_t>(2 * i + 2);
 
-    for (BlockRecord* g : large) {
-        MemberKey* first = &keys_[g->low];
-        MemberKey* last = first + g->count;
+    for (std::uint32_t g : large) {
+        MemberKey* first = &keys_[low_[g]];
+        MemberKey* last = first + pool_.At(g).count;
         for (MemberKey* m = first; m != last; ++m) {
             const std::size_t p = m->offset;
             for (std::size_t k = 1; k <= kFollowBlocks; ++k) {
                 const std::size_t at = p + k * block_;
-                m->code[k - 1] = at < srcSize_ ? LookupBlock(at)->rank : 0;
+                m->code[k - 1] = at < srcSize_ ? rank_[LookupBlock(at)] : 0;
             }
             const std::size_t at = p + kLongMatchBlocks * block_;
             m->code[kFollowBlocks] = at < srcSize_ ? 1u + src_[at] : 0u;
@@ -330,10 +386,11 @@ std::uint32_t BlockIndex::MinOffset(std::size_t from, std::size_t to) const {
     return best;
 }
 
-Match BlockIndex::FindInSmallGroup(const BlockRecord& r, const std::uint8_t* target, std::size_t rest) const {
+Match BlockIndex::FindInSmallGroup(std::uint32_t record, const std::uint8_t* target, std::size_t rest) const {
     const std::size_t longMatch = kLongMatchBlocks * block_;
+    const BlockRecord& r = pool_.At(record);
     Match best;
-    const std::uint32_t* it = r.count == 1 ? &r.start : &members_[r.low];
+    const std::uint32_t* it = r.count == 1 ? &r.start : &members_[low_[record]];
     for (std::uint32_t i = 0; i < r.count; ++i) {
         const std::uint32_t offset = it[i];
         const std::size_t length = Extend(offset, target, rest, block_);
@@ -345,7 +402,7 @@ Match BlockIndex::FindInSmallGroup(const BlockRecord& r, const std::uint8_t* tar
     return best;
 }
 
-Match BlockIndex::FindInLargeGroup(const BlockRecord& r, const std::uint8_t* target, std::size_t rest) const {
+Match BlockIndex::FindInLargeGroup(std::uint32_t record, const std::uint8_t* target, std::size_t rest) const {
     // The codes of what follows the target window, as for the members.
     std::uint32_t code[kCodes] = {};
     std::size_t windowLength[kFollowBlocks] = {};
@@ -364,20 +421,22 @@ Match BlockIndex::FindInLargeGroup(const BlockRecord& r, const std::uint8_t* tar
             const std::size_t base = (k + 1) * block_;
             if (m.code[k] == code[k]) {
                 if (m.code[k] == 0) return base;
-                const BlockRecord* f = ranked_[(m.code[k] - 2) / 2];
-                if (f->length < block_) return base + f->length;  // both end with the old file's last block
+                const BlockRecord& f = pool_.At(ranked_[(m.code[k] - 2) / 2]);
+                const std::size_t n = Length(f);
+                if (n < block_) return base + n;  // both end with the old file's last block
                 continue;
             }
             if (m.code[k] == 0 || code[k] == 0) return base;
-            const BlockRecord* f = ranked_[(m.code[k] - 2) / 2];
-            return base + CommonPrefix(src_ + f->start, target + base, std::min<std::size_t>(f->length, windowLength[k]));
+            const BlockRecord& f = pool_.At(ranked_[(m.code[k] - 2) / 2]);
+            return base + CommonPrefix(src_ + f.start, target + base, std::min(Length(f), windowLength[k]));
         }
         const std::size_t base = kLongMatchBlocks * block_;
         return m.code[kFollowBlocks] == code[kFollowBlocks] && code[kFollowBlocks] != 0 ? base + 1 : base;
     };
 
-    const MemberKey* keys = &keys_[r.low];
-    const std::size_t n = r.count;
+    const std::size_t low = low_[record];
+    const MemberKey* keys = &keys_[low];
+    const std::size_t n = pool_.At(record).count;
     std::size_t lo = 0;
     std::size_t hi = n;
     while (lo < hi) {
@@ -393,51 +452,83 @@ Match BlockIndex::FindInLargeGroup(const BlockRecord& r, const std::uint8_t* tar
     if (at < n) best = common(keys[at]);
     if (at > 0) best = std::max(best, common(keys[at - 1]));
     if (best == probe_) {
+        // Equal codes, and the lowest offset first among them.
         const std::uint32_t offset = keys[at].offset;
         return Match{Extend(offset, target, rest, probe_), offset};
     }
-    // The members that reach `best` lie around `at`; the lowest offset among them wins.
-    std::size_t from = 0;
-    std::size_t to = at;
-    while (from < to) {
-        const std::size_t mid = (from + to) / 2;
-        if (common(keys[mid]) >= best) {
-            to = mid;
-        } else {
-            from = mid + 1;
+    // The members that reach `best` lie around `at`, usually only a few: gallop outward
+    // from there, then bisect the last step. The lowest offset among them wins.
+    auto reaches = [&](std::size_t j) { return common(keys[j]) >= best; };
+    std::size_t first = at;
+    if (at > 0 && reaches(at - 1)) {
+        std::size_t known = at - 1;  // reaches
+        std::size_t step = 1;
+        while (known >= step && reaches(known - step)) {
+            known -= step;
+            step *= 2;
         }
-    }
-    const std::size_t first = from;
-    from = at;
-    to = n;
-    while (from < to) {
-        const std::size_t mid = (from + to) / 2;
-        if (common(keys[mid]) >= best) {
-            from = mid + 1;
-        } else {
-            to = mid;
+        std::size_t lo2 = known >= step ? known - step + 1 : 0;
+        std::size_t hi2 = known;
+        while (lo2 < hi2) {
+            const std::size_t mid = (lo2 + hi2) / 2;
+            if (reaches(mid)) {
+                hi2 = mid;
+            } else {
+                lo2 = mid + 1;
+            }
         }
+        first = lo2;
     }
-    return Match{best, MinOffset(r.low + first, r.low + from)};
+    std::size_t from = at;  // one past the last member that reaches
+    if (at < n && reaches(at)) {
+        std::size_t known = at;  // reaches
+        std::size_t step = 1;
+        while (known + step < n && reaches(known + step)) {
+            known += step;
+            step *= 2;
+        }
+        std::size_t lo2 = known + 1;
+        std::size_t hi2 = known + step < n ? known + step : n;
+        while (lo2 < hi2) {
+            const std::size_t mid = (lo2 + hi2) / 2;
+            if (reaches(mid)) {
+                lo2 = mid + 1;
+            } else {
+                hi2 = mid;
+            }
+        }
+        from = lo2;
+    }
+    return Match{best, MinOffset(low + first, low + from)};
 }
 
-Match BlockIndex::Find(const std::uint8_t* target, std::size_t cur, std::size_t rest, std::uint32_t fingerprint) {
+Match BlockIndex::Find(const std::uint8_t* target, std::size_t cur, std::size_t rest, std::uint32_t fingerprint) const {
     const std::uint8_t* here = target + cur;
     const std::size_t window = rest < block_ ? rest : block_;
+    const std::uint64_t head = Head8(here, window);
     Match best;
-    for (const BlockRecord* r = buckets_[IndexBucket(fingerprint, bits_)]; r; r = r->next) {
-        if (r->fingerprint != fingerprint) continue;
-        if (window == block_ && r->length == block_ && std::memcmp(src_ + r->start, here, block_) == 0) {
+    for (std::uint32_t i = buckets_[IndexBucket(fingerprint, bits_)]; i != kNoRecord;) {
+        const BlockRecord& r = pool_.At(i);
+        const std::uint32_t record = i;
+        i = r.next;
+        // A match of 9 bytes or more starts with 8 equal bytes; anything shorter is a literal anyway.
+        if (r.fingerprint != fingerprint || r.head != head) continue;
+        const std::size_t length = Length(r);
+        if (window == block_ && length == block_ && std::memcmp(src_ + r.start, here, block_) == 0) {
             // These bytes match at least a whole block: every collision falls short.
-            return r->count > kSmallGroup ? FindInLargeGroup(*r, here, rest) : FindInSmallGroup(*r, here, rest);
+            return r.count > kSmallGroup ? FindInLargeGroup(record, here, rest) : FindInSmallGroup(record, here, rest);
         }
         // A collision, or the short window at the end: the bytes alone decide.
-        const std::size_t length = CommonPrefix(src_ + r->start, here, std::min<std::size_t>(r->length, window));
-        if (length > best.length || (length == best.length && length > 0 && r->start < best.offset))
-            best = Match{length, r->start};
+        const std::size_t common = CommonPrefix(src_ + r.start, here, std::min(length, window));
+        if (common > best.length || (common == best.length && common > 0 && r.start < best.offset))
+            best = Match{common, r.start};
     }
     return best;
 }
+
+}  // namespace
+
+namespace {
 
 // Gathers literals into insert ops of up to 255 bytes.
 class OpWriter {
