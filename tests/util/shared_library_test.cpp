@@ -40,7 +40,7 @@ TEST(SharedLibrary, loaded_by_name_writes_an_archive_that_unzip_accepts) {
     EXPECT_EQ(1, add(archive, (dir / "t2.tmp").c_str(), nullptr, 4));
     close(archive);
     EXPECT_EQ(0, qztest::Shell("unzip -t '" + (dir / "p.zip") + "'"));
-    dlclose(library);
+    // Left loaded, as its callers do: a library that brings GTK along is not unloaded.
 }
 
 }  // namespace
