@@ -93,7 +93,7 @@ wxSize CSizeGrip::GripSize(const wxWindow* owner) {
 bool CSizeGrip::Create(wxWindow* owner) {
     const wxSize size = GripSize(owner);
     const wxSize client = owner->GetClientSize();
-    if (!wxWindow::Create(owner, layout::kSizeGripId, wxPoint(client.x - size.x, client.y - size.y), size,
+    if (!wxWindow::Create(owner, kWxSizeGripId, wxPoint(client.x - size.x, client.y - size.y), size,
                           wxBORDER_NONE))
         return false;
     SetCursor(wxCursor(wxCURSOR_SIZENWSE));

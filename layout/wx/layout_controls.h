@@ -4,6 +4,7 @@
 #include <wx/window.h>
 
 #include "layout/layout_tree.h"
+#include "layout/window_rules.h"
 
 class CLayoutWindow;
 
@@ -27,6 +28,10 @@ private:
     layout::Item* item_ = nullptr;
     int dragFrom_ = 0;
 };
+
+// The size grip's control id. Windows gives it 0xE801 (layout::kSizeGripId); wx ids must stay
+// below 32767, so here it is that id with the top bit cleared.
+constexpr int kWxSizeGripId = layout::kSizeGripId & 0x7FFF;
 
 // The size grip in the bottom-right corner of a resizable window.
 class CSizeGrip : public wxWindow {

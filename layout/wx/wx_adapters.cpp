@@ -121,7 +121,7 @@ void SaveWindowPlacement(const wxTopLevelWindow* window, const wxString& section
 int HighestFreeControlId(const wxWindow* owner) {
     std::set<int> used;
     for (const wxWindow* child : owner->GetChildren()) used.insert(child->GetId());
-    for (int id = 0x7FFF; id > 0; --id)
+    for (int id = 0x7FFE; id > 0; --id)
         if (!used.count(id)) return id;
     return wxID_ANY;
 }

@@ -73,7 +73,8 @@ bool RestoreWindowPlacement(wxTopLevelWindow* window, const wxString& section, s
 void SaveWindowPlacement(const wxTopLevelWindow* window, const wxString& section,
                          layout::ProfileStore* profile = nullptr);
 
-// The highest control id at or below 0x7FFF that no child of the owner uses.
+// The highest control id at or below 0x7FFF that no child of the owner uses; wx takes ids up
+// to 0x7FFE only, so the search starts there.
 int HighestFreeControlId(const wxWindow* owner);
 
 }  // namespace layout_wx

@@ -26,6 +26,7 @@
 #include <wx/utils.h>
 
 #include "layout/wx/dialog_layout.h"
+#include "layout/wx/layout_controls.h"
 
 namespace {
 
@@ -58,9 +59,9 @@ public:
         new wxCheckBox(this, ID_FIRST, "Erste Option");
         new wxCheckBox(this, ID_SECOND, wxString::FromUTF8("Zweite Option, etwas länger"));
         new wxTextCtrl(this, ID_PATH, "C:\\Programme\\Demo\\");
-        auto* list = new wxListBox(this, ID_LIST, wxDefaultPosition, wxSize(80, 60));
+        auto* list = new wxListBox(this, ID_LIST, wxDefaultPosition, wxSize(80, 100));
         for (const char* entry : {"Eins", "Zwei", "Drei", "Vier"}) list->Append(entry);
-        new wxTextCtrl(this, ID_TEXT, wxString::FromUTF8("Rechter Bereich"), wxDefaultPosition, wxSize(120, 60),
+        new wxTextCtrl(this, ID_TEXT, wxString::FromUTF8("Rechter Bereich"), wxDefaultPosition, wxSize(120, 100),
                        wxTE_MULTILINE);
         new wxStaticText(this, ID_EXTRA_LABEL, "Zusatz:");
         new wxTextCtrl(this, ID_EXTRA, wxString::FromUTF8("erst nach \"Mehr\" sichtbar"));
@@ -125,6 +126,12 @@ public:
             return false;
         }
         wxConfigBase::Set(new wxFileConfig("layout_demo", "", config, "", wxCONFIG_USE_LOCAL_FILE));
+        // Failed wx assertions are reported like developer messages, so the test sees them.
+        wxSetAssertHandler([](const wxString& file, int line, const wxString&, const wxString& cond,
+                              const wxString& msg) {
+            std::printf("message assert %s:%d %s %s\n", static_cast<const char*>(file.utf8_str()), line,
+                        static_cast<const char*>(cond.utf8_str()), static_cast<const char*>(msg.utf8_str()));
+        });
         CLayoutWindow::SetMessageHandler([](const wxString& text) {
             std::printf("message %s\n", static_cast<const char*>(text.utf8_str()));
         });
@@ -155,7 +162,7 @@ private:
         if (const layout::Item* s = dialog_->Splitter())
             std::printf("item splitter %d %d %d %d %d\n", s->rect.x, s->rect.y, s->rect.width, s->rect.height,
                         s->visible ? 1 : 0);
-        if (const wxWindow* grip = dialog_->FindWindow(layout::kSizeGripId)) {
+        if (const wxWindow* grip = dialog_->FindWindow(kWxSizeGripId)) {
             const wxRect r = grip->GetRect();
             std::printf("item grip %d %d %d %d 1\n", r.x, r.y, r.width, r.height);
         }
@@ -198,7 +205,7 @@ private:
             break;
         }
         case 4: Report("dragged"); {
-            const wxWindow* grip = dialog_->FindWindow(layout::kSizeGripId);
+            const wxWindow* grip = dialog_->FindWindow(kWxSizeGripId);
             const wxPoint corner = grip->GetScreenRect().GetPosition() + wxPoint(8, 8);
             StartDrag(corner, corner + wxPoint(40, 30));
             break;
