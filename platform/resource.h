@@ -1,7 +1,7 @@
 // Resources embedded in the program: a type text and a numeric id name a run of bytes.
 //
-// The build turns binary files into objects of the program (tools/cmake/embed.cmake
-// of the builder writes an .incbin source per file); the program's start-up hands
+// The build turns binary files into objects of the program (builder/embed.cmake
+// writes an .incbin source per file); the program's start-up hands
 // each one to RegisterResource, and FindProgramResource looks them up. The table
 // is process-wide; a registration for a type and id that is already present
 // replaces the earlier one.
