@@ -98,13 +98,16 @@ layout::ProfileStore& CLayoutWindow::Profile() {
     return *ownProfile_;
 }
 
-void CLayoutWindow::DeveloperMessage(const std::string& text) const {
-    const wxString message = wxString::FromUTF8(text);
+void CLayoutWindow::ShowDeveloperMessage(const wxString& text, wxWindow* parent) {
     if (g_messageHandler) {
-        g_messageHandler(message);
+        g_messageHandler(text);
         return;
     }
-    wxMessageBox(message, wxTheApp ? wxTheApp->GetAppDisplayName() : wxString(), wxOK, owner_);
+    wxMessageBox(text, wxTheApp ? wxTheApp->GetAppDisplayName() : wxString(), wxOK, parent);
+}
+
+void CLayoutWindow::DeveloperMessage(const std::string& text) const {
+    ShowDeveloperMessage(wxString::FromUTF8(text), owner_);
 }
 
 int CLayoutWindow::MeasureText(const wxString& text) const {

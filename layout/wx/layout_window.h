@@ -46,6 +46,7 @@ public:
     // with an OK button, or to the handler set here (null: message boxes again).
     using MessageHandler = void (*)(const wxString& text);
     static void SetMessageHandler(MessageHandler handler);
+    static void ShowDeveloperMessage(const wxString& text, wxWindow* parent);
 
     // --- settings, before the outermost EndGroup ---
     // The profile section of the placement and the splitters (empty: nothing is kept).

@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <typeinfo>
 
-#include <wx/app.h>
-#include <wx/msgdlg.h>
 
 #include "layout/wx/layout_events.h"
 
@@ -56,9 +54,8 @@ void CPropertySheetLayout::CheckClassInfo() {
     // A class derived from the sheet that does not declare its own class information
     // reports the sheet's.
     if (typeid(*this) != typeid(CPropertySheetLayout) && GetClassInfo() == wxCLASSINFO(CPropertySheetLayout)) {
-        wxMessageBox(wxString::FromUTF8("Fehler!\nIMPLEMENT_DYNAMIC(CMyPropertySheet, CPropertySheetLayout)\n"
-                                        "vergessen????"),
-                     wxTheApp ? wxTheApp->GetAppDisplayName() : wxString(), wxOK, this);
+        ShowDeveloperMessage("Fehler!\nIMPLEMENT_DYNAMIC(CMyPropertySheet, CPropertySheetLayout)\nvergessen????",
+                             this);
     }
 }
 
@@ -66,9 +63,9 @@ bool CPropertySheetLayout::AddPage(wxWindow* page, const wxString& title) {
     CheckClassInfo();
     auto* layoutPage = dynamic_cast<CPropertyPageLayout*>(page);
     if (!layoutPage || !book_) {
-        wxMessageBox("AddPage() failed.\nIs this page a CPropertyPageLayout?\n"
-                     "IMPLEMENT_DYNCREATE(CMyPropertyPage1, CPropertyPage)\nand not CPropertyPageLayout?",
-                     wxTheApp ? wxTheApp->GetAppDisplayName() : wxString(), wxOK, this);
+        ShowDeveloperMessage("AddPage() failed.\nIs this page a CPropertyPageLayout?\n"
+                             "IMPLEMENT_DYNCREATE(CMyPropertyPage1, CPropertyPage)\nand not CPropertyPageLayout?",
+                             this);
         return false;
     }
     if (page->GetParent() != book_) page->Reparent(book_);

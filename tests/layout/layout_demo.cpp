@@ -1,6 +1,6 @@
 // A small layout dialog that runs a fixed script and reports its geometry after every step.
 //
-//   layout_demo --config FILE [--out DIR] [--restore-only]
+//   layout_demo --config FILE [--out DIR] [--restore-only | --sheet]
 //
 // Steps: initial, resized, shrunk (below the minimum), shown (the hidden group), dragged (the
 // splitter, by the mouse), gripped (the size grip, by the mouse); then the dialog closes and
@@ -8,14 +8,19 @@
 // opens, reports "initial" and closes. Every report is a block of lines:
 //   stage NAME
 //   window X Y W H / client W H / min W H / item ID X Y W H SHOWN
-// With --out, each stage is also saved as DIR/NAME.png.
+// With --sheet it shows a frame holding a form view with a two-page sheet instead (stages
+// "sheet", "sheet-resized", "sheet-page2"; items "view", "book", "page0", "page1" and the
+// pages' controls), after trying to add a page that is no layout page and a sheet class that
+// does not declare its class information. With --out, each stage is also saved as DIR/NAME.png.
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/cmdline.h>
+#include <wx/frame.h>
 #include <wx/fileconf.h>
 #include <wx/listbox.h>
 #include <wx/statbox.h>
@@ -26,6 +31,8 @@
 #include <wx/utils.h>
 
 #include "layout/wx/dialog_layout.h"
+#include "layout/wx/form_view_layout.h"
+#include "layout/wx/property_sheet_layout.h"
 #include "layout/wx/layout_controls.h"
 
 namespace {
@@ -107,6 +114,62 @@ private:
     layout::Item* extra_ = nullptr;
 };
 
+// A page with a label and a field in a row over a list; page k uses the ids 200 + 10 k ...
+class DemoPage : public CPropertyPageLayout {
+public:
+    DemoPage(wxWindow* parent, int index, int listHeight) : CPropertyPageLayout(parent) {
+        const int base = 200 + 10 * index;
+        new wxStaticText(this, base, index == 0 ? "Patchname:" : "Speicher-Pfad:");
+        new wxTextCtrl(this, base + 1, "Setup.exe");
+        new wxListBox(this, base + 2, wxDefaultPosition, wxSize(200, listHeight));
+        const layout::Margins margins{5, 5, 5, 5};
+        BeginGroup(layout::Orientation::Column, &margins);
+          BeginGroup(layout::Orientation::Row);
+            AddControl(base, layout::kSizeToText);
+            AddControl(base + 1, layout::kSizeFixedHeight);
+          EndGroup();
+          AddControl(base + 2);
+        EndGroup(&margins);
+    }
+};
+
+class DemoSheet : public CPropertySheetLayout {
+public:
+    DemoSheet() = default;
+    explicit DemoSheet(wxWindow* parent) : CPropertySheetLayout(parent, wxID_ANY, "Eigenschaftsblatt") {}
+    wxDECLARE_DYNAMIC_CLASS(DemoSheet);
+};
+wxIMPLEMENT_DYNAMIC_CLASS(DemoSheet, CPropertySheetLayout);
+
+// A sheet class that forgot its class information.
+class ForgetfulSheet : public CPropertySheetLayout {
+public:
+    explicit ForgetfulSheet(wxWindow* parent) : CPropertySheetLayout(parent) {}
+};
+
+// The builder's arrangement: a frame, a form view, and a sheet filling the view.
+class DemoView : public CFormViewLayout {
+public:
+    explicit DemoView(wxWindow* parent) : CFormViewLayout(parent) {
+        sheet_ = new DemoSheet(this);
+        sheet_->AddPage(new DemoPage(sheet_->GetTabControl(), 0, 120), "Datei-Einstellung");
+        sheet_->AddPage(new DemoPage(sheet_->GetTabControl(), 1, 220), "Sonstiges");
+        sheet_->AddPage(new wxPanel(sheet_->GetTabControl()), "Kein Layout");
+        const layout::Margins none{0, 0, 0, 0};
+        BeginGroup(layout::Orientation::Column, &none);
+          AddWindow(sheet_);
+        EndGroup(&none);
+        sheet_->SizeToPages();
+        auto* forgetful = new ForgetfulSheet(this);
+        forgetful->AddPage(new DemoPage(forgetful->GetTabControl(), 2, 50), "Erstellen");
+        forgetful->Hide();
+    }
+    DemoSheet* Sheet() const { return sheet_; }
+
+private:
+    DemoSheet* sheet_ = nullptr;
+};
+
 void PrintRect(const char* what, const wxRect& r) {
     std::printf("%s %d %d %d %d\n", what, r.x, r.y, r.width, r.height);
 }
@@ -120,6 +183,7 @@ public:
             if (arg == "--config" && i + 1 < argc) config = argv[++i];
             else if (arg == "--out" && i + 1 < argc) out_ = argv[++i];
             else if (arg == "--restore-only") restoreOnly_ = true;
+            else if (arg == "--sheet") sheetMode_ = true;
         }
         if (config.empty()) {
             std::fprintf(stderr, "layout_demo: --config FILE is required\n");
@@ -133,8 +197,19 @@ public:
                         static_cast<const char*>(cond.utf8_str()), static_cast<const char*>(msg.utf8_str()));
         });
         CLayoutWindow::SetMessageHandler([](const wxString& text) {
-            std::printf("message %s\n", static_cast<const char*>(text.utf8_str()));
+            wxString line = text;
+            line.Replace("\n", "|");
+            std::printf("message %s\n", static_cast<const char*>(line.utf8_str()));
         });
+        if (sheetMode_) {
+            frame_ = new wxFrame(nullptr, wxID_ANY, "Layout-Demo");
+            view_ = new DemoView(frame_);
+            frame_->SetMinClientSize(view_->GetMinSize());
+            frame_->SetClientSize(view_->GetMinSize());
+            frame_->Show();
+            CallAfter(&DemoApp::RunSheetScript);
+            return true;
+        }
         dialog_ = new DemoDialog;
         dialog_->Show();
         CallAfter(&DemoApp::RunScript);
@@ -172,12 +247,56 @@ private:
 
     // The screen as the X server has it, cut to the dialog (imagemagick's import).
     void Shot(const char* stage) {
-        const wxRect area = dialog_->GetScreenRect();
+        const wxRect area = frame_ ? frame_->GetScreenRect() : dialog_->GetScreenRect();
         const wxString command = wxString::Format("import -window root -crop %dx%d+%d+%d +repage %s/%s.png",
                                                   area.width, area.height, area.x, area.y, out_, stage);
         wxArrayString output;
         wxArrayString errors;
         if (wxExecute(command, output, errors, wxEXEC_SYNC) != 0) std::printf("shot-failed %s\n", stage);
+    }
+
+    static void PrintItem(const char* name, const wxRect& r, bool shown) {
+        std::printf("item %s %d %d %d %d %d\n", name, r.x, r.y, r.width, r.height, shown ? 1 : 0);
+    }
+
+    // Rectangles in the frame's client coordinates.
+    void ReportSheet(const char* stage) {
+        std::printf("stage %s\n", stage);
+        PrintRect("window", frame_->GetRect());
+        const wxSize client = frame_->GetClientSize();
+        std::printf("client %d %d\n", client.x, client.y);
+        const wxSize min = view_->GetMinSize();
+        std::printf("min %d %d\n", min.x, min.y);
+        auto inFrame = [this](const wxWindow* w) {
+            return wxRect(frame_->ScreenToClient(w->GetScreenPosition()), w->GetSize());
+        };
+        DemoSheet* sheet = view_->Sheet();
+        std::printf("pages %d\n", sheet->GetPageCount());
+        PrintItem("view", inFrame(view_), view_->IsShown());
+        PrintItem("sheet", inFrame(sheet), sheet->IsShown());
+        PrintItem("book", inFrame(sheet->GetTabControl()), true);
+        for (int index = 0; index < sheet->GetPageCount(); ++index) {
+            const wxWindow* page = sheet->GetPage(index);
+            PrintItem(index == 0 ? "page0" : "page1", inFrame(page), page->IsShown());
+            for (int id = 200 + 10 * index; id < 203 + 10 * index; ++id) {
+                const wxWindow* w = page->FindWindow(id);
+                PrintItem(std::to_string(id).c_str(), inFrame(w), w->IsShownOnScreen());
+            }
+        }
+        std::fflush(stdout);
+        if (!out_.empty()) Shot(stage);
+    }
+
+    void RunSheetScript() {
+        timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+            switch (step_++) {
+            case 0: ReportSheet("sheet"); frame_->SetClientSize(700, 500); break;
+            case 1: ReportSheet("sheet-resized"); view_->Sheet()->SetActivePage(1); break;
+            case 2: ReportSheet("sheet-page2"); break;
+            default: timer_.Stop(); frame_->Destroy(); break;
+            }
+        });
+        timer_.Start(kTick);
     }
 
     // The script: each step acts, then the main loop runs until the next tick, which reports.
@@ -254,8 +373,11 @@ private:
     wxPoint dragFrom_;
     wxPoint dragTo_;
     DemoDialog* dialog_ = nullptr;
+    wxFrame* frame_ = nullptr;
+    DemoView* view_ = nullptr;
     wxString out_;
     bool restoreOnly_ = false;
+    bool sheetMode_ = false;
 };
 
 }  // namespace

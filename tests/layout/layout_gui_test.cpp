@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -30,7 +31,7 @@ struct Box {
 
 struct Stage {
     Box window;
-    int clientW = 0, clientH = 0, minW = 0, minH = 0;
+    int clientW = 0, clientH = 0, minW = 0, minH = 0, pages = 0;
     std::map<std::string, Box> items;
 };
 
@@ -78,10 +79,10 @@ std::string Folder(const std::string& test) {
     return dir;
 }
 
-Report RunDemo(const std::string& display, const std::string& dir, bool restoreOnly, std::string* messages) {
+Report RunDemo(const std::string& display, const std::string& dir, const std::string& mode,
+               std::string* messages) {
     const std::string command = "DISPLAY=" + display + " NO_AT_BRIDGE=1 GTK_THEME=Adwaita '" + QZ_LAYOUT_DEMO +
-                                "' --config '" + dir + "/demo.ini' --out '" + dir + "'" +
-                                (restoreOnly ? " --restore-only" : "") + " 2>/dev/null";
+                                "' --config '" + dir + "/demo.ini' --out '" + dir + "' " + mode + " 2>/dev/null";
     Report report;
     FILE* out = popen(command.c_str(), "r");
     if (!out) return report;
@@ -101,6 +102,8 @@ Report RunDemo(const std::string& display, const std::string& dir, bool restoreO
             in >> stage->window.x >> stage->window.y >> stage->window.w >> stage->window.h;
         } else if (stage && word == "client") {
             in >> stage->clientW >> stage->clientH;
+        } else if (stage && word == "pages") {
+            in >> stage->pages;
         } else if (stage && word == "min") {
             in >> stage->minW >> stage->minH;
         } else if (stage && word == "item") {
@@ -121,7 +124,7 @@ protected:
     void SetUp() override {
         ASSERT_FALSE(display_.Name().empty()) << "Xvfb did not start";
         dir_ = Folder(::testing::UnitTest::GetInstance()->current_test_info()->name());
-        report_ = RunDemo(display_.Name(), dir_, false, &messages_);
+        report_ = RunDemo(display_.Name(), dir_, "", &messages_);
         for (const char* stage : {"initial", "resized", "shrunk", "shown", "dragged", "gripped"})
             ASSERT_EQ(report_.count(stage), 1u) << "missing stage " << stage;
         EXPECT_EQ(messages_, "");
@@ -232,7 +235,7 @@ TEST_F(LayoutDemo, PlacementAndSplitterShareAreRestoredOnTheNextStart) {
         EXPECT_NE(text.str().find(key), std::string::npos) << key;
 
     const Stage& last = report_.at("gripped");
-    const Report again = RunDemo(display_.Name(), dir_, true, nullptr);
+    const Report again = RunDemo(display_.Name(), dir_, "--restore-only", nullptr);
     ASSERT_EQ(again.count("initial"), 1u);
     const Stage& restored = again.at("initial");
     EXPECT_EQ(restored.window.x, last.window.x);
@@ -245,6 +248,49 @@ TEST_F(LayoutDemo, PlacementAndSplitterShareAreRestoredOnTheNextStart) {
     const double lastShare =
         last.items.at(kList).w / static_cast<double>(last.items.at(kList).w + last.items.at(kText).w);
     EXPECT_NEAR(share, lastShare, 0.02);
+}
+
+// Inside a frame: a form view, a sheet filling it, and the sheet's pages.
+TEST(LayoutSheet, SheetTakesItsLargestPageAndRefusesPagesWithoutLayout) {
+    PrivateDisplay display;
+    ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
+    const std::string dir = Folder("Sheet");
+    std::string messages;
+    const Report report = RunDemo(display.Name(), dir, "--sheet", &messages);
+    ASSERT_EQ(report.count("sheet"), 1u);
+    ASSERT_EQ(report.count("sheet-resized"), 1u);
+    ASSERT_EQ(report.count("sheet-page2"), 1u);
+    EXPECT_EQ(messages,
+              "message AddPage() failed.|Is this page a CPropertyPageLayout?|"
+              "IMPLEMENT_DYNCREATE(CMyPropertyPage1, CPropertyPage)|and not CPropertyPageLayout?\n"
+              "message Fehler!|IMPLEMENT_DYNAMIC(CMyPropertySheet, CPropertySheetLayout)|vergessen????\n");
+
+    const Stage& first = report.at("sheet");
+    EXPECT_EQ(first.pages, 2);  // the page without layout was not added
+    const auto& it = first.items;
+    // The sheet is as large as its largest page (the second: its list is 220 high) needs.
+    EXPECT_EQ(it.at("page0").h, 5 + std::max(it.at("210").h, it.at("211").h) + 220 + 5);
+    EXPECT_EQ(first.minW, it.at("sheet").w);
+    EXPECT_EQ(first.minH, it.at("sheet").h);
+    EXPECT_EQ(it.at("view").w, first.clientW);
+
+    const Stage& big = report.at("sheet-resized");
+    const auto& b = big.items;
+    EXPECT_EQ(b.at("sheet").w, 700);
+    EXPECT_EQ(b.at("sheet").h, 500);
+    EXPECT_EQ(b.at("book").w, 700);
+    ASSERT_TRUE(b.at("page0").shown);
+    // Inside the page: 5 pixels of margin, the field widens, the list takes the rest.
+    EXPECT_EQ(b.at("201").right(), b.at("page0").right() - 5);
+    EXPECT_EQ(b.at("202").right(), b.at("page0").right() - 5);
+    EXPECT_EQ(b.at("202").bottom(), b.at("page0").bottom() - 5);
+    EXPECT_EQ(b.at("201").h, it.at("201").h);
+    EXPECT_EQ(b.at("200").w, it.at("200").w);
+
+    const Stage& second = report.at("sheet-page2");
+    EXPECT_TRUE(second.items.at("212").shown);
+    EXPECT_FALSE(second.items.at("202").shown);
+    EXPECT_EQ(second.items.at("212").right(), second.items.at("page1").right() - 5);
 }
 
 }  // namespace
