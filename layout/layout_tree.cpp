@@ -328,7 +328,7 @@ void LayoutTree::Distribute(Item* group) {
     int fixedLength = 0;
     for (const Item* child : visible)
         if (!StretchAlong(*child, o)) fixedLength += Along(child->minSize, o);
-    const int free = available - fixedLength;
+    const int freeLength = available - fixedLength;
 
     std::vector<int> lengths(visible.size());
     int total = 0;
@@ -337,8 +337,11 @@ void LayoutTree::Distribute(Item* group) {
         const Item* child = visible[i];
         const int min = Along(child->minSize, o);
         if (StretchAlong(*child, o)) {
-            const double share = static_cast<double>(free) * child->weight / 100.0;
-            lengths[i] = std::max(min, static_cast<int>(std::floor(share)));
+            // No child can use more than the whole group; the cap also keeps huge weights
+            // from overflowing.
+            const double share = static_cast<double>(freeLength) * child->weight / 100.0;
+            const double capped = std::min(share, static_cast<double>(std::max(available, 0)));
+            lengths[i] = std::max(min, static_cast<int>(std::floor(capped)));
             stretched += lengths[i];
         } else {
             lengths[i] = min;
@@ -346,23 +349,34 @@ void LayoutTree::Distribute(Item* group) {
         total += lengths[i];
     }
     // Too long: take one pixel from each stretchable child in turn, never below its minimum.
+    // Whole rounds are taken at once (as many as the excess and the nearest minimum allow), so
+    // the work does not grow with the number of pixels.
     while (total > available) {
-        bool shrunk = false;
-        for (std::size_t i = 0; i < visible.size() && total > available; ++i) {
-            if (!StretchAlong(*visible[i], o) || lengths[i] <= Along(visible[i]->minSize, o)) continue;
-            --lengths[i];
-            --total;
-            --stretched;
-            shrunk = true;
+        int shrinkable = 0;
+        int room = 0;
+        for (std::size_t i = 0; i < visible.size(); ++i) {
+            const int spare = lengths[i] - Along(visible[i]->minSize, o);
+            if (!StretchAlong(*visible[i], o) || spare <= 0) continue;
+            room = shrinkable == 0 ? spare : std::min(room, spare);
+            ++shrinkable;
         }
-        if (!shrunk) break;
+        if (shrinkable == 0) break;
+        const int excess = total - available;
+        const int rounds = std::min(room, excess / shrinkable);
+        for (std::size_t i = 0; i < visible.size(); ++i) {
+            if (!StretchAlong(*visible[i], o) || lengths[i] <= Along(visible[i]->minSize, o)) continue;
+            const int take = rounds > 0 ? rounds : (total > available ? 1 : 0);
+            lengths[i] -= take;
+            total -= take;
+            stretched -= take;
+        }
     }
     // What rounding left of the free length goes to the first stretchable child.
-    if (free - stretched > 0) {
+    if (freeLength - stretched > 0) {
         for (std::size_t i = 0; i < visible.size(); ++i) {
             if (!StretchAlong(*visible[i], o)) continue;
-            lengths[i] += free - stretched;
-            total += free - stretched;
+            lengths[i] += freeLength - stretched;
+            total += freeLength - stretched;
             break;
         }
     }

@@ -132,6 +132,24 @@ TEST(LayoutDistribution, OversubscribedWeightsShrinkOnePixelAtATimeButNotBelowMi
     EXPECT_EQ(c->rect.height, 10);
 }
 
+TEST(LayoutDistribution, HugeWeightsShrinkEvenlyWithoutTakingLong) {
+    LayoutTree tree;
+    FakeWindow* a = nullptr;
+    FakeWindow* b = nullptr;
+    FakeWindow* c = nullptr;
+    tree.BeginGroup(Orientation::Row, &kNoMargins);
+    tree.AddWindow(Fake(10, 10, &a), ItemKind::Window, Stretch(), 1e9);
+    tree.AddWindow(Fake(340, 10, &b), ItemKind::Window, Stretch(), 1e9);
+    tree.AddWindow(Fake(10, 10, &c), ItemKind::Window, Stretch(), 1e9);
+    tree.EndGroup();
+    FinishAt(tree, {1000, 10});
+    // 998 pixels: all shrink alike until b is at its minimum of 340, then a and c share the rest.
+    EXPECT_EQ(a->rect.width, 329);
+    EXPECT_EQ(b->rect.width, 340);
+    EXPECT_EQ(c->rect.width, 329);
+    EXPECT_EQ(c->rect.right(), 1000);
+}
+
 TEST(LayoutDistribution, StretchableSpacePushesFollowingItemsToTheEnd) {
     LayoutTree tree;
     FakeWindow* toolbar = nullptr;
