@@ -1,4 +1,4 @@
-// The index of the old file's blocks that creation searches: distinct block contents by fingerprint.
+// The index of the old file's blocks that creation searches.
 #pragma once
 
 #include <cstddef>
@@ -15,41 +15,14 @@ inline std::uint32_t BucketOf(std::uint32_t fingerprint, unsigned bits) {
     return bits >= 32 ? mixed : mixed >> (32 - bits);
 }
 
-// One distinct block content of the old file. Blocks with equal bytes share a
-// record; their offsets, ascending, form the record's group.
+// One block of the old file in the index: its fingerprint and where it starts. The
+// index (BlockIndex, in create.cpp) keeps them bucket by bucket in ascending offset,
+// so each bucket lists its blocks in the order the format's tie-break wants.
 struct BlockRecord {
-    std::uint32_t next;         // next record in the same bucket, or kNoRecord
     std::uint32_t fingerprint;
-    std::uint32_t start;        // lowest offset of a block with these bytes
-    std::uint32_t count;        // blocks with these bytes
-    std::uint64_t head;         // the first 8 bytes (zero-padded), to skip most compares
+    std::uint32_t start;
 };
 
-constexpr std::uint32_t kNoRecord = 0xFFFFFFFFu;
-
-// Hands out records by number from blocks of a fixed power-of-two size, all released at once.
-class RecordPool {
-public:
-    RecordPool() = default;
-    ~RecordPool() { Release(); }
-    RecordPool(const RecordPool&) = delete;
-    RecordPool& operator=(const RecordPool&) = delete;
-
-    void Initialise(unsigned recordsPerBlockLog2);
-    // The number of a fresh record, or kNoRecord when memory runs out.
-    std::uint32_t Take();
-    BlockRecord& At(std::uint32_t i) { return blocks_[i >> shift_][i & mask_]; }
-    const BlockRecord& At(std::uint32_t i) const { return blocks_[i >> shift_][i & mask_]; }
-    std::uint32_t Count() const { return count_; }
-    void Release();
-
-private:
-    BlockRecord** blocks_ = nullptr;
-    std::size_t blockCount_ = 0;
-    std::size_t blockCapacity_ = 0;
-    unsigned shift_ = 0;
-    std::uint32_t mask_ = 0;
-    std::uint32_t count_ = 0;
-};
+class BlockIndex;
 
 }  // namespace delta

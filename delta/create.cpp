@@ -35,38 +35,6 @@ unsigned HashBits(std::uint64_t n) {
     return i;
 }
 
-void RecordPool::Initialise(unsigned recordsPerBlockLog2) {
-    Release();
-    shift_ = recordsPerBlockLog2;
-    mask_ = (std::uint32_t{1} << shift_) - 1;
-}
-
-std::uint32_t RecordPool::Take() {
-    if ((count_ & mask_) == 0) {
-        if (blockCount_ == blockCapacity_) {
-            const std::size_t capacity = blockCapacity_ ? 2 * blockCapacity_ : 8;
-            auto** grown = static_cast<BlockRecord**>(HookAllocate(capacity * sizeof(BlockRecord*)));
-            if (!grown) return kNoRecord;
-            for (std::size_t i = 0; i < blockCount_; ++i) grown[i] = blocks_[i];
-            HookRelease(blocks_);
-            blocks_ = grown;
-            blockCapacity_ = capacity;
-        }
-        auto* block = static_cast<BlockRecord*>(HookAllocate((std::size_t{mask_} + 1) * sizeof(BlockRecord)));
-        if (!block) return kNoRecord;
-        blocks_[blockCount_++] = block;
-    }
-    return count_++;
-}
-
-void RecordPool::Release() {
-    for (std::size_t i = 0; i < blockCount_; ++i) HookRelease(blocks_[i]);
-    HookRelease(blocks_);
-    blocks_ = nullptr;
-    blockCount_ = blockCapacity_ = 0;
-    count_ = 0;
-}
-
 namespace {
 
 // An array from the memory hooks, released with its owner.
@@ -91,8 +59,8 @@ private:
     T* data_ = nullptr;
 };
 
-// Groups up to this size are measured member by member.
-constexpr std::uint32_t kSmallGroup = 32;
+// Buckets with more blocks of one content than this keep them as a sorted group.
+constexpr std::size_t kSmallGroup = 32;
 // What follows a member of a large group, in sort codes: 7 blocks and one byte.
 constexpr std::size_t kFollowBlocks = kLongMatchBlocks - 1;
 constexpr std::size_t kCodes = kFollowBlocks + 1;
@@ -110,6 +78,7 @@ inline std::uint32_t IndexBucket(std::uint32_t fingerprint, unsigned bits) {
 // Equal leading bytes of a and b, at most n.
 inline std::size_t CommonPrefix(const std::uint8_t* a, const std::uint8_t* b, std::size_t n) {
     std::size_t i = 0;
+    while (i + 32 <= n && std::memcmp(a + i, b + i, 32) == 0) i += 32;
     while (i + 8 <= n) {
         std::uint64_t x;
         std::uint64_t y;
@@ -129,30 +98,50 @@ inline int CompareBytes(const std::uint8_t* a, std::size_t na, const std::uint8_
     return na < nb ? -1 : na > nb ? 1 : 0;
 }
 
-// A member of a large group with the codes of what follows it.
+// The sort codes of what follows a member of a large group (or the target window),
+// two to a word so that comparing them takes four steps.
+struct Codes {
+    std::uint64_t word[kCodes / 2];
+
+    std::uint32_t At(std::size_t k) const {
+        return static_cast<std::uint32_t>(k % 2 == 0 ? word[k / 2] >> 32 : word[k / 2]);
+    }
+    void Set(std::size_t k, std::uint32_t code) {
+        const unsigned shift = k % 2 == 0 ? 32 : 0;
+        word[k / 2] = (word[k / 2] & ~(std::uint64_t{0xFFFFFFFFu} << shift)) | std::uint64_t{code} << shift;
+    }
+};
+static_assert(kCodes % 2 == 0, "codes pair up into words");
+
+inline int CompareCodes(const Codes& a, const Codes& b) {
+    for (std::size_t k = 0; k < kCodes / 2; ++k)
+        if (a.word[k] != b.word[k]) return a.word[k] < b.word[k] ? -1 : 1;
+    return 0;
+}
+
 struct MemberKey {
-    std::uint32_t code[kCodes];
+    Codes codes;
     std::uint32_t offset;
 };
 
-inline int CompareCodes(const std::uint32_t* a, const std::uint32_t* b) {
-    for (std::size_t k = 0; k < kCodes; ++k)
-        if (a[k] != b[k]) return a[k] < b[k] ? -1 : 1;
-    return 0;
-}
+// A content that more than kSmallGroup blocks share: its bucket keeps only the first of
+// them, the members live sorted in keys_[low, low + count).
+struct LargeGroup {
+    std::uint32_t start;
+    std::uint32_t low;
+    std::uint32_t count;
+};
 
 struct Match {
     std::size_t length = 0;
     std::uint32_t offset = 0;
 };
 
-// The first 8 bytes of a block or window as one word, zero-padded when shorter.
-inline std::uint64_t Head8(const std::uint8_t* p, std::size_t n) {
-    std::uint64_t v = 0;
-    std::memcpy(&v, p, n < 8 ? n : 8);
-    return v;
-}
+}  // namespace
 
+// The old file's blocks by fingerprint: one BlockRecord per block, laid out bucket by
+// bucket in ascending offset (a counting sort instead of linked lists, so that
+// building it streams through memory).
 class BlockIndex {
 public:
     BlockIndex(const std::uint8_t* source, std::size_t sourceSize, std::size_t blockSize)
@@ -163,29 +152,32 @@ public:
     Match Find(const std::uint8_t* target, std::size_t cur, std::size_t rest, std::uint32_t fingerprint) const;
 
 private:
-    std::uint32_t BlockFingerprint(const std::uint8_t* p, std::size_t n) const {
-        return n == 16 ? Fingerprint16(p) : ComputeFingerprint(0, p, n);
+    std::uint32_t BlockFingerprint(std::size_t offset) const {
+        const std::size_t n = BlockLength(offset);
+        return n == 16 ? Fingerprint16(src_ + offset) : ComputeFingerprint(0, src_ + offset, n);
     }
     std::size_t BlockLength(std::size_t offset) const {
         return srcSize_ - offset < block_ ? srcSize_ - offset : block_;
     }
-    std::size_t Length(const BlockRecord& r) const { return BlockLength(r.start); }
-    std::uint32_t Lookup(const std::uint8_t* p, std::size_t n, std::uint32_t fingerprint) const;
-    std::uint32_t LookupBlock(std::size_t offset) const {
-        const std::size_t n = BlockLength(offset);
-        return Lookup(src_ + offset, n, BlockFingerprint(src_ + offset, n));
+    bool SameContent(std::size_t a, std::size_t b) const {
+        const std::size_t n = BlockLength(a);
+        return n == BlockLength(b) && std::memcmp(src_ + a, src_ + b, n) == 0;
     }
-    bool SortLargeGroups(std::size_t total);
+    // The lowest offset of a block with the same bytes as the block at offset.
+    std::uint32_t ContentId(std::size_t offset) const;
+    bool GroupLargeBuckets();
+    bool SortLargeGroups();
     // Sort code of some bytes among the ranked contents: 2 * rank + 2 when they are
     // one of them, an odd code for the gap where they would be.
     std::uint32_t EncodeContent(const std::uint8_t* p, std::size_t n) const;
+    std::uint32_t RankOf(std::uint32_t contentId) const;
     // The whole length of a match whose first `known` bytes are equal.
     std::size_t Extend(std::uint32_t offset, const std::uint8_t* target, std::size_t rest, std::size_t known) const {
         const std::size_t cap = std::min(srcSize_ - offset, rest);
         return known + CommonPrefix(src_ + offset + known, target + known, cap - known);
     }
-    Match FindInSmallGroup(std::uint32_t record, const std::uint8_t* target, std::size_t rest) const;
-    Match FindInLargeGroup(std::uint32_t record, const std::uint8_t* target, std::size_t rest) const;
+    const LargeGroup* LargeGroupAt(std::uint32_t bucket, std::uint32_t start) const;
+    Match FindInLargeGroup(const LargeGroup& g, const std::uint8_t* target, std::size_t rest) const;
     std::uint32_t MinOffset(std::size_t from, std::size_t to) const;
 
     const std::uint8_t* src_;
@@ -193,112 +185,163 @@ private:
     std::size_t block_;
     std::size_t probe_;  // bytes that decide a group search: the long-match limit plus one
     unsigned bits_ = 1;
-    HookArray<std::uint32_t> buckets_;   // first record of each bucket, or kNoRecord
-    RecordPool pool_;
-    // Only when some content repeats, per record: where its group starts (members_
-    // or keys_), and its sort code when it follows a member of a large group.
-    HookArray<std::uint32_t> low_;
-    HookArray<std::uint32_t> rank_;
-    HookArray<std::uint32_t> members_;   // offsets of the groups of 2 to kSmallGroup, ascending
-    HookArray<MemberKey> keys_;          // members of the large groups, sorted
-    HookArray<std::uint32_t> runMin_;    // minimum offset of each run of kMinRun keys
-    HookArray<std::uint32_t> runMin2_;   // ... and of each run of kMinRun runs
-    std::vector<std::uint32_t> ranked_;  // records that follow members of large groups, in byte order
+    HookArray<std::uint32_t> bucketStart_;  // records of bucket b: [start[b], start[b + 1])
+    HookArray<BlockRecord> records_;
+    HookArray<std::uint64_t> largeBuckets_;  // one bit per bucket that holds a large group
+    std::vector<LargeGroup> large_;          // by start offset
+    HookArray<MemberKey> keys_;              // members of the large groups, sorted
+    HookArray<std::uint32_t> runMin_;        // minimum offset of each run of kMinRun keys
+    HookArray<std::uint32_t> runMin2_;       // ... and of each run of kMinRun runs
+    std::vector<std::uint32_t> ranked_;      // content ids that follow large-group members, in byte order
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> rankById_;  // (content id, code), by id
 };
 
-std::uint32_t BlockIndex::Lookup(const std::uint8_t* p, std::size_t n, std::uint32_t fingerprint) const {
-    const std::uint64_t head = Head8(p, n);
-    for (std::uint32_t i = buckets_[IndexBucket(fingerprint, bits_)]; i != kNoRecord;) {
-        const BlockRecord& r = pool_.At(i);
-        if (r.fingerprint == fingerprint && r.head == head && Length(r) == n && std::memcmp(src_ + r.start, p, n) == 0)
-            return i;
-        i = r.next;
+bool BlockIndex::Build() {
+    const unsigned tableBits = HashBits(srcSize_ / block_ + 1);
+    bits_ = tableBits > 1 ? tableBits - 1 : 1;  // about two blocks per bucket
+    const std::size_t buckets = std::size_t{1} << bits_;
+    if (!bucketStart_.Allocate(buckets + 1)) return false;
+    std::memset(bucketStart_.Data(), 0, (buckets + 1) * sizeof(std::uint32_t));
+    if (srcSize_ == 0) return true;
+    const std::size_t blocks = (srcSize_ + block_ - 1) / block_;
+    if (!records_.Allocate(blocks)) return false;
+
+    // A counting sort by bucket in two rounds, so that neither round scatters over more
+    // memory than the caches hold: first into 256 partitions by the bucket's top bits,
+    // then each partition into its buckets. Both rounds keep the offsets ascending.
+    const unsigned partitionBits = bits_ < 8 ? bits_ : 8;
+    const unsigned shift = bits_ - partitionBits;
+    const std::size_t partitions = std::size_t{1} << partitionBits;
+    std::vector<std::uint32_t> partStart(partitions + 1, 0);
+    for (std::size_t p = 0; p < srcSize_; p += block_) ++partStart[(IndexBucket(BlockFingerprint(p), bits_) >> shift) + 1];
+    for (std::size_t q = 0; q < partitions; ++q) partStart[q + 1] += partStart[q];
+    std::vector<std::uint32_t> cursor(partStart.begin(), partStart.end() - 1);
+    for (std::size_t p = 0; p < srcSize_; p += block_) {
+        const std::uint32_t fp = BlockFingerprint(p);
+        records_[cursor[IndexBucket(fp, bits_) >> shift]++] = BlockRecord{fp, static_cast<std::uint32_t>(p)};
     }
-    return kNoRecord;
+    const std::size_t perPartition = std::size_t{1} << shift;
+    std::vector<std::uint32_t> local(perPartition);
+    std::vector<BlockRecord> sorted;
+    for (std::size_t q = 0; q < partitions; ++q) {
+        const std::uint32_t from = partStart[q];
+        const std::uint32_t to = partStart[q + 1];
+        const std::size_t firstBucket = q << shift;
+        std::fill(local.begin(), local.end(), 0);
+        for (std::uint32_t i = from; i < to; ++i) ++local[IndexBucket(records_[i].fingerprint, bits_) - firstBucket];
+        std::uint32_t at = from;
+        for (std::size_t k = 0; k < perPartition; ++k) {
+            bucketStart_[firstBucket + k] = at;
+            const std::uint32_t count = local[k];
+            local[k] = at - from;
+            at += count;
+        }
+        sorted.resize(to - from);
+        for (std::uint32_t i = from; i < to; ++i)
+            sorted[local[IndexBucket(records_[i].fingerprint, bits_) - firstBucket]++] = records_[i];
+        std::copy(sorted.begin(), sorted.end(), &records_[from]);
+    }
+    bucketStart_[buckets] = static_cast<std::uint32_t>(blocks);
+    return GroupLargeBuckets();
 }
 
-bool BlockIndex::Build() {
-    bits_ = HashBits(srcSize_ / block_ + 1);
-    const std::size_t bucketCount = std::size_t{1} << bits_;
-    if (!buckets_.Allocate(bucketCount)) return false;
-    std::memset(buckets_.Data(), 0xFF, bucketCount * sizeof(std::uint32_t));
-    pool_.Initialise(bits_ > 12 ? bits_ - 2 : 10);
-    if (srcSize_ == 0) return true;
+bool BlockIndex::GroupLargeBuckets() {
+    const std::size_t buckets = std::size_t{1} << bits_;
+    if (!largeBuckets_.Allocate(buckets / 64 + 1)) return false;
+    std::memset(largeBuckets_.Data(), 0, (buckets / 64 + 1) * sizeof(std::uint64_t));
 
-    // Distinct contents, each with its lowest offset and the number of its blocks.
-    // The walk is bound by memory, not arithmetic: the bucket of a block some steps
-    // ahead is fetched early, and the first record in it a few steps later.
-    constexpr std::size_t kAhead = 16;
-    constexpr std::size_t kRecordAhead = 6;
-    const std::size_t blocks = (srcSize_ + block_ - 1) / block_;
-    std::uint32_t ahead[kAhead];
-    auto fingerprintOf = [&](std::size_t b) {
-        const std::size_t p = b * block_;
-        return BlockFingerprint(src_ + p, BlockLength(p));
-    };
-    for (std::size_t b = 0; b < kAhead && b < blocks; ++b) {
-        ahead[b] = fingerprintOf(b);
-        __builtin_prefetch(&buckets_[IndexBucket(ahead[b], bits_)]);
+    // In buckets with many blocks, find the contents that more than kSmallGroup blocks
+    // share; their members move into a group and only the first stays in the bucket.
+    std::size_t members = 0;
+    std::size_t write = 0;
+    std::vector<std::uint32_t> kept;
+    std::vector<std::uint32_t> firsts;     // distinct contents of this bucket, by first offset
+    std::vector<std::uint32_t> counts;
+    std::vector<std::uint32_t> contentOf;  // per record of the bucket: index into firsts
+    std::vector<std::vector<std::uint32_t>> groupMembers;
+    for (std::size_t b = 0; b < buckets; ++b) {
+        const std::uint32_t from = bucketStart_[b];
+        const std::uint32_t to = bucketStart_[b + 1];
+        bucketStart_[b] = static_cast<std::uint32_t>(write);
+        if (to - from <= kSmallGroup) {
+            for (std::uint32_t i = from; i < to; ++i) records_[write++] = records_[i];
+            continue;
+        }
+        firsts.clear();
+        counts.clear();
+        contentOf.clear();
+        for (std::uint32_t i = from; i < to; ++i) {
+            const BlockRecord& r = records_[i];
+            std::size_t c = 0;
+            while (c < firsts.size() &&
+                   !(records_[firsts[c]].fingerprint == r.fingerprint && SameContent(records_[firsts[c]].start, r.start)))
+                ++c;
+            if (c == firsts.size()) {
+                firsts.push_back(i);
+                counts.push_back(0);
+            }
+            ++counts[c];
+            contentOf.push_back(static_cast<std::uint32_t>(c));
+            // Many distinct contents in one bucket: fingerprint collisions, not repeats.
+            if (firsts.size() > 4 * kSmallGroup) break;
+        }
+        if (contentOf.size() < to - from) {
+            for (std::uint32_t i = from; i < to; ++i) records_[write++] = records_[i];
+            continue;
+        }
+        bool any = false;
+        const std::size_t firstGroup = groupMembers.size();
+        std::vector<std::int64_t> groupOf(firsts.size(), -1);
+        for (std::size_t c = 0; c < firsts.size(); ++c) {
+            if (counts[c] > kSmallGroup) {
+                groupOf[c] = static_cast<std::int64_t>(groupMembers.size());
+                groupMembers.emplace_back();
+                large_.push_back(LargeGroup{records_[firsts[c]].start, 0, counts[c]});
+                members += counts[c];
+                any = true;
+            }
+        }
+        if (any) largeBuckets_[b / 64] |= std::uint64_t{1} << (b % 64);
+        for (std::uint32_t i = from; i < to; ++i) {
+            const std::int64_t g = groupOf[contentOf[i - from]];
+            if (g < 0 || firsts[contentOf[i - from]] == i) records_[write++] = records_[i];
+            if (g >= 0) groupMembers[static_cast<std::size_t>(g)].push_back(records_[i].start);
+        }
+        (void)firstGroup;
     }
-    bool anyRepeat = false;
-    for (std::size_t b = 0; b < blocks; ++b) {
-        const std::uint32_t fp = ahead[b % kAhead];
-        if (b + kRecordAhead < blocks) {
-            const std::uint32_t first = buckets_[IndexBucket(ahead[(b + kRecordAhead) % kAhead], bits_)];
-            if (first != kNoRecord) __builtin_prefetch(&pool_.At(first));
-        }
-        if (b + kAhead < blocks) {
-            ahead[b % kAhead] = fingerprintOf(b + kAhead);
-            __builtin_prefetch(&buckets_[IndexBucket(ahead[b % kAhead], bits_)]);
-        }
-        const std::size_t p = b * block_;
-        const std::size_t n = BlockLength(p);
-        std::uint32_t i = Lookup(src_ + p, n, fp);
-        if (i == kNoRecord) {
-            i = pool_.Take();
-            if (i == kNoRecord) return false;
-            std::uint32_t& head = buckets_[IndexBucket(fp, bits_)];
-            pool_.At(i) = BlockRecord{head, fp, static_cast<std::uint32_t>(p), 0, Head8(src_ + p, n)};
-            head = i;
-        } else {
-            anyRepeat = true;
-        }
-        ++pool_.At(i).count;
-    }
-    if (!anyRepeat) return true;
+    bucketStart_[buckets] = static_cast<std::uint32_t>(write);
+    if (large_.empty()) return true;
 
-    // Room for the groups: small ones as plain offsets, large ones as sort keys.
-    const std::uint32_t records = pool_.Count();
-    if (!low_.Allocate(records) || !rank_.Allocate(records)) return false;
-    std::size_t smallTotal = 0;
-    std::size_t largeTotal = 0;
-    for (std::uint32_t i = 0; i < records; ++i) {
-        const std::uint32_t count = pool_.At(i).count;
-        rank_[i] = 0;
-        low_[i] = 0;
-        if (count > kSmallGroup) {
-            low_[i] = static_cast<std::uint32_t>(largeTotal);
-            largeTotal += count;
-        } else if (count > 1) {
-            low_[i] = static_cast<std::uint32_t>(smallTotal);
-            smallTotal += count;
-        }
+    // Groups in start order (they were found bucket by bucket).
+    std::vector<std::size_t> order(large_.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return large_[a].start < large_[b].start; });
+    if (!keys_.Allocate(members)) return false;
+    std::vector<LargeGroup> sorted;
+    std::size_t low = 0;
+    for (std::size_t i : order) {
+        LargeGroup g = large_[i];
+        g.low = static_cast<std::uint32_t>(low);
+        for (std::uint32_t offset : groupMembers[i]) keys_[low++].offset = offset;
+        sorted.push_back(g);
     }
-    if (!members_.Allocate(smallTotal) || !keys_.Allocate(largeTotal)) return false;
-    for (std::size_t p = 0; p < srcSize_; p += block_) {
-        const std::uint32_t i = LookupBlock(p);
-        const std::uint32_t count = pool_.At(i).count;
-        if (count > kSmallGroup) {
-            keys_[low_[i]++].offset = static_cast<std::uint32_t>(p);
-        } else if (count > 1) {
-            members_[low_[i]++] = static_cast<std::uint32_t>(p);
-        }
+    large_.swap(sorted);
+    return SortLargeGroups();
+}
+
+std::uint32_t BlockIndex::ContentId(std::size_t offset) const {
+    const std::uint32_t fp = BlockFingerprint(offset);
+    const std::uint32_t b = IndexBucket(fp, bits_);
+    for (std::uint32_t i = bucketStart_[b]; i < bucketStart_[b + 1]; ++i) {
+        const BlockRecord& r = records_[i];
+        if (r.fingerprint == fp && SameContent(r.start, offset)) return r.start;
     }
-    for (std::uint32_t i = 0; i < records; ++i) {
-        const std::uint32_t count = pool_.At(i).count;
-        if (count > 1) low_[i] -= count;
-    }
-    return largeTotal == 0 || SortLargeGroups(largeTotal);
+    return static_cast<std::uint32_t>(offset);  // not reached: every block is in its bucket
+}
+
+std::uint32_t BlockIndex::RankOf(std::uint32_t contentId) const {
+    const auto it = std::lower_bound(rankById_.begin(), rankById_.end(), std::make_pair(contentId, std::uint32_t{0}));
+    return it != rankById_.end() && it->first == contentId ? it->second : 0;
 }
 
 std::uint32_t BlockIndex::EncodeContent(const std::uint8_t* p, std::size_t n) const {
@@ -306,62 +349,63 @@ std::uint32_t BlockIndex::EncodeContent(const std::uint8_t* p, std::size_t n) co
     std::size_t hi = ranked_.size();
     while (lo < hi) {
         const std::size_t mid = (lo + hi) / 2;
-        const BlockRecord& r = pool_.At(ranked_[mid]);
-        if (CompareBytes(src_ + r.start, Length(r), p, n) < 0) {
+        if (CompareBytes(src_ + ranked_[mid], BlockLength(ranked_[mid]), p, n) < 0) {
             lo = mid + 1;
         } else {
             hi = mid;
         }
     }
-    if (lo < ranked_.size()) {
-        const BlockRecord& r = pool_.At(ranked_[lo]);
-        if (Length(r) == n && std::memcmp(src_ + r.start, p, n) == 0) return static_cast<std::uint32_t>(2 * lo + 2);
-    }
+    if (lo < ranked_.size() && BlockLength(ranked_[lo]) == n && std::memcmp(src_ + ranked_[lo], p, n) == 0)
+        return static_cast<std::uint32_t>(2 * lo + 2);
     return static_cast<std::uint32_t>(2 * lo + 1);
 }
 
-bool BlockIndex::SortLargeGroups(std::size_t total) {
-    // Rank every content that follows a member within the 7 blocks that matter.
-    std::vector<std::uint32_t> large;
-    for (std::uint32_t i = 0; i < pool_.Count(); ++i)
-        if (pool_.At(i).count > kSmallGroup) large.push_back(i);
-    std::vector<std::uint32_t> followers;
-    for (std::uint32_t g : large) {
-        for (std::uint32_t m = 0; m < pool_.At(g).count; ++m) {
-            const std::size_t p = keys_[low_[g] + m].offset;
-            for (std::size_t k = 1; k <= kFollowBlocks && p + k * block_ < srcSize_; ++k) {
-                const std::uint32_t f = LookupBlock(p + k * block_);
-                if (rank_[f] == 0) {
-                    rank_[f] = 1;
-                    followers.push_back(f);
-                }
+bool BlockIndex::SortLargeGroups() {
+    // Rank every content that follows a member within the 7 blocks that matter. The
+    // contents of the blocks after each member are looked up once and kept in the key.
+    std::vector<std::uint32_t> ids;
+    for (const LargeGroup& g : large_) {
+        for (std::uint32_t m = 0; m < g.count; ++m) {
+            MemberKey& key = keys_[g.low + m];
+            key.codes = Codes{};
+            for (std::size_t k = 1; k <= kFollowBlocks; ++k) {
+                const std::size_t at = key.offset + k * block_;
+                if (at >= srcSize_) break;
+                // Reuse the id of the same block seen as a follower of the previous member.
+                const std::uint32_t id = ContentId(at);
+                key.codes.Set(k - 1, id + 1);  // content id + 1 for now; 0 stays "past the end"
+                ids.push_back(id);
             }
         }
     }
-    std::sort(followers.begin(), followers.end(), [this](std::uint32_t a, std::uint32_t b) {
-        const BlockRecord& ra = pool_.At(a);
-        const BlockRecord& rb = pool_.At(b);
-        return CompareBytes(src_ + ra.start, Length(ra), src_ + rb.start, Length(rb)) < 0;
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    ranked_ = ids;
+    std::sort(ranked_.begin(), ranked_.end(), [this](std::uint32_t a, std::uint32_t b) {
+        return CompareBytes(src_ + a, BlockLength(a), src_ + b, BlockLength(b)) < 0;
     });
-    ranked_ = followers;
-    for (std::size_t i = 0; i < followers.size(); ++i) rank_[followers[i]] = static_cast<std::uint32_t>(2 * i + 2);
+    rankById_.clear();
+    for (std::size_t i = 0; i < ranked_.size(); ++i)
+        rankById_.emplace_back(ranked_[i], static_cast<std::uint32_t>(2 * i + 2));
+    std::sort(rankById_.begin(), rankById_.end());
 
-    for (std::uint32_t g : large) {
-        MemberKey* first = &keys_[low_[g]];
-        MemberKey* last = first + pool_.At(g).count;
+    std::size_t total = 0;
+    for (const LargeGroup& g : large_) {
+        MemberKey* first = &keys_[g.low];
+        MemberKey* last = first + g.count;
         for (MemberKey* m = first; m != last; ++m) {
-            const std::size_t p = m->offset;
-            for (std::size_t k = 1; k <= kFollowBlocks; ++k) {
-                const std::size_t at = p + k * block_;
-                m->code[k - 1] = at < srcSize_ ? rank_[LookupBlock(at)] : 0;
+            for (std::size_t k = 0; k < kFollowBlocks; ++k) {
+                const std::uint32_t c = m->codes.At(k);
+                if (c != 0) m->codes.Set(k, RankOf(c - 1));
             }
-            const std::size_t at = p + kLongMatchBlocks * block_;
-            m->code[kFollowBlocks] = at < srcSize_ ? 1u + src_[at] : 0u;
+            const std::size_t at = m->offset + kLongMatchBlocks * block_;
+            m->codes.Set(kFollowBlocks, at < srcSize_ ? 1u + src_[at] : 0u);
         }
         std::sort(first, last, [](const MemberKey& a, const MemberKey& b) {
-            const int c = CompareCodes(a.code, b.code);
+            const int c = CompareCodes(a.codes, b.codes);
             return c != 0 ? c < 0 : a.offset < b.offset;
         });
+        total += g.count;
     }
 
     const std::size_t runs = total / kMinRun + 1;
@@ -386,62 +430,54 @@ std::uint32_t BlockIndex::MinOffset(std::size_t from, std::size_t to) const {
     return best;
 }
 
-Match BlockIndex::FindInSmallGroup(std::uint32_t record, const std::uint8_t* target, std::size_t rest) const {
-    const std::size_t longMatch = kLongMatchBlocks * block_;
-    const BlockRecord& r = pool_.At(record);
-    Match best;
-    const std::uint32_t* it = r.count == 1 ? &r.start : &members_[low_[record]];
-    for (std::uint32_t i = 0; i < r.count; ++i) {
-        const std::uint32_t offset = it[i];
-        const std::size_t length = Extend(offset, target, rest, block_);
-        if (length > best.length) {
-            best = Match{length, offset};
-            if (length > longMatch) break;
-        }
-    }
-    return best;
+const LargeGroup* BlockIndex::LargeGroupAt(std::uint32_t bucket, std::uint32_t start) const {
+    if (!(largeBuckets_[bucket / 64] >> (bucket % 64) & 1)) return nullptr;
+    const auto it = std::lower_bound(large_.begin(), large_.end(), start,
+                                     [](const LargeGroup& g, std::uint32_t s) { return g.start < s; });
+    return it != large_.end() && it->start == start ? &*it : nullptr;
 }
 
-Match BlockIndex::FindInLargeGroup(std::uint32_t record, const std::uint8_t* target, std::size_t rest) const {
+Match BlockIndex::FindInLargeGroup(const LargeGroup& g, const std::uint8_t* target, std::size_t rest) const {
     // The codes of what follows the target window, as for the members.
-    std::uint32_t code[kCodes] = {};
+    Codes code{};
     std::size_t windowLength[kFollowBlocks] = {};
     for (std::size_t k = 1; k <= kFollowBlocks; ++k) {
         const std::size_t at = k * block_;
         if (at >= rest) break;
         windowLength[k - 1] = std::min(block_, rest - at);
-        code[k - 1] = EncodeContent(target + at, windowLength[k - 1]);
+        code.Set(k - 1, EncodeContent(target + at, windowLength[k - 1]));
     }
     const std::size_t lastAt = kLongMatchBlocks * block_;
-    code[kFollowBlocks] = lastAt < rest ? 1u + target[lastAt] : 0u;
+    code.Set(kFollowBlocks, lastAt < rest ? 1u + target[lastAt] : 0u);
 
     // Equal bytes of a member and the target, up to probe_, from the codes alone.
     auto common = [&](const MemberKey& m) -> std::size_t {
         for (std::size_t k = 0; k < kFollowBlocks; ++k) {
             const std::size_t base = (k + 1) * block_;
-            if (m.code[k] == code[k]) {
-                if (m.code[k] == 0) return base;
-                const BlockRecord& f = pool_.At(ranked_[(m.code[k] - 2) / 2]);
-                const std::size_t n = Length(f);
+            const std::uint32_t mine = m.codes.At(k);
+            const std::uint32_t theirs = code.At(k);
+            if (mine == theirs) {
+                if (mine == 0) return base;
+                const std::size_t n = BlockLength(ranked_[(mine - 2) / 2]);
                 if (n < block_) return base + n;  // both end with the old file's last block
                 continue;
             }
-            if (m.code[k] == 0 || code[k] == 0) return base;
-            const BlockRecord& f = pool_.At(ranked_[(m.code[k] - 2) / 2]);
-            return base + CommonPrefix(src_ + f.start, target + base, std::min(Length(f), windowLength[k]));
+            if (mine == 0 || theirs == 0) return base;
+            const std::uint32_t id = ranked_[(mine - 2) / 2];
+            return base + CommonPrefix(src_ + id, target + base, std::min(BlockLength(id), windowLength[k]));
         }
         const std::size_t base = kLongMatchBlocks * block_;
-        return m.code[kFollowBlocks] == code[kFollowBlocks] && code[kFollowBlocks] != 0 ? base + 1 : base;
+        const std::uint32_t last = code.At(kFollowBlocks);
+        return m.codes.At(kFollowBlocks) == last && last != 0 ? base + 1 : base;
     };
 
-    const std::size_t low = low_[record];
-    const MemberKey* keys = &keys_[low];
-    const std::size_t n = pool_.At(record).count;
+    const MemberKey* keys = &keys_[g.low];
+    const std::size_t n = g.count;
     std::size_t lo = 0;
     std::size_t hi = n;
     while (lo < hi) {
         const std::size_t mid = (lo + hi) / 2;
-        if (CompareCodes(keys[mid].code, code) < 0) {
+        if (CompareCodes(keys[mid].codes, code) < 0) {
             lo = mid + 1;
         } else {
             hi = mid;
@@ -499,34 +535,34 @@ Match BlockIndex::FindInLargeGroup(std::uint32_t record, const std::uint8_t* tar
         }
         from = lo2;
     }
-    return Match{best, MinOffset(low + first, low + from)};
+    return Match{best, MinOffset(g.low + first, g.low + from)};
 }
 
 Match BlockIndex::Find(const std::uint8_t* target, std::size_t cur, std::size_t rest, std::uint32_t fingerprint) const {
     const std::uint8_t* here = target + cur;
     const std::size_t window = rest < block_ ? rest : block_;
-    const std::uint64_t head = Head8(here, window);
+    const std::size_t longMatch = kLongMatchBlocks * block_;
+    const std::uint32_t bucket = IndexBucket(fingerprint, bits_);
     Match best;
-    for (std::uint32_t i = buckets_[IndexBucket(fingerprint, bits_)]; i != kNoRecord;) {
-        const BlockRecord& r = pool_.At(i);
-        const std::uint32_t record = i;
-        i = r.next;
-        // A match of 9 bytes or more starts with 8 equal bytes; anything shorter is a literal anyway.
-        if (r.fingerprint != fingerprint || r.head != head) continue;
-        const std::size_t length = Length(r);
-        if (window == block_ && length == block_ && std::memcmp(src_ + r.start, here, block_) == 0) {
-            // These bytes match at least a whole block: every collision falls short.
-            return r.count > kSmallGroup ? FindInLargeGroup(record, here, rest) : FindInSmallGroup(record, here, rest);
+    for (std::uint32_t i = bucketStart_[bucket], end = bucketStart_[bucket + 1]; i < end; ++i) {
+        const BlockRecord& r = records_[i];
+        if (r.fingerprint != fingerprint) continue;
+        if (const LargeGroup* g = LargeGroupAt(bucket, r.start)) {
+            // Every member of the group has these bytes; a window equal to them matches
+            // a whole block or more, which no other candidate can.
+            if (window == block_ && std::memcmp(src_ + r.start, here, block_) == 0) return FindInLargeGroup(*g, here, rest);
+            const std::size_t length = CommonPrefix(src_ + r.start, here, std::min(BlockLength(r.start), window));
+            if (length > best.length) best = Match{length, r.start};
+            continue;
         }
-        // A collision, or the short window at the end: the bytes alone decide.
-        const std::size_t common = CommonPrefix(src_ + r.start, here, std::min(length, window));
-        if (common > best.length || (common == best.length && common > 0 && r.start < best.offset))
-            best = Match{common, r.start};
+        const std::size_t length = CommonPrefix(src_ + r.start, here, std::min(srcSize_ - r.start, rest));
+        if (length > best.length) {
+            best = Match{length, r.start};
+            if (length > longMatch) break;
+        }
     }
     return best;
 }
-
-}  // namespace
 
 namespace {
 
