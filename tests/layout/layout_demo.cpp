@@ -34,6 +34,7 @@
 #include "layout/wx/form_view_layout.h"
 #include "layout/wx/property_sheet_layout.h"
 #include "layout/wx/layout_controls.h"
+#include "layout/wx/layout_events.h"
 
 namespace {
 
@@ -74,6 +75,8 @@ public:
         new wxTextCtrl(this, ID_EXTRA, wxString::FromUTF8("erst nach \"Mehr\" sichtbar"));
         new wxButton(this, ID_MORE, "Mehr");
         new wxButton(this, ID_CLOSE, wxString::FromUTF8("Schließen"));
+        // The frame asks for the colour behind its caption: a pale yellow (0x00BBGGRR).
+        Bind(QZ_EVT_GET_LINE_BKGCOLOR, [](wxCommandEvent& event) { event.SetExtraLong(0x0096E6FF); });
 
         BeginGroup(layout::Orientation::Column);
           BeginGroup(layout::Orientation::Row);
@@ -81,7 +84,7 @@ public:
             AddControl(ID_NAME, layout::kSizeFixedHeight);
           EndGroup();
           AddSpace(5);
-          BeginFramedGroup(ID_OPTIONS, layout::Orientation::Column);
+          frame_ = BeginFramedGroup(ID_OPTIONS, layout::Orientation::Column);
             AddControl(ID_FIRST, layout::kSizeToText);
             AddControl(ID_SECOND, layout::kSizeToText);
             AddLine();
@@ -107,10 +110,12 @@ public:
     }
 
     layout::Item* Splitter() const { return splitter_; }
+    layout::Item* Frame() const { return frame_; }
     layout::Item* Extra() const { return extra_; }
 
 private:
     layout::Item* splitter_ = nullptr;
+    layout::Item* frame_ = nullptr;
     layout::Item* extra_ = nullptr;
 };
 
@@ -237,6 +242,8 @@ private:
         if (const layout::Item* s = dialog_->Splitter())
             std::printf("item splitter %d %d %d %d %d\n", s->rect.x, s->rect.y, s->rect.width, s->rect.height,
                         s->visible ? 1 : 0);
+        if (const layout::Item* f = dialog_->Frame())
+            std::printf("item frame %d %d %d %d 1\n", f->rect.x, f->rect.y, f->rect.width, f->rect.height);
         if (const wxWindow* grip = dialog_->FindWindow(kWxSizeGripId)) {
             const wxRect r = grip->GetRect();
             std::printf("item grip %d %d %d %d 1\n", r.x, r.y, r.width, r.height);

@@ -190,6 +190,29 @@ TEST_F(LayoutDemo, ItemsFollowTheWindowAsItGrows) {
     EXPECT_FALSE(it.at(kExtra).shown);
 }
 
+// The colour of one pixel of a screenshot, as imagemagick names it.
+std::string PixelAt(const std::string& png, int x, int y) {
+    const std::string command =
+        "convert '" + png + "' -format '%[pixel:p{" + std::to_string(x) + "," + std::to_string(y) + "}]' info:";
+    std::string colour;
+    if (FILE* out = popen(command.c_str(), "r")) {
+        char text[128] = {};
+        if (std::fgets(text, sizeof text, out)) colour = text;
+        pclose(out);
+    }
+    return colour;
+}
+
+TEST_F(LayoutDemo, FrameCaptionIsDrawnOnTheColourTheOwnerAnswers) {
+    const Box& frame = report_.at("initial").items.at("frame");
+    EXPECT_EQ(frame.x, 2);
+    EXPECT_LT(frame.y, report_.at("initial").items.at(kFirst).y);
+    // Just inside the band behind the caption, left of its text.
+    EXPECT_EQ(PixelAt(dir_ + "/initial.png", frame.x + 7, frame.y + 1), "srgb(255,230,150)");
+    // Outside the frame the dialog's background shows.
+    EXPECT_NE(PixelAt(dir_ + "/initial.png", frame.x + 7, frame.y - 2), "srgb(255,230,150)");
+}
+
 TEST_F(LayoutDemo, TrackingLimitsRefuseShrinkingAndAShownGroupEnlargesTheWindow) {
     const Stage& first = report_.at("initial");
     const Stage& shrunk = report_.at("shrunk");
