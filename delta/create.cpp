@@ -8,15 +8,18 @@
 // a copy, anything else one literal byte.
 //
 // How this finds the same answer quickly:
-// - Blocks with equal bytes are one record (with the group of their offsets). A
-//   record whose bytes equal the target window outmatches every fingerprint collision
-//   (16 bytes or more against fewer), so only its group matters then.
-// - A small group is measured member by member, as the rules say.
-// - A large group (repeated blocks) is sorted once by the bytes that follow each
-//   member, up to the 8-block limit plus one byte, expressed as ranks of the following
-//   blocks so the sort never touches the file. In that order a binary search finds the
-//   longest match, and a range minimum over offsets gives the lowest offset among the
-//   members that reach it.
+// - The index is one record per block, grouped by bucket in ascending offset (a
+//   counting sort that streams through memory), so a bucket walk sees the candidates
+//   in the order the rules want, and the lookups ahead of the scan can be prefetched.
+// - A content that more than 32 blocks share (zero padding, repeated tables, or a file
+//   made of a few blocks) would make that walk long. Such a group keeps only its first
+//   block in the bucket. A window with other bytes measures the same length against
+//   every member, so the first one stands for all. A window with the group's bytes
+//   matches a whole block or more, which no other candidate can, so only the group
+//   decides; it is sorted once by what follows each member, up to the 8-block limit
+//   plus one byte, written as ranks of the following blocks so that the sort never
+//   touches the file. A binary search in that order finds the longest match, and a
+//   range minimum over offsets gives the lowest offset among the members that reach it.
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -148,6 +151,11 @@ public:
         : src_(source), srcSize_(sourceSize), block_(blockSize), probe_(kLongMatchBlocks * blockSize + 1) {}
 
     [[nodiscard]] bool Build();
+    std::uint32_t Bucket(std::uint32_t fingerprint) const { return IndexBucket(fingerprint, bits_); }
+    void PrefetchBucket(std::uint32_t bucket) const { __builtin_prefetch(&bucketStart_[bucket]); }
+    void PrefetchRecords(std::uint32_t bucket) const { __builtin_prefetch(&records_[bucketStart_[bucket]]); }
+    // ComputeFingerprint of the whole old file, gathered while building.
+    std::uint32_t SourceFingerprint() const { return sourceFingerprint_; }
     // The match the rules choose at cur, given the fingerprint of the window there.
     Match Find(const std::uint8_t* target, std::size_t cur, std::size_t rest, std::uint32_t fingerprint) const;
 
@@ -170,7 +178,6 @@ private:
     // Sort code of some bytes among the ranked contents: 2 * rank + 2 when they are
     // one of them, an odd code for the gap where they would be.
     std::uint32_t EncodeContent(const std::uint8_t* p, std::size_t n) const;
-    std::uint32_t RankOf(std::uint32_t contentId) const;
     // The whole length of a match whose first `known` bytes are equal.
     std::size_t Extend(std::uint32_t offset, const std::uint8_t* target, std::size_t rest, std::size_t known) const {
         const std::size_t cap = std::min(srcSize_ - offset, rest);
@@ -185,6 +192,7 @@ private:
     std::size_t block_;
     std::size_t probe_;  // bytes that decide a group search: the long-match limit plus one
     unsigned bits_ = 1;
+    std::uint32_t sourceFingerprint_ = 0;
     HookArray<std::uint32_t> bucketStart_;  // records of bucket b: [start[b], start[b + 1])
     HookArray<BlockRecord> records_;
     HookArray<std::uint64_t> largeBuckets_;  // one bit per bucket that holds a large group
@@ -193,7 +201,6 @@ private:
     HookArray<std::uint32_t> runMin_;        // minimum offset of each run of kMinRun keys
     HookArray<std::uint32_t> runMin2_;       // ... and of each run of kMinRun runs
     std::vector<std::uint32_t> ranked_;      // content ids that follow large-group members, in byte order
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> rankById_;  // (content id, code), by id
 };
 
 bool BlockIndex::Build() {
@@ -213,7 +220,24 @@ bool BlockIndex::Build() {
     const unsigned shift = bits_ - partitionBits;
     const std::size_t partitions = std::size_t{1} << partitionBits;
     std::vector<std::uint32_t> partStart(partitions + 1, 0);
-    for (std::size_t p = 0; p < srcSize_; p += block_) ++partStart[(IndexBucket(BlockFingerprint(p), bits_) >> shift) + 1];
+    // The same pass chains the block fingerprints into the whole file's: for X then Y,
+    // s1 = s1X + s1Y and s2 = s2X + |Y| * s1X + s2Y. Unreduced sums stay within 64 bits
+    // for 2^20 blocks, so they are reduced that often.
+    std::uint64_t s1 = 0;
+    std::uint64_t s2 = 0;
+    std::size_t sinceReduce = 0;
+    for (std::size_t p = 0; p < srcSize_; p += block_) {
+        const std::uint32_t fp = BlockFingerprint(p);
+        ++partStart[(IndexBucket(fp, bits_) >> shift) + 1];
+        s2 += BlockLength(p) * s1 + (fp >> 16);
+        s1 += fp & 0xFFFF;
+        if (++sinceReduce == (std::size_t{1} << 20)) {
+            s1 %= kFingerprintModulus;
+            s2 %= kFingerprintModulus;
+            sinceReduce = 0;
+        }
+    }
+    sourceFingerprint_ = static_cast<std::uint32_t>((s2 % kFingerprintModulus) << 16 | (s1 % kFingerprintModulus));
     for (std::size_t q = 0; q < partitions; ++q) partStart[q + 1] += partStart[q];
     std::vector<std::uint32_t> cursor(partStart.begin(), partStart.end() - 1);
     for (std::size_t p = 0; p < srcSize_; p += block_) {
@@ -264,7 +288,12 @@ bool BlockIndex::GroupLargeBuckets() {
         const std::uint32_t to = bucketStart_[b + 1];
         bucketStart_[b] = static_cast<std::uint32_t>(write);
         if (to - from <= kSmallGroup) {
-            for (std::uint32_t i = from; i < to; ++i) records_[write++] = records_[i];
+            // Nothing has moved until the first group is taken out: then skip the copy.
+            if (write == from) {
+                write = to;
+            } else {
+                for (std::uint32_t i = from; i < to; ++i) records_[write++] = records_[i];
+            }
             continue;
         }
         firsts.clear();
@@ -290,7 +319,6 @@ bool BlockIndex::GroupLargeBuckets() {
             continue;
         }
         bool any = false;
-        const std::size_t firstGroup = groupMembers.size();
         std::vector<std::int64_t> groupOf(firsts.size(), -1);
         for (std::size_t c = 0; c < firsts.size(); ++c) {
             if (counts[c] > kSmallGroup) {
@@ -307,7 +335,6 @@ bool BlockIndex::GroupLargeBuckets() {
             if (g < 0 || firsts[contentOf[i - from]] == i) records_[write++] = records_[i];
             if (g >= 0) groupMembers[static_cast<std::size_t>(g)].push_back(records_[i].start);
         }
-        (void)firstGroup;
     }
     bucketStart_[buckets] = static_cast<std::uint32_t>(write);
     if (large_.empty()) return true;
@@ -339,11 +366,6 @@ std::uint32_t BlockIndex::ContentId(std::size_t offset) const {
     return static_cast<std::uint32_t>(offset);  // not reached: every block is in its bucket
 }
 
-std::uint32_t BlockIndex::RankOf(std::uint32_t contentId) const {
-    const auto it = std::lower_bound(rankById_.begin(), rankById_.end(), std::make_pair(contentId, std::uint32_t{0}));
-    return it != rankById_.end() && it->first == contentId ? it->second : 0;
-}
-
 std::uint32_t BlockIndex::EncodeContent(const std::uint8_t* p, std::size_t n) const {
     std::size_t lo = 0;
     std::size_t hi = ranked_.size();
@@ -361,46 +383,52 @@ std::uint32_t BlockIndex::EncodeContent(const std::uint8_t* p, std::size_t n) co
 }
 
 bool BlockIndex::SortLargeGroups() {
-    // Rank every content that follows a member within the 7 blocks that matter. The
-    // contents of the blocks after each member are looked up once and kept in the key.
-    std::vector<std::uint32_t> ids;
+    // Every block that follows a member within the 7 blocks that matter gets the id of
+    // its content (looked up once per block, not once per member that sees it); the
+    // distinct ids are ranked in byte order and the ranks become the members' codes.
+    const std::size_t blocks = (srcSize_ + block_ - 1) / block_;
+    HookArray<std::uint32_t> contentOf;  // per block: block number of its content id, or kNone
+    HookArray<std::uint32_t> codeOf;     // per content id's block number: its sort code
+    constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+    if (!contentOf.Allocate(blocks) || !codeOf.Allocate(blocks)) return false;
+    std::memset(contentOf.Data(), 0xFF, blocks * sizeof(std::uint32_t));
+    std::memset(codeOf.Data(), 0xFF, blocks * sizeof(std::uint32_t));
+    std::vector<std::uint32_t> ids;  // distinct content ids seen
     for (const LargeGroup& g : large_) {
         for (std::uint32_t m = 0; m < g.count; ++m) {
-            MemberKey& key = keys_[g.low + m];
-            key.codes = Codes{};
-            for (std::size_t k = 1; k <= kFollowBlocks; ++k) {
-                const std::size_t at = key.offset + k * block_;
-                if (at >= srcSize_) break;
-                // Reuse the id of the same block seen as a follower of the previous member.
-                const std::uint32_t id = ContentId(at);
-                key.codes.Set(k - 1, id + 1);  // content id + 1 for now; 0 stays "past the end"
-                ids.push_back(id);
+            const std::size_t first = keys_[g.low + m].offset / block_;
+            for (std::size_t b = first + 1; b <= first + kFollowBlocks && b < blocks; ++b) {
+                if (contentOf[b] != kNone) continue;
+                const std::uint32_t id = ContentId(b * block_);
+                contentOf[b] = static_cast<std::uint32_t>(id / block_);
+                if (codeOf[id / block_] == kNone) {
+                    codeOf[id / block_] = 0;
+                    ids.push_back(id);
+                }
             }
         }
     }
-    std::sort(ids.begin(), ids.end());
-    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     ranked_ = ids;
     std::sort(ranked_.begin(), ranked_.end(), [this](std::uint32_t a, std::uint32_t b) {
         return CompareBytes(src_ + a, BlockLength(a), src_ + b, BlockLength(b)) < 0;
     });
-    rankById_.clear();
-    for (std::size_t i = 0; i < ranked_.size(); ++i)
-        rankById_.emplace_back(ranked_[i], static_cast<std::uint32_t>(2 * i + 2));
-    std::sort(rankById_.begin(), rankById_.end());
+    for (std::size_t i = 0; i < ranked_.size(); ++i) codeOf[ranked_[i] / block_] = static_cast<std::uint32_t>(2 * i + 2);
 
+    for (const LargeGroup& g : large_) {
+        for (std::uint32_t m = 0; m < g.count; ++m) {
+            MemberKey& key = keys_[g.low + m];
+            key.codes = Codes{};
+            const std::size_t first = key.offset / block_;
+            for (std::size_t k = 1; k <= kFollowBlocks && first + k < blocks; ++k)
+                key.codes.Set(k - 1, codeOf[contentOf[first + k]]);
+            const std::size_t at = key.offset + kLongMatchBlocks * block_;
+            key.codes.Set(kFollowBlocks, at < srcSize_ ? 1u + src_[at] : 0u);
+        }
+    }
     std::size_t total = 0;
     for (const LargeGroup& g : large_) {
         MemberKey* first = &keys_[g.low];
         MemberKey* last = first + g.count;
-        for (MemberKey* m = first; m != last; ++m) {
-            for (std::size_t k = 0; k < kFollowBlocks; ++k) {
-                const std::uint32_t c = m->codes.At(k);
-                if (c != 0) m->codes.Set(k, RankOf(c - 1));
-            }
-            const std::size_t at = m->offset + kLongMatchBlocks * block_;
-            m->codes.Set(kFollowBlocks, at < srcSize_ ? 1u + src_[at] : 0u);
-        }
         std::sort(first, last, [](const MemberKey& a, const MemberKey& b) {
             const int c = CompareCodes(a.codes, b.codes);
             return c != 0 ? c < 0 : a.offset < b.offset;
@@ -670,15 +698,32 @@ int CreateDelta(ProgressBar* bar, ChunkedFile& source, ChunkedFile& target, std:
     if (!index.Build()) return -1;
 
     std::uint8_t header[kHeaderSize];
-    PutLe32(header, srcSize ? ComputeFingerprint(0, src, srcSize) : 0);
+    PutLe32(header, index.SourceFingerprint());
     PutLe32(header + 4, static_cast<std::uint32_t>(srcSize));
     if (sink.Write(header, sizeof header) < 0) return -1;
 
     OpWriter ops(sink);
     WindowFingerprint window(tgt, tgtSize, blockSize);
+    // Through literal stretches every position costs a bucket lookup in tables far
+    // larger than the caches: the bucket of the window some positions ahead is fetched
+    // early, and its first record a few positions later.
+    constexpr std::size_t kAhead = 8;
+    constexpr std::size_t kRecordAhead = 4;
+    WindowFingerprint lookahead(tgt, tgtSize, blockSize);
+    std::size_t aheadAt[kAhead] = {};
+    std::uint32_t aheadBucket[kAhead] = {};
     std::size_t cur = 0;
     while (cur < tgtSize) {
         const std::size_t rest = tgtSize - cur;
+        if (srcSize && rest >= blockSize + kAhead) {
+            const std::size_t at = cur + kAhead;
+            const std::uint32_t bucket = index.Bucket(lookahead.At(at));
+            index.PrefetchBucket(bucket);
+            aheadAt[at % kAhead] = at;
+            aheadBucket[at % kAhead] = bucket;
+            const std::size_t near = cur + kRecordAhead;
+            if (aheadAt[near % kAhead] == near) index.PrefetchRecords(aheadBucket[near % kAhead]);
+        }
         const std::uint32_t fp = window.At(cur);
         ReportProgress(bar, cur, false);
         if (CancelRequested()) return -1;

@@ -219,6 +219,18 @@ TEST(CreateDelta, fails_on_sink_failure_cancel_and_allocation_failure) {
     }
 }
 
+TEST(CreateDelta, header_fingerprint_of_a_source_of_more_than_a_million_blocks) {
+    // The index gathers the old file's fingerprint from its blocks; the sums must be
+    // reduced in time even where every byte is 0xFF.
+    Bytes source(17u << 20, 0xFF);
+    for (std::size_t i = 0; i < source.size(); i += 4099) source[i] = static_cast<std::uint8_t>(i);
+    source.resize(source.size() + 7, 0xFE);  // and a partial last block
+    const Bytes d = Create(source, B("tiny"));
+    ASSERT_GE(d.size(), 8u);
+    EXPECT_EQ(delta::GetLe32(d.data()), delta::ComputeFingerprint(0, source.data(), source.size()));
+    EXPECT_EQ(delta::GetLe32(d.data() + 4), source.size());
+}
+
 TEST(HashBits, smallest_power_of_two_not_below) {
     const std::pair<std::uint64_t, unsigned> cases[] = {{0, 1}, {1, 1}, {2, 1}, {3, 2}, {4, 2}, {5, 3}, {1025, 11}, {0xFFFFFFFFull, 32}};
     for (const auto& [n, bits] : cases) EXPECT_EQ(delta::HashBits(n), bits) << n;
