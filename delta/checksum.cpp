@@ -1,5 +1,6 @@
 // FileChecksum: CRC-32 of a whole file, streamed through one buffer.
 #include <memory>
+#include <new>
 
 #include <zlib.h>  // crc32_z: the ZIP/zlib CRC-32
 
@@ -29,7 +30,8 @@ platform::ErrorCode FileChecksum(const std::string& path, ProgressBar* bar, std:
     std::uint64_t size = 0;
     if (in.Size(&size) != platform::kOk) size = 0;
 
-    std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[blockSize]);
+    std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[blockSize]);
+    if (!buffer) return platform::kErrNotEnoughMemory;
     uLong crc = crc32_z(0, nullptr, 0);
     std::uint64_t done = 0;
     unsigned blocks = 0;

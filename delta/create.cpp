@@ -22,6 +22,7 @@
 //   range minimum over offsets gives the lowest offset among the members that reach it.
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "delta/block_index.h"
@@ -133,7 +134,11 @@ struct LargeGroup {
     std::uint32_t start;
     std::uint32_t low;
     std::uint32_t count;
+    std::uint32_t sampleLow;  // first of its samples in samples_
 };
+
+// Every this many sorted members one copy of the codes goes into the search samples.
+constexpr std::size_t kSampleStep = 32;
 
 struct Match {
     std::size_t length = 0;
@@ -198,6 +203,7 @@ private:
     HookArray<std::uint64_t> largeBuckets_;  // one bit per bucket that holds a large group
     std::vector<LargeGroup> large_;          // by start offset
     HookArray<MemberKey> keys_;              // members of the large groups, sorted
+    std::vector<Codes> samples_;             // the codes of every kSampleStep-th member of each group
     HookArray<std::uint32_t> runMin_;        // minimum offset of each run of kMinRun keys
     HookArray<std::uint32_t> runMin2_;       // ... and of each run of kMinRun runs
     std::vector<std::uint32_t> ranked_;      // content ids that follow large-group members, in byte order
@@ -324,7 +330,7 @@ bool BlockIndex::GroupLargeBuckets() {
             if (counts[c] > kSmallGroup) {
                 groupOf[c] = static_cast<std::int64_t>(groupMembers.size());
                 groupMembers.emplace_back();
-                large_.push_back(LargeGroup{records_[firsts[c]].start, 0, counts[c]});
+                large_.push_back(LargeGroup{records_[firsts[c]].start, 0, counts[c], 0});
                 members += counts[c];
                 any = true;
             }
@@ -426,13 +432,15 @@ bool BlockIndex::SortLargeGroups() {
         }
     }
     std::size_t total = 0;
-    for (const LargeGroup& g : large_) {
+    for (LargeGroup& g : large_) {
         MemberKey* first = &keys_[g.low];
         MemberKey* last = first + g.count;
         std::sort(first, last, [](const MemberKey& a, const MemberKey& b) {
             const int c = CompareCodes(a.codes, b.codes);
             return c != 0 ? c < 0 : a.offset < b.offset;
         });
+        g.sampleLow = static_cast<std::uint32_t>(samples_.size());
+        for (std::size_t i = 0; i < g.count; i += kSampleStep) samples_.push_back(first[i].codes);
         total += g.count;
     }
 
@@ -501,8 +509,22 @@ Match BlockIndex::FindInLargeGroup(const LargeGroup& g, const std::uint8_t* targ
 
     const MemberKey* keys = &keys_[g.low];
     const std::size_t n = g.count;
+    // First among the samples (every kSampleStep-th member, kept together and so
+    // mostly in cache), then among the members between two samples.
+    const Codes* samples = &samples_[g.sampleLow];
     std::size_t lo = 0;
-    std::size_t hi = n;
+    std::size_t hi = (n + kSampleStep - 1) / kSampleStep;
+    while (lo < hi) {
+        const std::size_t mid = (lo + hi) / 2;
+        if (CompareCodes(samples[mid], code) < 0) {
+            lo = mid + 1;
+        } else {
+            hi = mid;
+        }
+    }
+    // Sample lo is the first not below the codes: the answer lies in ((lo - 1) * step, lo * step].
+    hi = std::min(n, lo * kSampleStep);
+    lo = lo > 0 ? (lo - 1) * kSampleStep + 1 : 0;
     while (lo < hi) {
         const std::size_t mid = (lo + hi) / 2;
         if (CompareCodes(keys[mid].codes, code) < 0) {
@@ -685,8 +707,10 @@ private:
 
 }  // namespace
 
-int CreateDelta(ProgressBar* bar, ChunkedFile& source, ChunkedFile& target, std::size_t blockSize,
-                const DeltaSink& sink) {
+namespace {
+
+int CreateDeltaUnguarded(ProgressBar* bar, ChunkedFile& source, ChunkedFile& target, std::size_t blockSize,
+                         const DeltaSink& sink) {
     if (!source.IsSingleChunk() || !target.IsSingleChunk()) return -1;
     if (blockSize < kMinBlockSize) blockSize = kMinBlockSize;
     const std::size_t srcSize = source.TotalSize();
@@ -738,6 +762,19 @@ int CreateDelta(ProgressBar* bar, ChunkedFile& source, ChunkedFile& target, std:
     }
     ReportProgress(bar, 0, true);
     return ops.FlushLiterals() ? 0 : -1;
+}
+
+}  // namespace
+
+int CreateDelta(ProgressBar* bar, ChunkedFile& source, ChunkedFile& target, std::size_t blockSize,
+                const DeltaSink& sink) {
+    // The index's working lists come from the standard library; running out of memory
+    // there fails the creation like a failed allocation through the hooks.
+    try {
+        return CreateDeltaUnguarded(bar, source, target, blockSize, sink);
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
 }
 
 int RunDeltaJob(int mode, ProgressBar* bar, const std::string& first, const std::string& second,

@@ -1,6 +1,7 @@
 // The job driver: loads both inputs, creates the output file and runs one direction.
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include "delta/engine.h"
 #include "delta/format.h"
@@ -75,15 +76,20 @@ int RunJob(int mode, ProgressBar* bar, const std::string& first, const std::stri
     platform::File out;
     if (out.Open(output, platform::File::Mode::CreateAlways) != platform::kOk) return kDeltaOutputNotCreatable;
 
-    FileSink sink(out);
+    const int failed = mode == kModeCreate ? kDeltaCreateFailed : kDeltaApplyFailed;
     int result = kDeltaOk;
-    if (mode == kModeCreate) {
-        if (create(bar, firstFile, secondFile, kMinBlockSize, sink.Sink()) != 0) result = kDeltaCreateFailed;
-    } else {
-        if (ApplyDelta(bar, firstFile, secondFile, sink.Sink()) != 0) result = kDeltaApplyFailed;
+    try {
+        FileSink sink(out);
+        if (mode == kModeCreate) {
+            if (create(bar, firstFile, secondFile, kMinBlockSize, sink.Sink()) != 0) result = failed;
+        } else {
+            if (ApplyDelta(bar, firstFile, secondFile, sink.Sink()) != 0) result = failed;
+        }
+        // What was produced stays in the file on the failure paths as well.
+        if (!sink.Flush()) result = failed;
+    } catch (const std::bad_alloc&) {
+        result = failed;  // no room even for the output buffer
     }
-    // What was produced stays in the file on the failure paths as well.
-    if (!sink.Flush() && result == kDeltaOk) result = mode == kModeCreate ? kDeltaCreateFailed : kDeltaApplyFailed;
     out.Close();
     return result;
 }
