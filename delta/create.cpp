@@ -82,6 +82,8 @@ inline std::uint32_t IndexBucket(std::uint32_t fingerprint, unsigned bits) {
 // Equal leading bytes of a and b, at most n.
 inline std::size_t CommonPrefix(const std::uint8_t* a, const std::uint8_t* b, std::size_t n) {
     std::size_t i = 0;
+    // Long matches in large steps, then the last step word by word.
+    while (i + 1024 <= n && std::memcmp(a + i, b + i, 1024) == 0) i += 1024;
     while (i + 32 <= n && std::memcmp(a + i, b + i, 32) == 0) i += 32;
     while (i + 8 <= n) {
         std::uint64_t x;
@@ -226,18 +228,23 @@ bool BlockIndex::Build() {
     const unsigned shift = bits_ - partitionBits;
     const std::size_t partitions = std::size_t{1} << partitionBits;
     std::vector<std::uint32_t> partStart(partitions + 1, 0);
-    // The same pass chains the block fingerprints into the whole file's: for X then Y,
-    // s1 = s1X + s1Y and s2 = s2X + |Y| * s1X + s2Y. Unreduced sums stay within 64 bits
-    // for 2^20 blocks, so they are reduced that often.
+    HookArray<BlockRecord> byPartition;
+    if (!byPartition.Allocate(blocks)) return false;
+    // The first pass fingerprints every block once, counts the partitions and chains the
+    // block fingerprints into the whole file's: for X then Y, s1 = s1X + s1Y and
+    // s2 = s2X + |Y| * s1X + s2Y. Unreduced sums stay within 64 bits over 2^24 bytes
+    // (2^20 blocks of 16), so they are reduced that often.
     std::uint64_t s1 = 0;
     std::uint64_t s2 = 0;
+    const std::size_t reduceEvery = block_ < (std::size_t{1} << 24) ? (std::size_t{1} << 24) / block_ : 1;
     std::size_t sinceReduce = 0;
-    for (std::size_t p = 0; p < srcSize_; p += block_) {
+    for (std::size_t b = 0, p = 0; b < blocks; ++b, p += block_) {
         const std::uint32_t fp = BlockFingerprint(p);
+        records_[b] = BlockRecord{fp, static_cast<std::uint32_t>(p)};
         ++partStart[(IndexBucket(fp, bits_) >> shift) + 1];
         s2 += BlockLength(p) * s1 + (fp >> 16);
         s1 += fp & 0xFFFF;
-        if (++sinceReduce == (std::size_t{1} << 20)) {
+        if (++sinceReduce == reduceEvery) {
             s1 %= kFingerprintModulus;
             s2 %= kFingerprintModulus;
             sinceReduce = 0;
@@ -246,30 +253,25 @@ bool BlockIndex::Build() {
     sourceFingerprint_ = static_cast<std::uint32_t>((s2 % kFingerprintModulus) << 16 | (s1 % kFingerprintModulus));
     for (std::size_t q = 0; q < partitions; ++q) partStart[q + 1] += partStart[q];
     std::vector<std::uint32_t> cursor(partStart.begin(), partStart.end() - 1);
-    for (std::size_t p = 0; p < srcSize_; p += block_) {
-        const std::uint32_t fp = BlockFingerprint(p);
-        records_[cursor[IndexBucket(fp, bits_) >> shift]++] = BlockRecord{fp, static_cast<std::uint32_t>(p)};
-    }
+    for (std::size_t b = 0; b < blocks; ++b)
+        byPartition[cursor[IndexBucket(records_[b].fingerprint, bits_) >> shift]++] = records_[b];
     const std::size_t perPartition = std::size_t{1} << shift;
     std::vector<std::uint32_t> local(perPartition);
-    std::vector<BlockRecord> sorted;
     for (std::size_t q = 0; q < partitions; ++q) {
         const std::uint32_t from = partStart[q];
         const std::uint32_t to = partStart[q + 1];
         const std::size_t firstBucket = q << shift;
         std::fill(local.begin(), local.end(), 0);
-        for (std::uint32_t i = from; i < to; ++i) ++local[IndexBucket(records_[i].fingerprint, bits_) - firstBucket];
+        for (std::uint32_t i = from; i < to; ++i) ++local[IndexBucket(byPartition[i].fingerprint, bits_) - firstBucket];
         std::uint32_t at = from;
         for (std::size_t k = 0; k < perPartition; ++k) {
             bucketStart_[firstBucket + k] = at;
             const std::uint32_t count = local[k];
-            local[k] = at - from;
+            local[k] = at;
             at += count;
         }
-        sorted.resize(to - from);
         for (std::uint32_t i = from; i < to; ++i)
-            sorted[local[IndexBucket(records_[i].fingerprint, bits_) - firstBucket]++] = records_[i];
-        std::copy(sorted.begin(), sorted.end(), &records_[from]);
+            records_[local[IndexBucket(byPartition[i].fingerprint, bits_) - firstBucket]++] = byPartition[i];
     }
     bucketStart_[buckets] = static_cast<std::uint32_t>(blocks);
     return GroupLargeBuckets();
@@ -284,7 +286,6 @@ bool BlockIndex::GroupLargeBuckets() {
     // share; their members move into a group and only the first stays in the bucket.
     std::size_t members = 0;
     std::size_t write = 0;
-    std::vector<std::uint32_t> kept;
     std::vector<std::uint32_t> firsts;     // distinct contents of this bucket, by first offset
     std::vector<std::uint32_t> counts;
     std::vector<std::uint32_t> contentOf;  // per record of the bucket: index into firsts

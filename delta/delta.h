@@ -42,22 +42,30 @@ enum DeltaMode : int { kModeCreate = 1, kModeApply = 2 };
 
 // Mode 1: first = old file, second = new file, output = delta.
 // Mode 2: first = old file, second = delta, output = rebuilt new file.
-int RunDeltaJob(int mode, ProgressBar* bar, const std::string& first, const std::string& second,
-                const std::string& output);
+// Any existing output file is replaced; a failed job leaves what it wrote, the
+// caller removes it. Inputs longer than 4 GiB - 1 cannot be described by the delta
+// format and count as unreadable (2). Only one job may run at a time.
+[[nodiscard]] int RunDeltaJob(int mode, ProgressBar* bar, const std::string& first, const std::string& second,
+                              const std::string& output);
 
-// The patcher's driver: always applies, no bar, no cancel check. Results 0, 2, 5, 10.
-// Links only the application half of the engine.
-int RunApplyJob(const std::string& oldPath, const std::string& deltaPath, const std::string& output);
+// The patcher's driver: always applies, without bar; results 0, 2, 5, 10.
+// Links only the application half of the engine (qz_delta_apply).
+[[nodiscard]] int RunApplyJob(const std::string& oldPath, const std::string& deltaPath, const std::string& output);
 
 // Block sizes of the checksum's read buffer (the value does not depend on them).
 constexpr std::size_t kBuilderChecksumBlock = 102402;
 constexpr std::size_t kPatcherChecksumBlock = 10240;
 
-// CRC-32 of the whole file. 0 and checksum 0 ... as the error code of a failed open.
-platform::ErrorCode FileChecksum(const std::string& path, ProgressBar* bar, std::uint32_t* checksum,
+// CRC-32 (as in ZIP and zlib) of the whole file into *checksum. Returns 0, or the
+// system error code of a failed open with the checksum 0. A read that fails part-way
+// leaves the checksum of the bytes read so far. With a bar: range 0..65535, moved
+// after every 50th block.
+[[nodiscard]] platform::ErrorCode FileChecksum(const std::string& path, ProgressBar* bar, std::uint32_t* checksum,
                                  std::size_t blockSize = kBuilderChecksumBlock);
 
-// MS and LS words of the file's version; returns MS, or -1 (as 0xFFFFFFFF) when there is none.
+// MS and LS words of the file's version, from the version resource of a PE image or,
+// for a path containing ".tlb", the header of a type library. Returns MS, or -1 when
+// there is none (an MS of 0xFFFFFFFF cannot be told from none and also gives -1).
 std::int64_t ReadFileVersion(const std::string& path, std::uint32_t* ms, std::uint32_t* ls);
 // "" for an empty path, ">Keine<" without a version, else the dotted version.
 std::string VersionText(const std::string& path);

@@ -13,12 +13,14 @@ std::uint32_t ComputeFingerprint(std::uint32_t previous, const std::uint8_t* dat
 
 // The fingerprint of one 16-byte window from 0. The sums stay below 65521
 // (s1 <= 16 * 255, s2 <= 136 * 255), so no reduction is needed.
+// Written as two independent sums (s2 weighs byte i by 16 - i) so that the additions
+// do not wait for each other.
 inline std::uint32_t Fingerprint16(const std::uint8_t* in) {
     std::uint32_t s1 = 0;
     std::uint32_t s2 = 0;
-    for (int i = 0; i < 16; ++i) {
+    for (std::uint32_t i = 0; i < 16; ++i) {
         s1 += in[i];
-        s2 += s1;
+        s2 += (16 - i) * in[i];
     }
     return s2 << 16 | s1;
 }
