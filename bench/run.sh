@@ -50,6 +50,10 @@ mib_of() { [ "$1" = - ] && echo - || echo $(( $1 / 1024 )); }
 for pair in "${pairs[@]}"; do
   IFS=: read -r name old new <<<"$pair"
   w=$bench/work
+  # zstd's window must reach over the old file: the next power of two above the larger input.
+  larger=$(size "$old"); [ "$(size "$new")" -gt "$larger" ] && larger=$(size "$new")
+  wlog=20; while [ $((1 << wlog)) -lt "$larger" ] && [ $wlog -lt 31 ]; do wlog=$((wlog + 1)); done
+  wlog=$((wlog < 31 ? wlog + 1 : 31))
   echo
   echo "== $name: old $(size "$old") bytes, new $(size "$new") bytes"
   row tool "create s" "apply s" "delta bytes" "deflate-9" "create MiB" "apply MiB"
@@ -58,8 +62,8 @@ for pair in "${pairs[@]}"; do
     "qzdelta|$qz create $old $new $w/d.qz|$qz apply $old $w/d.qz $w/out|$w/d.qz"
     "xdelta3 -9|xdelta3 -f -9 -e -s $old $new $w/d.x9|xdelta3 -f -d -s $old $w/d.x9 $w/out|$w/d.x9"
     "xdelta3 default|xdelta3 -f -e -s $old $new $w/d.x|xdelta3 -f -d -s $old $w/d.x $w/out|$w/d.x"
-    "zstd -19 patch-from|zstd -q -f -19 --long=31 --patch-from=$old $new -o $w/d.zst19|zstd -q -f -d --long=31 --patch-from=$old $w/d.zst19 -o $w/out|$w/d.zst19"
-    "zstd -3 patch-from|zstd -q -f -3 --long=31 --patch-from=$old $new -o $w/d.zst3|zstd -q -f -d --long=31 --patch-from=$old $w/d.zst3 -o $w/out|$w/d.zst3"
+    "zstd -19 patch-from|zstd -q -f -19 --long=$wlog --patch-from=$old $new -o $w/d.zst19|zstd -q -f -d --long=$wlog --patch-from=$old $w/d.zst19 -o $w/out|$w/d.zst19"
+    "zstd -3 patch-from|zstd -q -f -3 --long=$wlog --patch-from=$old $new -o $w/d.zst3|zstd -q -f -d --long=$wlog --patch-from=$old $w/d.zst3 -o $w/out|$w/d.zst3"
     "bsdiff|bsdiff $old $new $w/d.bsdiff|bspatch $old $w/out $w/d.bsdiff|$w/d.bsdiff"
     "GenPat (NSIS)|GenPat $old $new $w/d.genpat||$w/d.genpat"
   )
