@@ -371,14 +371,11 @@ void LayoutTree::Distribute(Item* group) {
             stretched -= take;
         }
     }
-    // What rounding left of the free length goes to the first stretchable child.
-    if (freeLength - stretched > 0) {
-        for (std::size_t i = 0; i < visible.size(); ++i) {
-            if (!StretchAlong(*visible[i], o)) continue;
-            lengths[i] += freeLength - stretched;
-            total += freeLength - stretched;
-            break;
-        }
+    // What rounding left of the free length goes to the first child, if that one stretches;
+    // otherwise it stays unused at the end of the group.
+    if (freeLength - stretched > 0 && !visible.empty() && StretchAlong(*visible.front(), o)) {
+        lengths.front() += freeLength - stretched;
+        total += freeLength - stretched;
     }
 
     const int used = total + GapsOf(group, visible.size());

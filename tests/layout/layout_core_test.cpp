@@ -86,29 +86,40 @@ TEST(LayoutDistribution, TwoStretchableItemsKeepTheirRatioWhileGrowing) {
     }
 }
 
-TEST(LayoutDistribution, RoundingRemainderGoesToTheFirstStretchableChild) {
-    LayoutTree tree;
-    FakeWindow* fixed = nullptr;
-    FakeWindow* first = nullptr;
-    FakeWindow* second = nullptr;
-    FakeWindow* third = nullptr;
-    tree.BeginGroup(Orientation::Column, &kNoMargins);
-    tree.AddWindow(Fake(50, 10, &fixed), ItemKind::Window, Fixed(), 0);
-    tree.AddWindow(Fake(50, 10, &first), ItemKind::Window, Stretch(), 0);
-    tree.AddWindow(Fake(50, 10, &second), ItemKind::Window, Stretch(), 0);
-    tree.AddWindow(Fake(50, 10, &third), ItemKind::Window, Stretch(), 0);
-    tree.EndGroup();
-    FinishAt(tree, {50, 40});
-    tree.Layout({50, 112});  // 102 free pixels, a third each is 34
-    EXPECT_EQ(fixed->rect.height, 10);
-    EXPECT_EQ(first->rect.height, 34);
-    EXPECT_EQ(second->rect.height, 34);
-    EXPECT_EQ(third->rect.height, 34);
-    tree.Layout({50, 113});  // 103: one pixel of rounding left over
-    EXPECT_EQ(first->rect.height, 35);
-    EXPECT_EQ(second->rect.height, 34);
-    EXPECT_EQ(third->rect.bottom(), 113);
-    EXPECT_EQ(fixed->rect.width, 50);  // fixed across the column too
+TEST(LayoutDistribution, RoundingRemainderGoesToTheFirstChildOnlyWhenItStretches) {
+    // Three stretchable children share the free length of a column; a fixed one of height 10
+    // stands first or last.
+    struct Case {
+        const char* what;
+        bool fixedFirst;
+        int height;
+        int first, second, third;  // the stretchable children's heights
+        int end;                   // where the last child ends
+    } cases[] = {
+        {"a third each, nothing left", true, 112, 34, 34, 34, 112},
+        {"fixed first child: the pixel stays unused", true, 113, 34, 34, 34, 112},
+        {"stretchable first child takes the pixel", false, 113, 35, 34, 34, 113},
+        {"stretchable first child takes two pixels", false, 114, 36, 34, 34, 114},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LayoutTree tree;
+        FakeWindow* fixed = nullptr;
+        FakeWindow* stretching[3] = {};
+        tree.BeginGroup(Orientation::Column, &kNoMargins);
+        if (c.fixedFirst) tree.AddWindow(Fake(50, 10, &fixed), ItemKind::Window, Fixed(), 0);
+        for (FakeWindow*& w : stretching) tree.AddWindow(Fake(50, 10, &w), ItemKind::Window, Stretch(), 0);
+        if (!c.fixedFirst) tree.AddWindow(Fake(50, 10, &fixed), ItemKind::Window, Fixed(), 0);
+        tree.EndGroup();
+        FinishAt(tree, {50, 40});
+        tree.Layout({50, c.height});
+        EXPECT_EQ(fixed->rect.height, 10);
+        EXPECT_EQ(fixed->rect.width, 50);  // fixed across the column too
+        EXPECT_EQ(stretching[0]->rect.height, c.first);
+        EXPECT_EQ(stretching[1]->rect.height, c.second);
+        EXPECT_EQ(stretching[2]->rect.height, c.third);
+        EXPECT_EQ((c.fixedFirst ? stretching[2] : fixed)->rect.bottom(), c.end);
+    }
 }
 
 TEST(LayoutDistribution, OversubscribedWeightsShrinkOnePixelAtATimeButNotBelowMinimum) {
