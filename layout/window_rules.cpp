@@ -19,6 +19,14 @@ constexpr const char* kTop = "Top";
 constexpr const char* kRight = "Right";
 constexpr const char* kBottom = "Bottom";
 
+// No desktop reaches this far from the origin; stored edges beyond it come from a damaged
+// profile. The bound also keeps every sum of an edge and a size far inside the int range.
+constexpr std::int32_t kMaxStoredCoordinate = 1 << 20;
+
+bool Plausible(std::int32_t coordinate) {
+    return coordinate >= -kMaxStoredCoordinate && coordinate <= kMaxStoredCoordinate;
+}
+
 // Moves the rectangle into the work area; what is wider or taller is cut at the left and top.
 Rect FitInto(Rect r, const Rect& work) {
     if (r.width >= work.width) {
@@ -140,6 +148,11 @@ RestoredPlacement RestorePlacement(const ProfileStore& profile, const std::strin
     std::int32_t bottom = 0;
     const bool hasRight = profile.ReadInt(section, kRight, &right);
     const bool hasBottom = profile.ReadInt(section, kBottom, &bottom);
+
+    // Edges beyond any desktop: the stored rectangle is unusable, keep what is.
+    if ((hasLeft && !Plausible(left)) || !Plausible(top) || (hasRight && !Plausible(right)) ||
+        (hasBottom && !Plausible(bottom)))
+        return result;
 
     Rect r = current.normal;
     if ((flags & kWindowRestoreSize) && hasLeft && hasRight && hasBottom && right > left && bottom > top) {

@@ -2,6 +2,7 @@
 // placement restored from and saved to the profile.
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "layout/window_rules.h"
@@ -85,6 +86,32 @@ TEST(WindowPlacementRestore, StoredSizeIsNeverBelowTheWindowMinimum) {
     context.minimumSize = {300, 200};
     const RestoredPlacement r = Restore(profile, {kLeftMonitor}, 0x18, context);
     EXPECT_EQ(r.placement.normal, (Rect{50, 60, 300, 200}));
+}
+
+TEST(WindowPlacementRestore, CoordinatesBeyondAnyDesktopKeepTheDefaultPlacement) {
+    // A damaged or hand-edited profile: edges so far out that their sums would overflow.
+    const int big = 2147483000;
+    struct Case {
+        const char* what;
+        int left, top, right, bottom;
+        std::uint32_t flags;
+    } cases[] = {
+        {"left near the largest integer", big, 60, big + 500, 460, 0x08},
+        {"top near the largest integer", 50, big, 550, big + 400, 0x18},
+        {"size wider than any integer", -big, 60, big, 460, 0x18},
+        {"bottom far below", 50, 60, 550, big, 0x10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MemoryProfile profile;
+        for (const auto& [key, value] : {std::pair<const char*, int>{"Left", c.left}, {"Top", c.top},
+                                         {"Right", c.right}, {"Bottom", c.bottom}})
+            profile.WriteInt("HelpWindow", key, value);
+        const RestoredPlacement r = Restore(profile, {kLeftMonitor, kRightMonitor}, c.flags);
+        EXPECT_FALSE(r.apply);
+        EXPECT_FALSE(r.sizeRestored);
+        EXPECT_EQ(r.placement.normal, Default().normal);
+    }
 }
 
 struct ShowCase {
