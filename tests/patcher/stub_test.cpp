@@ -198,6 +198,19 @@ TEST_F(StubTest, EveryReachableFailureShowsItsTextAndLeavesTheFile) {
          },
          8, false, ""},
         {"wrong new checksum", [](StubTest& t) { t.script_.newCrc += 1; }, 9, false, ""},
+        {"file name with a subfolder, which the working folder lacks",
+         [](StubTest& t) {
+             ASSERT_EQ(platform::CreateFolder(t.install_ + "sub"), platform::kOk);
+             WriteFile(t.install_ + "sub/tool.bin", t.oldContent_);
+             t.script_.filename = "sub\\tool.bin";
+         },
+         7, false, ""},
+        {"every name for the replacement beside the target taken by leftovers",
+         [](StubTest& t) {
+             for (int n = 0; n < 100; ++n)
+                 ASSERT_EQ(symlink("gone", (t.install_ + ".tool.bin.qzpatch" + std::to_string(n)).c_str()), 0);
+         },
+         10, true, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
