@@ -51,11 +51,19 @@ platform::ErrorCode ReplaceFileContent(const std::string& installed, const std::
     in.Close();
     if (e == platform::kOk) e = platform::MatchOwner(target, temp);
     if (e == platform::kOk) e = platform::ReplaceWith(target, temp);
-    if (e != platform::kOk) {
-        (void)platform::RemoveFile(temp);
-        platform::SetLastError(e);
-    }
+    if (e != platform::kOk) e = SettleFailedSwap(target, temp, e);
     return e;
+}
+
+platform::ErrorCode SettleFailedSwap(const std::string& target, const std::string& replacement,
+                                     platform::ErrorCode error) {
+    if (platform::Exists(target) || !platform::Exists(replacement)) {
+        (void)platform::RemoveFile(replacement);
+    } else if (platform::MoveFileTo(replacement, target) == platform::kOk) {
+        return platform::kOk;
+    }
+    platform::SetLastError(error);
+    return error;
 }
 
 PatchRun::PatchRun(PatchRunSettings settings)

@@ -40,6 +40,14 @@ struct PatchServices {
 // On failure the temporary file is removed and the target is untouched. Source stays.
 [[nodiscard]] platform::ErrorCode ReplaceFileContent(const std::string& target, const std::string& source);
 
+// What is left to do after swapping replacement in for target failed with error. While
+// the target is there, it still holds the old content: the replacement is removed and
+// error returned. A swap may also fail after the target has gone (Windows reports
+// ERROR_UNABLE_TO_MOVE_REPLACEMENT then): the replacement, the new content, is all that
+// is left, so it takes the target's name (kOk), or stays beside it when even that fails.
+[[nodiscard]] platform::ErrorCode SettleFailedSwap(const std::string& target, const std::string& replacement,
+                                                   platform::ErrorCode error);
+
 struct PatchRunSettings {
     std::string ownPath;                // the patch program
     std::vector<std::string> arguments;  // after the program name

@@ -457,4 +457,19 @@ TEST_F(PatchRunTest, AReplaceThatFailsHalfWayLeavesTheOldFileIntact) {
     EXPECT_EQ(ReadFile(Path("rebuilt")), big);
 }
 
+TEST_F(PatchRunTest, ASwapThatFailsAfterTheTargetHasGoneLeavesTheNewContentInItsPlace) {
+    // The target still there: it keeps the old content and the replacement goes.
+    WriteFile(Path("replacement"), kNew);
+    EXPECT_EQ(patcher::SettleFailedSwap(Target(), Path("replacement"), platform::kErrSharingViolation),
+              platform::kErrSharingViolation);
+    EXPECT_EQ(ReadFile(Target()), kOld);
+    EXPECT_FALSE(platform::Exists(Path("replacement")));
+
+    // The target gone with the failed swap: the new content is all there is, so it must not be deleted.
+    WriteFile(Path("replacement"), kNew);
+    ::unlink(Target().c_str());
+    EXPECT_EQ(patcher::SettleFailedSwap(Target(), Path("replacement"), platform::kErrAccessDenied), platform::kOk);
+    EXPECT_EQ(ReadFile(Target()), kNew);
+}
+
 }  // namespace
