@@ -10,7 +10,7 @@
 namespace {
 
 std::vector<std::string> Inputs(const std::string& target) {
-    const std::string dir = std::string(QZ_SOURCE_DIR) + "/tests/patcher/fuzz/seeds/" + target;
+    const std::string dir = std::string(QZ_SOURCE_DIR) + "/tests/patcher/fuzz_seeds/" + target;
     std::vector<platform::DirEntry> entries;
     std::vector<std::string> inputs;
     EXPECT_EQ(platform::ListFolder(dir, &entries), platform::kOk) << dir;
