@@ -135,9 +135,10 @@ BuildResult BuildPipeline::BuildPatch(const project::Project& project) {
                            !CancelRequested() && WriteImage();
         if (built) {
             MeasureSizes();
-            Assemble();
-            LogSummary();
-            MoveToSaveLocation();
+            if (Assemble()) {
+                LogSummary();
+                MoveToSaveLocation();
+            }
         }
         CleanUp();
         delta::SetCancelCheck(nullptr);
@@ -285,12 +286,20 @@ void BuildPipeline::MeasureSizes() {
     newSize_ = FileSize(project_.newFileName);
 }
 
-void BuildPipeline::Assemble() {
+bool BuildPipeline::Assemble() {
     (void)platform::RemoveFile(Work(kScriptArchive));
-    (void)AppendFile(Work(kImageWork), Work(kScriptWork), Work(kScriptArchive));
-    (void)AppendFile(Work(kScriptArchive), rebuiltPath_, Work(kImageWork));
+    const bool scriptJoined = AppendFile(Work(kImageWork), Work(kScriptWork), Work(kScriptArchive));
+    const bool deltaJoined = AppendFile(Work(kScriptArchive), rebuiltPath_, Work(kImageWork));
+    // A piece that did not go in leaves a file that only looks like a patch
+    // program; it must not be stored as one.
+    if (!scriptJoined || !deltaJoined) {
+        frontEnd_.SetWaitCursor(true);
+        Abort("*** Patch Erstellung schlug fehl!!!!!");
+        return false;
+    }
     WriteTrailer(Work(kImageWork));
     (void)platform::MoveFileTo(Work(kImageWork), Work(kPatchProgram));
+    return true;
 }
 
 void BuildPipeline::LogSummary() {

@@ -83,7 +83,7 @@ private:
     bool PackScript();
     bool WriteImage();
     void MeasureSizes();
-    void Assemble();
+    bool Assemble();
     void LogSummary();
     void MoveToSaveLocation();
     void CleanUp();

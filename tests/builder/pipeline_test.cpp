@@ -260,6 +260,11 @@ TEST_F(Pipeline, failures_after_the_checks_abort_and_clean_up) {
         {"image", nullptr, 999,
          {"Komprimiere Patch...", "*** Patch Erstellung schlug fehl!!!!!", "*** Abbruch!!!", "Aufräumen...",
           "Abgeschlossen"}},
+        // The script cannot be saved or packed, so it cannot be joined to the image:
+        // what is left would only look like a patch program.
+        {"joining", "t2.tmp", pipeline::kWindowsPatcherId,
+         {"Komprimiere Patch...", "*** Patch Erstellung schlug fehl!!!!!", "*** Abbruch!!!", "Aufräumen...",
+          "Abgeschlossen"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -280,6 +285,10 @@ TEST_F(Pipeline, failures_after_the_checks_abort_and_clean_up) {
         if (c.blocker != nullptr) left.erase(std::find(left.begin(), left.end(), c.blocker));
         EXPECT_TRUE(left.empty()) << ::testing::PrintToString(left);
     }
+    // Only the script that could not be saved was a message box.
+    ASSERT_EQ(frontEnd_.boxes.size(), 1u);
+    EXPECT_EQ(frontEnd_.boxes[0].text, BuildFolder() + "t2.tmp\nDatei ließ sich nicht speichern!");
+    EXPECT_EQ(frontEnd_.boxes[0].icon, platform::BoxIcon::Error);
 }
 
 TEST_F(Pipeline, escape_confirmed_stops_at_the_next_check_and_declined_goes_on) {
