@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <typeinfo>
 
+#include <wx/notebook.h>
+#include <wx/simplebook.h>
 
 #include "layout/wx/layout_events.h"
 
@@ -31,21 +33,32 @@ bool CPropertyPageLayout::Create(wxWindow* parent, wxWindowID id, const wxString
 CPropertySheetLayout::CPropertySheetLayout() = default;
 
 CPropertySheetLayout::CPropertySheetLayout(wxWindow* parent, wxWindowID id, const wxString& caption,
-                                           const wxPoint& pos, const wxSize& size) {
-    Create(parent, id, caption, pos, size);
+                                           const wxPoint& pos, const wxSize& size, int tabStripHeight) {
+    Create(parent, id, caption, pos, size, tabStripHeight);
 }
 
 bool CPropertySheetLayout::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
-                                  const wxSize& size) {
+                                  const wxSize& size, int tabStripHeight) {
     if (!wxPanel::Create(parent, id, pos, size, wxTAB_TRAVERSAL | wxCLIP_CHILDREN | wxFULL_REPAINT_ON_RESIZE))
         return false;
     SetLabel(caption);
     AttachLayout(this);
-    book_ = new wxNotebook(this, wxID_ANY);
-    BeginGroup(layout::Orientation::Column, &kNoMargins);
+    tabStripHeight_ = std::max(0, tabStripHeight);
+    if (tabStripHeight_ > 0)
+        book_ = new wxSimplebook(this, wxID_ANY);
+    else
+        book_ = new wxNotebook(this, wxID_ANY);
+    layout::Margins margins = kNoMargins;
+    margins.top = tabStripHeight_;
+    BeginGroup(layout::Orientation::Column, &margins);
     AddWindow(book_);
-    EndGroup(&kNoMargins);
+    EndGroup(&margins);
     return true;
+}
+
+wxRect CPropertySheetLayout::TabStripRect() const {
+    if (tabStripHeight_ == 0) return {};
+    return {0, 0, GetClientSize().x, tabStripHeight_};
 }
 
 void CPropertySheetLayout::CheckClassInfo() {
@@ -84,6 +97,7 @@ int CPropertySheetLayout::GetActiveIndex() const { return book_ ? book_->GetSele
 bool CPropertySheetLayout::SetActivePage(int index) {
     if (!GetPage(index)) return false;
     book_->ChangeSelection(static_cast<std::size_t>(index));
+    if (tabStripHeight_ > 0) RefreshRect(TabStripRect());  // the own tabs show the new page
     return true;
 }
 

@@ -4,11 +4,15 @@
 // the sheet's GetTabControl() as parent and handed to AddPage(). After the last page,
 // SizeToPages() sizes the sheet to its largest page and tells the parent
 // (QZ_EVT_PROPPAGE_SIZED_SHEET), whose layout then takes the sheet's size as its minimum.
+//
+// A sheet that draws its own tabs is created with a tab strip height: then the pages sit in
+// a book without tabs (a wxSimplebook) below a band of that height at the sheet's top, which
+// the window class paints and whose clicks it turns into SetActivePage (TabStripRect()).
 #pragma once
 
 #include <vector>
 
-#include <wx/notebook.h>
+#include <wx/bookctrl.h>
 #include <wx/panel.h>
 
 #include "layout/wx/layout_window.h"
@@ -32,11 +36,16 @@ class CPropertySheetLayout : public wxPanel, public CLayoutWindow {
 public:
     CPropertySheetLayout();
     CPropertySheetLayout(wxWindow* parent, wxWindowID id = wxID_ANY, const wxString& caption = {},
-                         const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize);
+                         const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
+                         int tabStripHeight = 0);
     bool Create(wxWindow* parent, wxWindowID id = wxID_ANY, const wxString& caption = {},
-                const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize);
+                const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
+                int tabStripHeight = 0);
 
-    wxNotebook* GetTabControl() const { return book_; }
+    // The book holding the pages: a wxNotebook, or a wxSimplebook with an own tab strip.
+    wxBookCtrlBase* GetTabControl() const { return book_; }
+    // The band above the pages where an own tab strip is drawn; empty without one.
+    wxRect TabStripRect() const;
     // Adds a page; anything but a CPropertyPageLayout is refused with a developer message.
     bool AddPage(wxWindow* page, const wxString& title);
     int GetPageCount() const { return static_cast<int>(pages_.size()); }
@@ -51,7 +60,8 @@ public:
 private:
     void CheckClassInfo();
 
-    wxNotebook* book_ = nullptr;
+    wxBookCtrlBase* book_ = nullptr;
+    int tabStripHeight_ = 0;
     std::vector<CPropertyPageLayout*> pages_;
     bool classInfoChecked_ = false;
 

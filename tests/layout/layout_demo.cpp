@@ -1,6 +1,6 @@
 // A small layout dialog that runs a fixed script and reports its geometry after every step.
 //
-//   layout_demo --config FILE [--out DIR] [--restore-only | --sheet]
+//   layout_demo --config FILE [--out DIR] [--restore-only | --sheet | --strip]
 //
 // Steps: initial, resized, shrunk (below the minimum), shown (the hidden group), dragged (the
 // splitter, by the mouse), gripped (the size grip, by the mouse); then the dialog closes and
@@ -11,7 +11,8 @@
 // With --sheet it shows a frame holding a form view with a two-page sheet instead (stages
 // "sheet", "sheet-resized", "sheet-page2"; items "view", "book", "page0", "page1" and the
 // pages' controls), after trying to add a page that is no layout page and a sheet class that
-// does not declare its class information. With --out, each stage is also saved as DIR/NAME.png.
+// does not declare its class information; --strip does the same with a sheet that draws its
+// own tab strip above a book without tabs. With --out, each stage is also saved as DIR/NAME.png.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -20,6 +21,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/cmdline.h>
+#include <wx/dcclient.h>
 #include <wx/frame.h>
 #include <wx/fileconf.h>
 #include <wx/listbox.h>
@@ -138,10 +140,32 @@ public:
     }
 };
 
+// The colour of the unselected tabs of the own tab strip (with --strip).
+const wxColour kStripTabColour(200, 220, 240);
+constexpr int kStripHeight = 26;
+constexpr int kStripTabWidth = 120;
+
 class DemoSheet : public CPropertySheetLayout {
 public:
     DemoSheet() = default;
-    explicit DemoSheet(wxWindow* parent) : CPropertySheetLayout(parent, wxID_ANY, "Eigenschaftsblatt") {}
+    DemoSheet(wxWindow* parent, int tabStripHeight)
+        : CPropertySheetLayout(parent, wxID_ANY, "Eigenschaftsblatt", wxDefaultPosition, wxDefaultSize,
+                               tabStripHeight) {
+        if (tabStripHeight > 0) Bind(wxEVT_PAINT, &DemoSheet::OnPaint, this);
+    }
+
+private:
+    // An own tab strip in the band above the pages: the selected tab in the background colour.
+    void OnPaint(wxPaintEvent&) {
+        wxPaintDC dc(this);
+        const wxRect band = TabStripRect();
+        dc.SetPen(*wxTRANSPARENT_PEN);
+        for (int index = 0; index < GetPageCount(); ++index) {
+            dc.SetBrush(wxBrush(index == GetActiveIndex() ? LayoutBackground() : kStripTabColour));
+            dc.DrawRectangle(band.x + index * kStripTabWidth, band.y, kStripTabWidth - 2, band.height);
+        }
+    }
+
     wxDECLARE_DYNAMIC_CLASS(DemoSheet);
 };
 wxIMPLEMENT_DYNAMIC_CLASS(DemoSheet, CPropertySheetLayout);
@@ -155,8 +179,8 @@ public:
 // The builder's arrangement: a frame, a form view, and a sheet filling the view.
 class DemoView : public CFormViewLayout {
 public:
-    explicit DemoView(wxWindow* parent) : CFormViewLayout(parent) {
-        sheet_ = new DemoSheet(this);
+    DemoView(wxWindow* parent, int tabStripHeight) : CFormViewLayout(parent) {
+        sheet_ = new DemoSheet(this, tabStripHeight);
         sheet_->AddPage(new DemoPage(sheet_->GetTabControl(), 0, 120), "Datei-Einstellung");
         sheet_->AddPage(new DemoPage(sheet_->GetTabControl(), 1, 220), "Sonstiges");
         sheet_->AddPage(new wxPanel(sheet_->GetTabControl()), "Kein Layout");
@@ -189,6 +213,7 @@ public:
             else if (arg == "--out" && i + 1 < argc) out_ = argv[++i];
             else if (arg == "--restore-only") restoreOnly_ = true;
             else if (arg == "--sheet") sheetMode_ = true;
+            else if (arg == "--strip") sheetMode_ = stripMode_ = true;
         }
         if (config.empty()) {
             std::fprintf(stderr, "layout_demo: --config FILE is required\n");
@@ -208,7 +233,7 @@ public:
         });
         if (sheetMode_) {
             frame_ = new wxFrame(nullptr, wxID_ANY, "Layout-Demo");
-            view_ = new DemoView(frame_);
+            view_ = new DemoView(frame_, stripMode_ ? kStripHeight : 0);
             frame_->SetMinClientSize(view_->GetMinSize());
             frame_->SetClientSize(view_->GetMinSize());
             frame_->Show();
@@ -385,6 +410,7 @@ private:
     wxString out_;
     bool restoreOnly_ = false;
     bool sheetMode_ = false;
+    bool stripMode_ = false;
 };
 
 }  // namespace

@@ -316,4 +316,43 @@ TEST(LayoutSheet, SheetTakesItsLargestPageAndRefusesPagesWithoutLayout) {
     EXPECT_EQ(second.items.at("212").right(), second.items.at("page1").right() - 5);
 }
 
+// The builder's sheet draws its own tabs: a band at the top, the pages in a book without tabs.
+TEST(LayoutSheet, OwnTabStripLeavesItsBandAboveThePages) {
+    PrivateDisplay display;
+    ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
+    const std::string dir = Folder("Strip");
+    std::string messages;
+    const Report report = RunDemo(display.Name(), dir, "--strip", &messages);
+    ASSERT_EQ(report.count("sheet"), 1u);
+    ASSERT_EQ(report.count("sheet-resized"), 1u);
+    ASSERT_EQ(report.count("sheet-page2"), 1u);
+    EXPECT_EQ(messages.find("assert"), std::string::npos) << messages;
+    const int strip = 26;
+
+    const Stage& first = report.at("sheet");
+    EXPECT_EQ(first.pages, 2);
+    const auto& it = first.items;
+    EXPECT_EQ(it.at("book").x, it.at("sheet").x);
+    EXPECT_EQ(it.at("book").y, it.at("sheet").y + strip);
+    EXPECT_EQ(it.at("book").w, it.at("sheet").w);
+    // Without tabs of its own the book is exactly as large as its largest page.
+    EXPECT_EQ(it.at("page0").h, 5 + std::max(it.at("210").h, it.at("211").h) + 220 + 5);
+    EXPECT_EQ(it.at("sheet").h, strip + it.at("page0").h);
+    EXPECT_EQ(first.minH, it.at("sheet").h);
+    // The second tab of the strip, unselected, in the colour the sheet paints it.
+    EXPECT_EQ(PixelAt(dir + "/sheet.png", it.at("sheet").x + 130, it.at("sheet").y + 10), "srgb(200,220,240)");
+    EXPECT_NE(PixelAt(dir + "/sheet.png", it.at("sheet").x + 10, it.at("sheet").y + 10), "srgb(200,220,240)");
+
+    const auto& b = report.at("sheet-resized").items;
+    EXPECT_EQ(b.at("sheet").w, 700);
+    EXPECT_EQ(b.at("sheet").h, 500);
+    EXPECT_EQ(b.at("book").h, 500 - strip);
+    EXPECT_EQ(b.at("202").bottom(), b.at("page0").bottom() - 5);
+
+    const auto& second = report.at("sheet-page2").items;
+    EXPECT_TRUE(second.at("212").shown);
+    EXPECT_FALSE(second.at("202").shown);
+    EXPECT_EQ(second.at("page1").y, second.at("book").y);
+}
+
 }  // namespace
