@@ -44,30 +44,30 @@ std::uint32_t Fold(std::uint32_t cp) {
     return cp;
 }
 
-bool MatchFrom(const std::vector<std::uint32_t>& p, std::size_t pi, const std::vector<std::uint32_t>& n,
-               std::size_t ni) {
-    while (pi < p.size()) {
+// Whether pattern p matches name n as a whole. One row of the table per
+// pattern position, filled from the end: row[ni] tells whether p[pi...]
+// matches n[ni...]. Time is pattern length times name length, whatever the
+// stars, and memory one name length twice.
+bool Matches(const std::vector<std::uint32_t>& p, const std::vector<std::uint32_t>& n) {
+    const std::size_t names = n.size();
+    std::vector<char> next(names + 1, 0), row(names + 1, 0);
+    next[names] = 1;  // the empty rest of the pattern matches only the empty rest of the name
+    for (std::size_t pi = p.size(); pi-- > 0;) {
         const std::uint32_t pc = p[pi];
-        if (pc == '*') {
-            while (pi < p.size() && p[pi] == '*') ++pi;
-            if (pi == p.size()) return true;
-            for (std::size_t k = ni; k <= n.size(); ++k)
-                if (MatchFrom(p, pi, n, k)) return true;
-            return false;
-        }
-        if (pc == '?') {
-            // The finder lets '?' stand for nothing at the end or before a dot.
-            if (ni == n.size() || n[ni] == '.') {
-                ++pi;
-                continue;
+        for (std::size_t ni = names + 1; ni-- > 0;) {
+            if (pc == '*') {
+                // Nothing, or one more character and still the star.
+                row[ni] = next[ni] || (ni < names && row[ni + 1]);
+            } else if (pc == '?') {
+                // The finder lets '?' stand for nothing at the end or before a dot.
+                row[ni] = (ni == names || n[ni] == '.') ? next[ni] : next[ni + 1];
+            } else {
+                row[ni] = ni < names && Fold(pc) == Fold(n[ni]) && next[ni + 1];
             }
-            ++pi, ++ni;
-            continue;
         }
-        if (ni == n.size() || Fold(pc) != Fold(n[ni])) return false;
-        ++pi, ++ni;
+        std::swap(row, next);
     }
-    return ni == n.size();
+    return next[0] != 0;
 }
 
 }  // namespace
@@ -86,15 +86,13 @@ bool EqualNoCase(const std::string& a, const std::string& b) {
 bool FinderMatch(const std::string& pattern, const std::string& name) {
     if (pattern.empty()) return false;
     const auto p = CodePoints(pattern), n = CodePoints(name);
-    // Several stars match like one; the recursion depth is bounded by the
-    // pattern length, and the backtracking by pattern length times name length.
-    if (MatchFrom(p, 0, n, 0)) return true;
+    if (Matches(p, n)) return true;
     // "name.*" also finds "name", as the finder's wildcard rules have it.
     if (p.size() >= 2 && p[p.size() - 2] == '.' && p.back() == '*') {
         const std::vector<std::uint32_t> head(p.begin(), p.end() - 2);
         bool nameHasDot = false;
         for (std::uint32_t c : n) nameHasDot |= (c == '.');
-        if (!nameHasDot && MatchFrom(head, 0, n, 0)) return true;
+        if (!nameHasDot && Matches(head, n)) return true;
     }
     return false;
 }

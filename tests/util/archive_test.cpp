@@ -443,6 +443,11 @@ TEST(FinderMatch, matches_like_the_windows_file_finder) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.match, util::FinderMatch(c.pattern, c.name)) << c.pattern << " vs " << c.name;
+    // Many stars against a long name: answered without trying every way to split the name.
+    const std::string longName(250, 'a');
+    EXPECT_FALSE(util::FinderMatch("*a*a*a*a*a*a*a*a*a*a*a*a*b", longName));
+    EXPECT_TRUE(util::FinderMatch("*a*a*a*a*a*a*a*a*a*a*a*a*", longName));
+    EXPECT_TRUE(util::FinderMatch("*a*?*a*.*", longName));
 }
 
 }  // namespace
