@@ -69,10 +69,14 @@ ZipStatus CreateFolders(const std::string& base, const std::string& relative) {
     return ZipStatus::Ok();
 }
 
-// A file name next to target that nothing uses yet, created empty.
+// A file in target's folder that nothing uses yet, created empty. Its name is
+// short, so that a member whose own name is as long as the system allows
+// still finds room for it.
 bool CreateScratchFile(const std::string& target, platform::File* file, std::string* scratch) {
+    const std::string folder = platform::FolderPart(target);
     for (int n = 0; n < 1000; ++n) {
-        *scratch = target + ".~qz" + std::to_string(n);
+        *scratch = folder + ".~qz" + std::to_string(n) + ".tmp";
+        if (*scratch == target) continue;
         if (file->Open(*scratch, platform::File::Mode::CreateNew) == platform::kOk) return true;
     }
     return false;

@@ -320,6 +320,18 @@ TEST_F(ArchiveExports, hostile_member_names_write_nothing_outside_the_destinatio
     }
 }
 
+TEST_F(ArchiveExports, member_whose_name_is_as_long_as_the_system_allows_extracts) {
+    const std::string zip = dir / "l.zip", name = std::string(251, 'n') + ".txt";
+    PythonArchive(zip, {{name, "lang"}});
+    UTArchive archive = UTOpenArchive(zip.c_str(), nullptr);
+    ASSERT_NE(nullptr, archive);
+    EXPECT_EQ(0, UTZipExtractFile(archive, "", (dir / "out").c_str(), 0));
+    UTCloseArchive(archive);
+    EXPECT_EQ("lang", ReadFile(dir / "out" + "/" + name));
+    EXPECT_EQ(name + "\n", qztest::Output("ls -A '" + (dir / "out") + "'")) << "no scratch file left";
+    EXPECT_TRUE(boxes.boxes().empty());
+}
+
 TEST_F(ArchiveExports, damaged_member_leaves_the_existing_file_untouched) {
     const std::string zip = dir / "d.zip";
     PythonArchive(zip, {{"x.txt", "Inhalt der Datei"}}, true);
