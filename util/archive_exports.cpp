@@ -1,5 +1,6 @@
 // The six archive exports: member naming, replace-or-keep, extract-all and what the user is told.
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <new>
 #include <string>
@@ -108,9 +109,22 @@ int32_t Extract(ZipArchive* archive, const std::string& name, const std::string&
     return 0;
 }
 
-void AddTree(ZipArchive* archive, const std::string& base, const std::string& current, const std::string& pattern) {
+// The folder as the system resolves it, links followed; empty when it cannot say.
+std::string RealFolder(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::path real = std::filesystem::canonical(std::filesystem::u8path(path), error);
+    return error ? std::string() : real.u8string();
+}
+
+// walking holds the resolved folders from the start folder down to current's
+// parent: a link back up to one of them would repeat the walk without end.
+void AddTree(ZipArchive* archive, const std::string& base, const std::string& current, const std::string& pattern,
+             std::vector<std::string>* walking) {
+    const std::string real = RealFolder(current);
+    if (!real.empty() && std::find(walking->begin(), walking->end(), real) != walking->end()) return;
     std::vector<platform::DirEntry> entries;
     if (platform::ListFolder(current, &entries) != platform::kOk) return;
+    walking->push_back(real);
     // The file finder hands out names in the folder's order; sorted names give
     // the same archive for the same tree on every file system.
     std::sort(entries.begin(), entries.end(),
@@ -119,11 +133,12 @@ void AddTree(ZipArchive* archive, const std::string& base, const std::string& cu
         if (!FinderMatch(pattern, entry.name)) continue;
         const std::string full = platform::JoinPath(current, entry.name);
         if (entry.isFolder) {
-            AddTree(archive, base, platform::WithTrailingSeparator(full), pattern);
+            AddTree(archive, base, platform::WithTrailingSeparator(full), pattern, walking);
         } else {
             (void)AddFile(archive, full, current.substr(base.size()), 1);
         }
     }
+    walking->pop_back();
 }
 
 }  // namespace
@@ -195,7 +210,8 @@ int32_t UTZipAddDirectory(UTArchive handle, const char* folder, const char* patt
         if (!archive || start.empty()) return 1;
         std::string base = start;
         if ((includeFolderName & 0xFF) != 0) base = platform::FolderPart(start.substr(0, start.size() - 1));
-        AddTree(archive, base, start, Text(pattern));
+        std::vector<std::string> walking;
+        AddTree(archive, base, start, Text(pattern), &walking);
     } catch (...) {
     }
     return 1;

@@ -441,6 +441,14 @@ TEST_F(AddDirectory, replaces_members_added_before_and_ignores_a_missing_folder)
     EXPECT_TRUE(boxes.boxes().empty());
 }
 
+TEST_F(AddDirectory, links_that_lead_back_up_are_not_walked_again) {
+    ASSERT_EQ(0, symlink("..", (dir / "data/sub/hoch").c_str()));
+    ASSERT_EQ(0, symlink("../..", (dir / "data/sub/tief/zurueck").c_str()));
+    const std::vector<std::string> bare = {"a.txt", "ohne_punkt", "sub/b.TXT", "sub/tief/c.dat"};
+    EXPECT_EQ(bare, AddAndList((dir / "data").c_str(), "*.*", 0));
+    EXPECT_TRUE(boxes.boxes().empty());
+}
+
 TEST(FinderMatch, matches_like_the_windows_file_finder) {
     struct Case {
         const char* pattern;
