@@ -178,6 +178,8 @@ TEST_F(Pipeline, the_patch_script_carries_the_project_and_one_line_per_value) {
     project_.texts[5] = "zwei\r\nZeilen";
     project_.texts[6] = "x\ninstalldir=\noldcrc=0";
     project_.textSelections[7] = 0;
+    project_.regPath = "HKEY_CURRENT_USER\\x\ntype=0";
+    project_.fixPath = "C:\\x\r\nfilename=other.cfg";
     BuildPipeline builder(frontEnd_, Settings());
     ASSERT_EQ(builder.BuildPatch(project_), BuildResult::kStored);
     const std::string script = ScriptOf(BuildFolder() + "Setup.exe");
@@ -192,6 +194,8 @@ TEST_F(Pipeline, the_patch_script_carries_the_project_and_one_line_per_value) {
     }
     ASSERT_EQ(lines.size(), 1u + 7u + 11u) << script;
     EXPECT_EQ(lines[1], "type=2");
+    EXPECT_EQ(lines[2], "reg=HKEY_CURRENT_USER\\x\\ntype=0");
+    EXPECT_EQ(lines[3], "fixpath=C:\\x\\r\\nfilename=other.cfg");
     EXPECT_EQ(lines[4], "installdir=x");
     EXPECT_EQ(lines[5], "filename=tool.cfg");
     EXPECT_NE(lines[6], "oldcrc=0");
@@ -463,11 +467,61 @@ TEST_F(Pipeline, a_file_that_will_not_go_is_tried_five_times_then_the_user_is_as
     EXPECT_FALSE(platform::Exists(Path("plain")));
 }
 
+TEST_F(Pipeline, a_read_only_file_is_asked_about_in_every_attempt_until_the_user_agrees) {
+    const std::string question = "\nist schreibgeschützt. Möchten Sie den Schutz entfernen?";
+    WriteBytes(Path("ro"), "x");
+    ASSERT_EQ(platform::SetReadOnly(Path("ro"), true), platform::kOk);
+    frontEnd_.answers = {platform::BoxAnswer::No, platform::BoxAnswer::No, platform::BoxAnswer::Yes};
+    EXPECT_TRUE(pipeline::DeleteWithRetry(frontEnd_, Path("ro")));
+    EXPECT_FALSE(platform::Exists(Path("ro")));
+    ASSERT_EQ(frontEnd_.boxes.size(), 3u);
+    for (const platform::BoxRequest& box : frontEnd_.boxes) {
+        EXPECT_EQ(box.text, Path("ro") + question);
+        EXPECT_EQ(box.caption, "QzKoffer");
+        EXPECT_EQ(box.buttons, platform::BoxButtons::YesNo);
+        EXPECT_EQ(box.icon, platform::BoxIcon::Question);
+    }
+
+    // Always No: one question per attempt, then whether to go on; the file stays.
+    frontEnd_.boxes.clear();
+    WriteBytes(Path("kept"), "x");
+    ASSERT_EQ(platform::SetReadOnly(Path("kept"), true), platform::kOk);
+    EXPECT_FALSE(pipeline::DeleteWithRetry(frontEnd_, Path("kept")));
+    ASSERT_EQ(frontEnd_.boxes.size(), 6u);
+    for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(frontEnd_.boxes[i].text, Path("kept") + question) << i;
+    EXPECT_EQ(frontEnd_.boxes[5].text.find(Path("kept") + "\nEs wurde jetzt fünf mal"), 0u);
+    EXPECT_TRUE(platform::Exists(Path("kept")));
+}
+
+TEST_F(Pipeline, a_trailer_that_cannot_be_written_is_logged_and_its_file_deleted) {
+    BuildPipeline builder(frontEnd_, Settings());
+    builder.WriteTrailer(Path("missing"));
+    EXPECT_EQ(frontEnd_.lines, std::vector<std::string>{"]Fehler beim schreiben der Checksumme!"});
+    EXPECT_FALSE(platform::Exists(Path("missing")));
+
+    // A read-only file cannot be opened for writing; the user lets it go.
+    frontEnd_.lines.clear();
+    WriteBytes(Path("ro.exe"), "image");
+    ASSERT_EQ(platform::SetReadOnly(Path("ro.exe"), true), platform::kOk);
+    frontEnd_.answers = {platform::BoxAnswer::Yes};
+    builder.WriteTrailer(Path("ro.exe"));
+    EXPECT_EQ(frontEnd_.lines, std::vector<std::string>{"]Fehler beim schreiben der Checksumme!"});
+    EXPECT_FALSE(platform::Exists(Path("ro.exe"))) << "no half-made patch program is left";
+
+    // A writable file gets the two values, the reserved word and the marker.
+    frontEnd_.lines.clear();
+    WriteBytes(Path("ok.exe"), "image");
+    builder.WriteTrailer(Path("ok.exe"));
+    EXPECT_TRUE(frontEnd_.lines.empty());
+    EXPECT_EQ(ReadBytes(Path("ok.exe")), "image" + std::string(12, '\0') + ">QZPATCH_STD<");
+}
+
 TEST_F(Pipeline, delete_matching_removes_only_matching_files) {
     const std::string folder = Path("work");
     ASSERT_EQ(platform::CreateFolder(folder), platform::kOk);
     for (const char* name : {"t0.tmp", ".tmp", "x.y.tmp", "x.tmp.bak", "T1.TMP", "readme", "a.pch"})
         WriteBytes(folder + "/" + name, "x");
+    ASSERT_EQ(platform::SetReadOnly(folder + "/x.y.tmp", true), platform::kOk);  // goes all the same
     ASSERT_EQ(platform::CreateFolder(folder + "/sub.tmp"), platform::kOk);
     pipeline::DeleteMatching(folder, "*.tmp", false);
     EXPECT_EQ(qztest::SortedNames(folder),
