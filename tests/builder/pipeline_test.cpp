@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <random>
 #include <regex>
 #include <string>
 #include <vector>
@@ -172,6 +173,37 @@ TEST_F(Pipeline, a_good_build_logs_every_step_in_order_and_leaves_only_the_patch
     EXPECT_EQ(frontEnd_.overall, (std::vector<int>{0, 10, 20, 30, 40, 50, 60, 70, 100}));
     EXPECT_EQ(frontEnd_.bar.ranges.back(), std::make_pair(0, 1));
     EXPECT_EQ(frontEnd_.bar.positions.back(), 1);
+}
+
+TEST_F(Pipeline, a_delta_that_packing_does_not_shrink_has_no_patch_line_and_negative_savings) {
+    // A new version of random bytes: the delta is mostly literal data that deflate
+    // cannot shrink, and the archive adds its headers.
+    std::mt19937 random(5);
+    std::string noise(5000, '\0');
+    for (char& c : noise) c = static_cast<char>(random());
+    WriteBytes(Path("in/new-tool.cfg"), noise);
+    BuildPipeline builder(frontEnd_, Settings());
+    ASSERT_EQ(builder.BuildPatch(project_), BuildResult::kStored);
+
+    package::PackageTrailer trailer;
+    const std::string program = BuildFolder() + "Setup.exe";
+    ASSERT_EQ(package::ReadPackageTrailer(program, &trailer), package::TrailerResult::kOk);
+    const long long packed =
+        static_cast<long long>(ReadBytes(program).size()) - 25 - trailer.scriptOffset - trailer.scriptLength;
+    ASSERT_GT(packed, 5000);
+    const std::string separator(180, '-');
+    const std::vector<std::string> summary = {
+        separator,
+        pipeline::GroupThousands(std::to_string(OldText().size())) + " alte Datei",
+        "5.000 neue Datei",
+        pipeline::GroupThousands(std::to_string(packed)) + " gepackt",
+        "Ersparnis: " + std::to_string((5000 - packed) * 100 / 5000) + "%",
+        separator,
+        "Aufräumen...",
+        "Abgeschlossen",
+    };
+    EXPECT_EQ(Tail(Log(), summary.size()), summary);
+    EXPECT_EQ(summary[4].substr(0, 12), "Ersparnis: -");
 }
 
 TEST_F(Pipeline, the_patch_script_carries_the_project_and_one_line_per_value) {
