@@ -1,10 +1,13 @@
 // The builder's command line and its start-up without a window: settings file, update folder, project paths.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "builder/app/command_line.h"
+#include "builder/app/console_front_end.h"
 #include "builder/app/startup.h"
 #include "test_folder.h"
 
@@ -80,6 +83,25 @@ TEST(ProjectPaths, relative_input_paths_are_taken_beside_the_project_file) {
     EXPECT_EQ(app::ResolveBesideProject("/p/x.QzPatchStd", ""), "");
     EXPECT_EQ(app::ResolveBesideProject("x.QzPatchStd", "alt/a.cfg"), "alt/a.cfg");
     EXPECT_EQ(app::ResolveBesideProject("/p/x.QzPatchStd", "C:\\Alt\\a.cfg"), "C:\\Alt\\a.cfg");
+}
+
+TEST(ConsoleFrontEnd, status_lines_go_out_at_once_and_ctrl_c_counts_once_as_the_cancel_key) {
+    std::FILE* out = std::tmpfile();
+    ASSERT_NE(out, nullptr);
+    {
+        app::ConsoleFrontEnd console(out);
+        console.AppendStatusLine("Prüfe Patch...");
+        console.AppendStatusLine(" ");
+        EXPECT_FALSE(console.CancelKeyPressed());
+        ASSERT_EQ(std::raise(SIGINT), 0);
+        EXPECT_TRUE(console.CancelKeyPressed());
+        EXPECT_FALSE(console.CancelKeyPressed()) << "one Ctrl+C is one question";
+    }
+    std::rewind(out);
+    char text[64] = {};
+    const std::size_t got = std::fread(text, 1, sizeof text - 1, out);
+    std::fclose(out);
+    EXPECT_EQ(std::string(text, got), "Prüfe Patch...\n \n");
 }
 
 }  // namespace
