@@ -315,14 +315,20 @@ void BuildPipeline::LogSummary() {
 void BuildPipeline::MoveToSaveLocation() {
     const std::string built = Work(kPatchProgram);
     const std::string target = SaveTargetFor(project_);
+    // Only a file is a patch program (the trailer step deletes what it could not finish).
+    const bool haveProgram = platform::Exists(built) && !platform::IsFolder(built);
     // A target that is the build folder's own "Setup.exe" (however spelled) stays;
     // deleting it first would lose the patch program.
     if (SameLocation(target, built)) {
-        stored_ = platform::Exists(built);
+        stored_ = haveProgram;
         return;
     }
-    (void)DeleteWithRetry(frontEnd_, target);
-    const platform::ErrorCode moved = platform::MoveFileTo(built, target);
+    // Without a new program the one at the target is kept: nothing would replace it.
+    platform::ErrorCode moved = platform::kErrFileNotFound;
+    if (haveProgram) {
+        (void)DeleteWithRetry(frontEnd_, target);
+        moved = platform::MoveFileTo(built, target);
+    }
     frontEnd_.SetWaitCursor(true);
     if (moved == platform::kOk) {
         stored_ = true;

@@ -438,6 +438,29 @@ TEST_F(Pipeline, a_failed_move_is_logged_with_its_reason_and_the_build_fails) {
     EXPECT_TRUE(platform::Exists(BuildFolder() + "Setup.exe")) << "the patch program stays in the build folder";
 }
 
+TEST_F(Pipeline, without_a_finished_patch_program_nothing_is_stored_and_the_previous_one_is_kept) {
+    // A folder where "Setup.exe" goes: the finished program cannot take that name.
+    ASSERT_EQ(platform::CreateFolder(Path("out")), platform::kOk);
+    ASSERT_EQ(platform::CreateFolder(programFolder_ + "/Patch"), platform::kOk);
+    ASSERT_EQ(platform::CreateFolder(BuildFolder()), platform::kOk);
+    ASSERT_EQ(platform::CreateFolder(BuildFolder() + "Setup.exe"), platform::kOk);
+    WriteBytes(Path("out/Update.exe"), "previous");
+    BuildPipeline builder(frontEnd_, Settings());
+
+    project_.patchSavePath = Path("out");
+    project_.patchName = "Update.exe";
+    EXPECT_EQ(builder.BuildPatch(project_), BuildResult::kFailed);
+    EXPECT_EQ(ReadBytes(Path("out/Update.exe")), "previous");
+    EXPECT_TRUE(platform::IsFolder(BuildFolder() + "Setup.exe"));
+    const std::vector<std::string> tail = Tail(Log(), 6);
+    EXPECT_EQ(tail[0], "*** Das Verschieben der Datei:'" + BuildFolder() + "Setup.exe'");
+    EXPECT_EQ(tail[1], "*** nach: '" + Path("out") + "/Update.exe' schlug fehl!");
+
+    project_.patchSavePath = "<DEFAULT>";
+    project_.patchName = "Setup.exe";
+    EXPECT_EQ(builder.BuildPatch(project_), BuildResult::kFailed);
+}
+
 TEST_F(Pipeline, compare_files_tells_equal_from_different) {
     WriteBytes(Path("a"), "same bytes");
     WriteBytes(Path("b"), "same bytes");
