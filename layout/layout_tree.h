@@ -173,6 +173,8 @@ public:
     const std::vector<std::unique_ptr<Item>>& Items() const { return items_; }
     Item* FindItem(const void* windowKey) const;
     Item* FindItem(const std::string& name) const;
+    // A name given as a literal; without this it would be taken for a window key.
+    Item* FindItem(const char* name) const { return FindItem(std::string(name ? name : "")); }
     // True when the item and all its groups are visible.
     static bool EffectivelyVisible(const Item* item);
 

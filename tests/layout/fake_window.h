@@ -17,6 +17,7 @@ struct FakeWindow : layout::ItemWindow {
     }
     void Show(bool show) override { shown = show; }
     void Refresh() override { ++refreshes; }
+    void BringToTop() override { ++raised; }
     const void* Key() const override { return this; }
 
     layout::Size size;
@@ -24,6 +25,7 @@ struct FakeWindow : layout::ItemWindow {
     bool shown = true;
     int moves = 0;
     int refreshes = 0;
+    int raised = 0;
 };
 
 // Makes a window of the given size; *out keeps a pointer for the test.

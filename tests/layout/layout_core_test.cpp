@@ -231,6 +231,42 @@ TEST(LayoutMinimum, ShowingAGroupInsideAHiddenGroupKeepsItsWindowsHidden) {
     EXPECT_EQ(tree.Minimum().height, 10);
 }
 
+TEST(LayoutMinimum, FixedSpacesKeepTheirSizeAndFormViewsDoNotStretchTheirGroup) {
+    // A column: a row with an empty item of a label's size beside a field, then a row holding
+    // only an embedded form view, then a named group.
+    LayoutTree tree;
+    FakeWindow* field = nullptr;
+    FakeWindow* view = nullptr;
+    tree.BeginGroup(Orientation::Column, &kNoMargins);
+    tree.BeginGroup(Orientation::Row);
+    Item* gap = tree.AddFixedSpace({30, 12}, kSizeFixed);
+    tree.AddWindow(Fake(50, 20, &field), ItemKind::Window, FixedHeight(), 0);
+    tree.EndGroup();
+    Item* viewRow = tree.BeginGroup(Orientation::Row);
+    tree.AddWindow(Fake(80, 40, &view), ItemKind::FormView, Stretch(), 0);
+    tree.EndGroup();
+    Item* named = tree.BeginGroup(Orientation::Row, nullptr, "Dateien");
+    Item* wide = tree.AddFixedSpace({10, 5}, kSizeFixedHeight);
+    tree.EndGroup();
+    tree.EndGroup();
+    FinishAt(tree, {0, 0});
+    EXPECT_EQ(tree.Minimum(), (Size{81, 20 + 40 + 5}));
+    EXPECT_FALSE(viewRow->stretchX);
+    EXPECT_FALSE(viewRow->stretchY);
+    EXPECT_EQ(tree.FindItem("Dateien"), named);
+    EXPECT_EQ(tree.FindItem(std::string("Dateien")), named);
+    EXPECT_EQ(tree.FindItem("Fehlt"), nullptr);
+
+    tree.Layout({300, 200});
+    EXPECT_EQ(gap->rect, (Rect{0, 0, 30, 12}));
+    EXPECT_EQ(field->rect, (Rect{31, 0, 269, 20}));
+    EXPECT_EQ(viewRow->rect.height, 40);  // the stretching height went elsewhere, not to the view
+    EXPECT_EQ(view->rect, (Rect{0, 20, 80, 40}));  // its row does not stretch either way
+    EXPECT_GE(view->raised, 1);  // embedded form views are brought to the top
+    EXPECT_EQ(wide->rect.width, 300);
+    EXPECT_EQ(wide->rect.height, 5);
+}
+
 TEST(LayoutPositioning, AlignmentSpanAndTopBits) {
     LayoutTree tree;
     FakeWindow* centred = nullptr;
