@@ -338,7 +338,16 @@ TEST(TaskTerminatorWithoutDisplay, terminates_without_showing_anything) {
         execl(copy.c_str(), "sleep", "30", static_cast<char*>(nullptr));
         _exit(127);
     }
-    platform::SleepMs(100);
+    // Until the child runs the copy: before its exec it still carries this test's name.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    char exe[4096];
+    for (;;) {
+        const ssize_t n = readlink(("/proc/" + std::to_string(pid) + "/exe").c_str(), exe, sizeof exe);
+        if ((n > 0 && std::string(exe, static_cast<std::size_t>(n)) == copy) ||
+            std::chrono::steady_clock::now() > deadline)
+            break;
+        platform::SleepMs(10);
+    }
     util::SetDesktopFactory(nullptr);
     WriteFile(dir / "t.ini", "[File1]\r\nTaskname=" + platform::FileNamePart(copy) + "\r\nTerminateSetup=1\r\n");
     EXPECT_EQ(0, UTKillTasks((dir / "t.ini").c_str()));
