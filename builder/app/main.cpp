@@ -63,6 +63,8 @@ int main(int argc, char** argv) {
     pipeline::PipelineSettings settings;
     settings.programFolder = programFolder;
     settings.patcherResourceId = patcherId;
+    // The pause lets a window repaint its list and bars; a console has nothing to repaint.
+    settings.overallPauseMs = 0;
     pipeline::BuildPipeline builder(frontEnd, settings);
     const pipeline::BuildResult result = builder.BuildPatch(project);
     return result == pipeline::BuildResult::kStored ? kExitStored : kExitFailed;
