@@ -392,13 +392,16 @@ bool BuildPipeline::CompareFiles(const std::string& first, const std::string& se
     std::uint8_t* const inB = compareSecond_.get();
     std::uint64_t compared = 0;
     for (;;) {
-        std::memset(inA, 0, kCompareBufferSize);
-        std::memset(inB, 0, kCompareBufferSize);
         std::size_t gotA = 0, gotB = 0;
         if (a.Read(inA, kCompareBlock, &gotA) != platform::kOk || b.Read(inB, kCompareBlock, &gotB) != platform::kOk)
             return false;
+        // The block of the first file is held against the second buffer as if both
+        // had been cleared before the reads: a short second read compares as zeros.
+        if (gotB < gotA) std::memset(inB + gotB, 0, gotA - gotB);
         const std::uint8_t* const endA = inA + gotA;
-        const std::uint8_t* const diff = std::mismatch(static_cast<const std::uint8_t*>(inA), endA, inB).first;
+        const std::uint8_t* const diff =
+            std::memcmp(inA, inB, gotA) == 0 ? endA
+                                             : std::mismatch(static_cast<const std::uint8_t*>(inA), endA, inB).first;
         if (diff != endA) {
             bar.SetPosition(static_cast<std::int32_t>((compared + static_cast<std::uint64_t>(diff - inA)) / scale));
             frontEnd_.DispatchEvents();
