@@ -177,6 +177,18 @@ TEST_F(ProjectFile, look_up_searches_forward_so_an_early_patchname_is_not_found)
     EXPECT_EQ(p.patchName, "Setup.exe");
 }
 
+TEST_F(ProjectFile, selections_are_searched_behind_the_last_text_found) {
+    // TEXT_SEL0 stands between TEXT0 and TEXT1: the texts skip it, and the
+    // selections, searched on behind TEXT1, no longer see it.
+    const Project p = LoadText(Wrap("<TEXTE>\r\n<TEXT0>null</TEXT0>\r\n<TEXT_SEL0>0</TEXT_SEL0>\r\n"
+                                    "<TEXT1>eins</TEXT1>\r\n<TEXT_SEL1>0</TEXT_SEL1>\r\n</TEXTE>\r\n"));
+    EXPECT_EQ(p.texts[0], "null");
+    EXPECT_EQ(p.texts[1], "eins");
+    EXPECT_EQ(p.texts[2], project::StandardText(2));
+    EXPECT_EQ(p.textSelections[0], 1);
+    EXPECT_EQ(p.textSelections[1], 0);
+}
+
 TEST_F(ProjectFile, missing_elements_keep_their_reset_values) {
     struct Case {
         const char* name;
