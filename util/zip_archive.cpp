@@ -256,6 +256,9 @@ ZipStatus ZipArchive::Extract(std::uint64_t index, const std::string& destinatio
     if (!status.ok()) return status;
     const std::string target = platform::JoinPath(destination, relative);
     if (platform::IsFolder(target)) return ZipStatus::Fail("a folder stands at " + target);
+    // A read-only file may not be written over, as on Windows.
+    if (platform::Exists(target) && platform::IsReadOnly(target))
+        return ZipStatus::Fail("read-only file at " + target);
 
     const auto pendingFile = pending_.find(index);
     zip_file_t* member = nullptr;

@@ -349,6 +349,21 @@ TEST_F(ArchiveExports, damaged_member_leaves_the_existing_file_untouched) {
     EXPECT_EQ("d.zip\nd.zip.py\nx.txt\n", qztest::Output("ls '" + dir.path() + "'")) << "no scratch file left";
 }
 
+TEST_F(ArchiveExports, read_only_file_is_not_written_over) {
+    MakeArchive({{"x.txt", "aus dem Archiv"}});
+    ASSERT_EQ(0, Shell("mkdir '" + (dir / "out") + "'"));
+    WriteFile(dir / "out/x.txt", "geschützt");
+    ASSERT_EQ(0, chmod((dir / "out/x.txt").c_str(), 0444));
+    UTArchive archive = UTOpenArchive(Zip().c_str(), nullptr);
+    ASSERT_NE(nullptr, archive);
+    EXPECT_EQ(-1, UTZipExtractFile(archive, "x.txt", (dir / "out").c_str(), 0));
+    UTCloseArchive(archive);
+    ASSERT_EQ(1u, boxes.boxes().size());
+    EXPECT_EQ("Entpacken schlug fehl.", boxes.boxes()[0].text);
+    EXPECT_EQ("geschützt", ReadFile(dir / "out/x.txt"));
+    EXPECT_EQ("x.txt\n", qztest::Output("ls -A '" + (dir / "out") + "'"));
+}
+
 TEST_F(ArchiveExports, add_failure_is_told_and_the_archive_stays_usable) {
     UTArchive archive = UTOpenArchive(Zip().c_str(), nullptr);
     ASSERT_NE(nullptr, archive);
