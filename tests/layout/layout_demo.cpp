@@ -1,6 +1,6 @@
 // A small layout dialog that runs a fixed script and reports its geometry after every step.
 //
-//   layout_demo --config FILE [--out DIR] [--restore-only | --sheet | --strip]
+//   layout_demo --config FILE [--out DIR] [--restore-only | --sheet | --strip | --tabgroup]
 //
 // Steps: initial, resized, shrunk (below the minimum), shown (the hidden group), dragged (the
 // splitter, by the mouse), gripped (the size grip, by the mouse); then the dialog closes and
@@ -12,7 +12,9 @@
 // "sheet", "sheet-resized", "sheet-page2"; items "view", "book", "page0", "page1" and the
 // pages' controls), after trying to add a page that is no layout page and a sheet class that
 // does not declare its class information; --strip does the same with a sheet that draws its
-// own tab strip above a book without tabs. With --out, each stage is also saved as DIR/NAME.png.
+// own tab strip above a book without tabs. With --tabgroup it shows a dialog whose group lies
+// inside a tab control (stages "tab", "tab-resized"; items 300 the tab control, 301 and 302
+// the field and the list inside). With --out, each stage is also saved as DIR/NAME.png.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -25,6 +27,7 @@
 #include <wx/frame.h>
 #include <wx/fileconf.h>
 #include <wx/listbox.h>
+#include <wx/notebook.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -121,6 +124,27 @@ private:
     layout::Item* extra_ = nullptr;
 };
 
+// A group drawn inside a tab control: a field and a list over a notebook of two empty pages.
+enum { ID_TABS = 300, ID_TAB_NAME, ID_TAB_LIST };
+
+class TabGroupDialog : public CDialogLayout {
+public:
+    TabGroupDialog() : CDialogLayout(nullptr, wxID_ANY, "Tab-Demo", {}, 0, true) {
+        auto* tabs = new wxNotebook(this, ID_TABS);
+        tabs->AddPage(new wxPanel(tabs), "Allgemein");
+        tabs->AddPage(new wxPanel(tabs), "Erweitert");
+        new wxTextCtrl(this, ID_TAB_NAME, "Feld im Register");
+        auto* list = new wxListBox(this, ID_TAB_LIST, wxDefaultPosition, wxSize(120, 80));
+        list->Append("Eintrag");
+        BeginGroup(layout::Orientation::Column);
+          BeginFramedGroup(ID_TABS, layout::Orientation::Column, 0, kFrameTabControl);
+            AddControl(ID_TAB_NAME, layout::kSizeFixedHeight);
+            AddControl(ID_TAB_LIST);
+          EndGroup();
+        EndGroup();
+    }
+};
+
 // A page with a label and a field in a row over a list; page k uses the ids 200 + 10 k ...
 class DemoPage : public CPropertyPageLayout {
 public:
@@ -214,6 +238,7 @@ public:
             else if (arg == "--restore-only") restoreOnly_ = true;
             else if (arg == "--sheet") sheetMode_ = true;
             else if (arg == "--strip") sheetMode_ = stripMode_ = true;
+            else if (arg == "--tabgroup") tabMode_ = true;
         }
         if (config.empty()) {
             std::fprintf(stderr, "layout_demo: --config FILE is required\n");
@@ -231,6 +256,12 @@ public:
             line.Replace("\n", "|");
             std::printf("message %s\n", static_cast<const char*>(line.utf8_str()));
         });
+        if (tabMode_) {
+            tabDialog_ = new TabGroupDialog;
+            tabDialog_->Show();
+            CallAfter(&DemoApp::RunTabScript);
+            return true;
+        }
         if (sheetMode_) {
             frame_ = new wxFrame(nullptr, wxID_ANY, "Layout-Demo");
             view_ = new DemoView(frame_, stripMode_ ? kStripHeight : 0);
@@ -278,8 +309,8 @@ private:
     }
 
     // The screen as the X server has it, cut to the dialog (imagemagick's import).
-    void Shot(const char* stage) {
-        const wxRect area = frame_ ? frame_->GetScreenRect() : dialog_->GetScreenRect();
+    void Shot(const char* stage) { Shot(stage, frame_ ? frame_->GetScreenRect() : dialog_->GetScreenRect()); }
+    void Shot(const char* stage, const wxRect& area) {
         const wxString command = wxString::Format("import -window root -crop %dx%d+%d+%d +repage %s/%s.png",
                                                   area.width, area.height, area.x, area.y, out_, stage);
         wxArrayString output;
@@ -326,6 +357,32 @@ private:
             case 1: ReportSheet("sheet-resized"); view_->Sheet()->SetActivePage(1); break;
             case 2: ReportSheet("sheet-page2"); break;
             default: timer_.Stop(); frame_->Destroy(); break;
+            }
+        });
+        timer_.Start(kTick);
+    }
+
+    void ReportTab(const char* stage) {
+        std::printf("stage %s\n", stage);
+        PrintRect("window", tabDialog_->GetRect());
+        const wxSize client = tabDialog_->GetClientSize();
+        std::printf("client %d %d\n", client.x, client.y);
+        const wxSize min = tabDialog_->GetMinSize();
+        std::printf("min %d %d\n", min.x, min.y);
+        for (int id : {ID_TABS, ID_TAB_NAME, ID_TAB_LIST}) {
+            const wxWindow* w = tabDialog_->FindWindow(id);
+            PrintItem(std::to_string(id).c_str(), w->GetRect(), w->IsShown());
+        }
+        std::fflush(stdout);
+        if (!out_.empty()) Shot(stage, tabDialog_->GetScreenRect());
+    }
+
+    void RunTabScript() {
+        timer_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+            switch (step_++) {
+            case 0: ReportTab("tab"); tabDialog_->SetSize(500, 400); break;
+            case 1: ReportTab("tab-resized"); break;
+            default: timer_.Stop(); tabDialog_->Destroy(); break;
             }
         });
         timer_.Start(kTick);
@@ -411,6 +468,8 @@ private:
     bool restoreOnly_ = false;
     bool sheetMode_ = false;
     bool stripMode_ = false;
+    bool tabMode_ = false;
+    TabGroupDialog* tabDialog_ = nullptr;
 };
 
 }  // namespace

@@ -355,4 +355,36 @@ TEST(LayoutSheet, OwnTabStripLeavesItsBandAboveThePages) {
     EXPECT_EQ(second.at("page1").y, second.at("book").y);
 }
 
+// A framed group inside a tab control: its items lie in the control's display area, below
+// the tabs, and are drawn over the control.
+TEST(LayoutTabGroup, ItemsLieInTheTabControlsDisplayAreaAtEverySize) {
+    PrivateDisplay display;
+    ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
+    const std::string dir = Folder("TabGroup");
+    std::string messages;
+    const Report report = RunDemo(display.Name(), dir, "--tabgroup", &messages);
+    EXPECT_EQ(messages, "");
+    for (const char* name : {"tab", "tab-resized"}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(report.count(name), 1u);
+        const Stage& stage = report.at(name);
+        const Box& tabs = stage.items.at("300");
+        const Box& field = stage.items.at("301");
+        const Box& list = stage.items.at("302");
+        EXPECT_EQ(tabs.right(), stage.clientW - 6);
+        const int left = field.x - tabs.x;
+        EXPECT_GE(left, 0);
+        EXPECT_GT(field.y - tabs.y, 15);  // below the row of tabs
+        // The display area's margins, plus 2 at the right and the bottom.
+        EXPECT_EQ(tabs.right() - field.right(), left + 2);
+        EXPECT_EQ(tabs.right() - list.right(), left + 2);
+        EXPECT_EQ(tabs.bottom() - list.bottom(), left + 2);
+        EXPECT_EQ(field.bottom(), list.y);
+        // The field shows over the tab control: its white inside, not the control's face.
+        EXPECT_EQ(PixelAt(dir + "/" + name + ".png", field.right() - 10, field.y + field.h / 2), "srgb(255,255,255)");
+    }
+    EXPECT_EQ(report.at("tab-resized").window.w, 500);
+    EXPECT_GT(report.at("tab-resized").items.at("302").h, report.at("tab").items.at("302").h);
+}
+
 }  // namespace
