@@ -155,7 +155,11 @@ struct Match {
 class BlockIndex {
 public:
     BlockIndex(const std::uint8_t* source, std::size_t sourceSize, std::size_t blockSize)
-        : src_(source), srcSize_(sourceSize), block_(blockSize), probe_(kLongMatchBlocks * blockSize + 1) {}
+        : src_(source),
+          srcSize_(sourceSize),
+          block_(blockSize),
+          probe_(kLongMatchBlocks * blockSize + 1),
+          checkMask_(blockSize % 16 == 0 ? 0xFu : 0u) {}
 
     [[nodiscard]] bool Build();
     std::uint32_t Bucket(std::uint32_t fingerprint) const { return IndexBucket(fingerprint, bits_); }
@@ -173,6 +177,15 @@ private:
     }
     std::size_t BlockLength(std::size_t offset) const {
         return srcSize_ - offset < block_ ? srcSize_ - offset : block_;
+    }
+    // Block offsets are multiples of the block size; with 16 or a multiple of it their
+    // low 4 bits are free and hold check bits of the block's first 8 bytes.
+    std::uint32_t StartOf(const BlockRecord& r) const { return r.start & ~checkMask_; }
+    std::uint32_t CheckOf(const std::uint8_t* p, std::size_t n) const {
+        if (n < 8) return 0;
+        std::uint64_t head;
+        std::memcpy(&head, p, 8);
+        return static_cast<std::uint32_t>((head * 0x9E3779B97F4A7C15ull) >> 60) & checkMask_;
     }
     bool SameContent(std::size_t a, std::size_t b) const {
         const std::size_t n = BlockLength(a);
@@ -199,6 +212,7 @@ private:
     std::size_t block_;
     std::size_t probe_;  // bytes that decide a group search: the long-match limit plus one
     unsigned bits_ = 1;
+    std::uint32_t checkMask_;
     std::uint32_t sourceFingerprint_ = 0;
     HookArray<std::uint32_t> bucketStart_;  // records of bucket b: [start[b], start[b + 1])
     HookArray<BlockRecord> records_;
@@ -240,7 +254,7 @@ bool BlockIndex::Build() {
     std::size_t sinceReduce = 0;
     for (std::size_t b = 0, p = 0; b < blocks; ++b, p += block_) {
         const std::uint32_t fp = BlockFingerprint(p);
-        records_[b] = BlockRecord{fp, static_cast<std::uint32_t>(p)};
+        records_[b] = BlockRecord{fp, static_cast<std::uint32_t>(p) | CheckOf(src_ + p, BlockLength(p))};
         ++partStart[(IndexBucket(fp, bits_) >> shift) + 1];
         s2 += BlockLength(p) * s1 + (fp >> 16);
         s1 += fp & 0xFFFF;
@@ -310,7 +324,7 @@ bool BlockIndex::GroupLargeBuckets() {
             const BlockRecord& r = records_[i];
             std::size_t c = 0;
             while (c < firsts.size() &&
-                   !(records_[firsts[c]].fingerprint == r.fingerprint && SameContent(records_[firsts[c]].start, r.start)))
+                   !(records_[firsts[c]].fingerprint == r.fingerprint && SameContent(StartOf(records_[firsts[c]]), StartOf(r))))
                 ++c;
             if (c == firsts.size()) {
                 firsts.push_back(i);
@@ -331,7 +345,7 @@ bool BlockIndex::GroupLargeBuckets() {
             if (counts[c] > kSmallGroup) {
                 groupOf[c] = static_cast<std::int64_t>(groupMembers.size());
                 groupMembers.emplace_back();
-                large_.push_back(LargeGroup{records_[firsts[c]].start, 0, counts[c], 0});
+                large_.push_back(LargeGroup{StartOf(records_[firsts[c]]), 0, counts[c], 0});
                 members += counts[c];
                 any = true;
             }
@@ -340,7 +354,7 @@ bool BlockIndex::GroupLargeBuckets() {
         for (std::uint32_t i = from; i < to; ++i) {
             const std::int64_t g = groupOf[contentOf[i - from]];
             if (g < 0 || firsts[contentOf[i - from]] == i) records_[write++] = records_[i];
-            if (g >= 0) groupMembers[static_cast<std::size_t>(g)].push_back(records_[i].start);
+            if (g >= 0) groupMembers[static_cast<std::size_t>(g)].push_back(StartOf(records_[i]));
         }
     }
     bucketStart_[buckets] = static_cast<std::uint32_t>(write);
@@ -368,7 +382,7 @@ std::uint32_t BlockIndex::ContentId(std::size_t offset) const {
     const std::uint32_t b = IndexBucket(fp, bits_);
     for (std::uint32_t i = bucketStart_[b]; i < bucketStart_[b + 1]; ++i) {
         const BlockRecord& r = records_[i];
-        if (r.fingerprint == fp && SameContent(r.start, offset)) return r.start;
+        if (r.fingerprint == fp && SameContent(StartOf(r), offset)) return StartOf(r);
     }
     return static_cast<std::uint32_t>(offset);  // not reached: every block is in its bucket
 }
@@ -590,25 +604,31 @@ Match BlockIndex::FindInLargeGroup(const LargeGroup& g, const std::uint8_t* targ
 }
 
 Match BlockIndex::Find(const std::uint8_t* target, std::size_t cur, std::size_t rest, std::uint32_t fingerprint) const {
+    // Fewer than 9 bytes left cannot make a copy, whatever they match.
+    if (rest < kMinCopyLength) return Match{};
     const std::uint8_t* here = target + cur;
     const std::size_t window = rest < block_ ? rest : block_;
     const std::size_t longMatch = kLongMatchBlocks * block_;
     const std::uint32_t bucket = IndexBucket(fingerprint, bits_);
+    // A candidate can only make a copy when its first 8 bytes equal the window's; their
+    // check bits rule out most others without reading the old file.
+    const std::uint32_t check = CheckOf(here, rest);
     Match best;
     for (std::uint32_t i = bucketStart_[bucket], end = bucketStart_[bucket + 1]; i < end; ++i) {
         const BlockRecord& r = records_[i];
-        if (r.fingerprint != fingerprint) continue;
-        if (const LargeGroup* g = LargeGroupAt(bucket, r.start)) {
+        if (r.fingerprint != fingerprint || (r.start & checkMask_) != check) continue;
+        const std::uint32_t start = StartOf(r);
+        if (const LargeGroup* g = LargeGroupAt(bucket, start)) {
             // Every member of the group has these bytes; a window equal to them matches
             // a whole block or more, which no other candidate can.
-            if (window == block_ && std::memcmp(src_ + r.start, here, block_) == 0) return FindInLargeGroup(*g, here, rest);
-            const std::size_t length = CommonPrefix(src_ + r.start, here, std::min(BlockLength(r.start), window));
-            if (length > best.length) best = Match{length, r.start};
+            if (window == block_ && std::memcmp(src_ + start, here, block_) == 0) return FindInLargeGroup(*g, here, rest);
+            const std::size_t length = CommonPrefix(src_ + start, here, std::min(BlockLength(start), window));
+            if (length > best.length) best = Match{length, start};
             continue;
         }
-        const std::size_t length = CommonPrefix(src_ + r.start, here, std::min(srcSize_ - r.start, rest));
+        const std::size_t length = CommonPrefix(src_ + start, here, std::min(srcSize_ - start, rest));
         if (length > best.length) {
-            best = Match{length, r.start};
+            best = Match{length, start};
             if (length > longMatch) break;
         }
     }
@@ -734,13 +754,17 @@ int CreateDeltaUnguarded(ProgressBar* bar, ChunkedFile& source, ChunkedFile& tar
     // early, and its first record a few positions later.
     constexpr std::size_t kAhead = 8;
     constexpr std::size_t kRecordAhead = 4;
+    // Worth it once the index outgrows the caches.
+    const bool prefetch = srcSize / blockSize * sizeof(BlockRecord) > (std::size_t{4} << 20);
     WindowFingerprint lookahead(tgt, tgtSize, blockSize);
     std::size_t aheadAt[kAhead] = {};
     std::uint32_t aheadBucket[kAhead] = {};
+    // Progress calls below this position change nothing (the positions only rise).
+    std::uint64_t quietUntil = 0;
     std::size_t cur = 0;
     while (cur < tgtSize) {
         const std::size_t rest = tgtSize - cur;
-        if (srcSize && rest >= blockSize + kAhead) {
+        if (prefetch && rest >= blockSize + kAhead) {
             const std::size_t at = cur + kAhead;
             const std::uint32_t bucket = index.Bucket(lookahead.At(at));
             index.PrefetchBucket(bucket);
@@ -750,7 +774,10 @@ int CreateDeltaUnguarded(ProgressBar* bar, ChunkedFile& source, ChunkedFile& tar
             if (aheadAt[near % kAhead] == near) index.PrefetchRecords(aheadBucket[near % kAhead]);
         }
         const std::uint32_t fp = window.At(cur);
-        ReportProgress(bar, cur, false);
+        if (cur >= quietUntil) {
+            ReportProgress(bar, cur, false);
+            quietUntil = ProgressQuietUntil();
+        }
         if (CancelRequested()) return -1;
         const Match m = srcSize ? index.Find(tgt, cur, rest, fp) : Match{};
         if (m.length >= kMinCopyLength) {

@@ -26,9 +26,13 @@ void ResetProgress(std::uint64_t total);
 void ReportProgress(ProgressBar* bar, std::uint64_t position, bool final);
 // The scaled value of the last call (-1 when the total is 0).
 std::int32_t LastScaledProgress();
+// A position below which a call with a position not below the last one changes
+// nothing, so a scan with rising positions may leave those calls out.
+std::uint64_t ProgressQuietUntil();
 
 // True when the installed cancel check asks to stop; false without one.
-bool CancelRequested();
+extern CancelCheck* gCancelCheck;
+inline bool CancelRequested() { return gCancelCheck && gCancelCheck->CancelRequested(); }
 
 // Rebuilds the new file from the old file and the delta. 0 or -1.
 [[nodiscard]] int ApplyDelta(ProgressBar* bar, ChunkedFile& oldFile, ChunkedFile& deltaFile, const DeltaSink& sink);

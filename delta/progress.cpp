@@ -25,7 +25,6 @@ struct ProgressState {
 };
 
 ProgressState gProgress;
-CancelCheck* gCancel = nullptr;
 
 // Recomputes the range of raw values that scale to gProgress.last.
 void UpdateSameRange() {
@@ -63,6 +62,11 @@ void ResetProgress(std::uint64_t total) {
 
 std::int32_t LastScaledProgress() { return gProgress.last; }
 
+std::uint64_t ProgressQuietUntil() {
+    // Large totals return at once for position 0, which lies below any range anyway.
+    return gProgress.sameHigh;
+}
+
 void ReportProgress(ProgressBar* bar, std::uint64_t position, bool final) {
     ProgressState& p = gProgress;
     std::uint64_t value = final ? p.total : position;
@@ -85,8 +89,8 @@ void ReportProgress(ProgressBar* bar, std::uint64_t position, bool final) {
     UpdateSameRange();
 }
 
-void SetCancelCheck(CancelCheck* check) { gCancel = check; }
+CancelCheck* gCancelCheck = nullptr;
 
-bool CancelRequested() { return gCancel && gCancel->CancelRequested(); }
+void SetCancelCheck(CancelCheck* check) { gCancelCheck = check; }
 
 }  // namespace delta

@@ -167,6 +167,29 @@ TEST(CreateDelta, equals_the_literal_algorithm) {
     }
 }
 
+struct PositionBar : delta::ProgressBar {
+    std::vector<std::int32_t> positions;
+    int dispatches = 0;
+    void SetRange(std::int32_t, std::int32_t) override {}
+    void SetPosition(std::int32_t p) override { positions.push_back(p); }
+    void DispatchEvents() override { ++dispatches; }
+};
+
+TEST(CreateDelta, moves_the_bar_as_a_call_at_every_position_would) {
+    for (const Pair& p : Pairs()) {
+        PositionBar fast;
+        delta::ChunkedFile s = Chunked(p.source);
+        delta::ChunkedFile t = Chunked(p.target);
+        MemorySink sink;
+        delta::ResetProgress(p.target.size());
+        ASSERT_EQ(delta::CreateDelta(&fast, s, t, 16, sink.Sink()), 0);
+        PositionBar literal;
+        (void)ReferenceCreateDelta(p.source, p.target, 16, &literal);
+        EXPECT_EQ(fast.positions, literal.positions) << p.name;
+        EXPECT_EQ(fast.dispatches, literal.dispatches) << p.name;
+    }
+}
+
 TEST(CreateDelta, equals_the_literal_algorithm_with_larger_blocks) {
     for (std::size_t blockSize : {std::size_t{20}, std::size_t{33}}) {
         const Bytes few = FewBlocks(1500, 3, 21, blockSize);

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "delta/block_index.h"
+#include "delta/engine.h"
 #include "delta/fingerprint.h"
 #include "delta/format.h"
 
@@ -25,7 +26,9 @@ void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
 }  // namespace
 
 std::vector<std::uint8_t> ReferenceCreateDelta(const std::vector<std::uint8_t>& source,
-                                               const std::vector<std::uint8_t>& target, std::size_t blockSize) {
+                                               const std::vector<std::uint8_t>& target, std::size_t blockSize,
+                                               delta::ProgressBar* bar) {
+    if (bar) delta::ResetProgress(target.size());
     if (blockSize < 16) blockSize = 16;
     const std::uint8_t* srcStart = source.data();
     const std::uint8_t* srcEnd = srcStart + source.size();
@@ -65,6 +68,7 @@ std::vector<std::uint8_t> ReferenceCreateDelta(const std::vector<std::uint8_t>& 
     while (cur < tgtEnd) {
         const std::size_t rest = tgtEnd - cur;
         const std::uint32_t fp = delta::ComputeFingerprint(0, cur, rest < blockSize ? rest : blockSize);
+        if (bar) delta::ReportProgress(bar, static_cast<std::uint64_t>(cur - target.data()), false);
         std::size_t bestLength = 0;
         std::uint32_t bestOffset = 0;
         for (Record* r = buckets[delta::BucketOf(fp, bits)]; r; r = r->next) {
@@ -89,6 +93,7 @@ std::vector<std::uint8_t> ReferenceCreateDelta(const std::vector<std::uint8_t>& 
             if (literals.size() == delta::kMaxInsertRun) flush();
         }
     }
+    if (bar) delta::ReportProgress(bar, 0, true);
     flush();
     return out;
 }
