@@ -16,7 +16,8 @@ QZ_FAKE_EXPORT void* UTOpenArchive(const char* path, const char* /*password*/) {
 }
 
 QZ_FAKE_EXPORT void UTCloseArchive(void* archive) {
-    if (archive != nullptr) zip_close(static_cast<zip_t*>(archive));
+    // The handle is freed whether or not the archive could be written.
+    if (archive != nullptr && zip_close(static_cast<zip_t*>(archive)) != 0) zip_discard(static_cast<zip_t*>(archive));
 }
 
 QZ_FAKE_EXPORT std::int32_t UTZipAddFile(void* archive, const char* path, const char* /*folder*/,
