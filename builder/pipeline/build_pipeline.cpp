@@ -116,6 +116,7 @@ BuildResult BuildPipeline::BuildPatch(const project::Project& project) {
     if (running_) return BuildResult::kAlreadyRunning;
     running_ = true;
     stored_ = false;
+    finishedProgram_ = platform::kErrFileNotFound;
     // A copy: the window stays live during the run and may change its project.
     project_ = project;
     frontEnd_.SetWaitCursor(true);
@@ -298,7 +299,9 @@ bool BuildPipeline::Assemble() {
         return false;
     }
     WriteTrailer(Work(kImageWork));
-    (void)platform::MoveFileTo(Work(kImageWork), Work(kPatchProgram));
+    // Not reported here; but a "Setup.exe" that this build did not make (one left
+    // standing at the start) is never taken for its patch program.
+    finishedProgram_ = platform::MoveFileTo(Work(kImageWork), Work(kPatchProgram));
     return true;
 }
 
@@ -315,8 +318,9 @@ void BuildPipeline::LogSummary() {
 void BuildPipeline::MoveToSaveLocation() {
     const std::string built = Work(kPatchProgram);
     const std::string target = SaveTargetFor(project_);
-    // Only a file is a patch program (the trailer step deletes what it could not finish).
-    const bool haveProgram = platform::Exists(built) && !platform::IsFolder(built);
+    // The build folder's "Setup.exe" is this build's only when the last rename made it
+    // (the trailer step deletes what it could not finish).
+    const bool haveProgram = finishedProgram_ == platform::kOk;
     // A target that is the build folder's own "Setup.exe" (however spelled) stays;
     // deleting it first would lose the patch program.
     if (SameLocation(target, built)) {
@@ -324,7 +328,7 @@ void BuildPipeline::MoveToSaveLocation() {
         return;
     }
     // Without a new program the one at the target is kept: nothing would replace it.
-    platform::ErrorCode moved = platform::kErrFileNotFound;
+    platform::ErrorCode moved = finishedProgram_;
     if (haveProgram) {
         (void)DeleteWithRetry(frontEnd_, target);
         moved = platform::MoveFileTo(built, target);

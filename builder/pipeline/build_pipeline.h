@@ -10,6 +10,7 @@
 #include "builder/pipeline/utility_library.h"
 #include "builder/project/project.h"
 #include "delta/delta.h"
+#include "platform/error.h"
 
 namespace pipeline {
 
@@ -114,6 +115,8 @@ private:
     std::int64_t packedSize_ = 0;
     std::int64_t oldSize_ = 0;
     std::int64_t newSize_ = 0;
+    // How the work file became "Setup.exe" in the build folder (kOk: this build made it).
+    platform::ErrorCode finishedProgram_ = platform::kErrFileNotFound;
     bool stored_ = false;
 };
 

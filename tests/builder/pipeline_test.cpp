@@ -439,26 +439,41 @@ TEST_F(Pipeline, a_failed_move_is_logged_with_its_reason_and_the_build_fails) {
 }
 
 TEST_F(Pipeline, without_a_finished_patch_program_nothing_is_stored_and_the_previous_one_is_kept) {
-    // A folder where "Setup.exe" goes: the finished program cannot take that name.
+    // Something that will not go stands where "Setup.exe" goes, so the finished
+    // program cannot take that name: a folder, or a read-only file of an earlier run
+    // that the user (here: the unattended answer No) does not let go.
     ASSERT_EQ(platform::CreateFolder(Path("out")), platform::kOk);
-    ASSERT_EQ(platform::CreateFolder(programFolder_ + "/Patch"), platform::kOk);
-    ASSERT_EQ(platform::CreateFolder(BuildFolder()), platform::kOk);
-    ASSERT_EQ(platform::CreateFolder(BuildFolder() + "Setup.exe"), platform::kOk);
-    WriteBytes(Path("out/Update.exe"), "previous");
-    BuildPipeline builder(frontEnd_, Settings());
+    for (const bool folder : {true, false}) {
+        SCOPED_TRACE(folder ? "folder" : "read-only file");
+        qztest::RemoveTree(programFolder_ + "/Patch");
+        ASSERT_EQ(platform::CreateFolder(programFolder_ + "/Patch"), platform::kOk);
+        ASSERT_EQ(platform::CreateFolder(BuildFolder()), platform::kOk);
+        const std::string stale = BuildFolder() + "Setup.exe";
+        if (folder) {
+            ASSERT_EQ(platform::CreateFolder(stale), platform::kOk);
+        } else {
+            WriteBytes(stale, "earlier run");
+            ASSERT_EQ(platform::SetReadOnly(stale, true), platform::kOk);
+        }
+        WriteBytes(Path("out/Update.exe"), "previous");
+        BuildPipeline builder(frontEnd_, Settings());
 
-    project_.patchSavePath = Path("out");
-    project_.patchName = "Update.exe";
-    EXPECT_EQ(builder.BuildPatch(project_), BuildResult::kFailed);
-    EXPECT_EQ(ReadBytes(Path("out/Update.exe")), "previous");
-    EXPECT_TRUE(platform::IsFolder(BuildFolder() + "Setup.exe"));
-    const std::vector<std::string> tail = Tail(Log(), 6);
-    EXPECT_EQ(tail[0], "*** Das Verschieben der Datei:'" + BuildFolder() + "Setup.exe'");
-    EXPECT_EQ(tail[1], "*** nach: '" + Path("out") + "/Update.exe' schlug fehl!");
+        project_.patchSavePath = Path("out");
+        project_.patchName = "Update.exe";
+        EXPECT_EQ(builder.BuildPatch(project_), BuildResult::kFailed);
+        EXPECT_EQ(ReadBytes(Path("out/Update.exe")), "previous");
+        const std::vector<std::string> tail = Tail(Log(), 6);
+        EXPECT_EQ(tail[0], "*** Das Verschieben der Datei:'" + stale + "'");
+        EXPECT_EQ(tail[1], "*** nach: '" + Path("out") + "/Update.exe' schlug fehl!");
 
-    project_.patchSavePath = "<DEFAULT>";
-    project_.patchName = "Setup.exe";
-    EXPECT_EQ(builder.BuildPatch(project_), BuildResult::kFailed);
+        project_.patchSavePath = "<DEFAULT>";
+        project_.patchName = "Setup.exe";
+        EXPECT_EQ(builder.BuildPatch(project_), BuildResult::kFailed);
+        if (!folder) {
+            EXPECT_EQ(ReadBytes(stale), "earlier run");
+        }
+        (void)platform::SetReadOnly(stale, false);
+    }
 }
 
 TEST_F(Pipeline, compare_files_tells_equal_from_different) {
