@@ -124,4 +124,16 @@ TEST_F(EndToEnd, a_missing_project_builds_the_empty_project_and_reports_the_miss
     EXPECT_EQ(ReadBytes(Path("build.err")), "") << "a project that is not there is no message";
 }
 
+TEST_F(EndToEnd, without_compile_or_with_an_unknown_target_nothing_is_built) {
+    for (const char* switches : {" -quit", " -compile -target macos"}) {
+        SCOPED_TRACE(switches);
+        EXPECT_EQ(RunCommand(Quote(program_ + "/QzPatchStd") + " " + Quote(projectFile_) + switches,
+                             Path("build.out"), Path("build.err")),
+                  2);
+        EXPECT_EQ(ReadBytes(Path("build.out")), "");
+        EXPECT_NE(ReadBytes(Path("build.err")), "");
+        EXPECT_FALSE(platform::Exists(program_ + "/Patch"));
+    }
+}
+
 }  // namespace
