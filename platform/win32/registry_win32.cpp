@@ -22,6 +22,12 @@ HKEY RootKey(RegistryRoot root) {
     return nullptr;
 }
 
+// The system's programs have always been 32-bit and installers of the products we
+// patch write their folders into the 32-bit view of HKEY_LOCAL_MACHINE\Software.
+// A 64-bit build asks for that same view, so a "reg" path means on 64-bit Windows
+// what it always meant.
+constexpr REGSAM kView = KEY_WOW64_32KEY;
+
 ErrorCode Result(LONG status) {
     ::SetLastError(static_cast<DWORD>(status));
     return static_cast<ErrorCode>(status);
@@ -31,7 +37,7 @@ ErrorCode Result(LONG status) {
 ErrorCode Query(RegistryRoot root, const std::string& keyPath, const std::string& valueName, DWORD bufferBytes,
                 std::vector<BYTE>* data, DWORD* type) {
     HKEY key = nullptr;
-    LONG status = RegOpenKeyExW(RootKey(root), Widen(keyPath).c_str(), 0, KEY_QUERY_VALUE, &key);
+    LONG status = RegOpenKeyExW(RootKey(root), Widen(keyPath).c_str(), 0, KEY_QUERY_VALUE | kView, &key);
     if (status != ERROR_SUCCESS) return Result(status);
     data->assign(bufferBytes, 0);
     DWORD size = bufferBytes;
@@ -45,7 +51,7 @@ ErrorCode Query(RegistryRoot root, const std::string& keyPath, const std::string
 ErrorCode Set(RegistryRoot root, const std::string& keyPath, const std::string& valueName, DWORD type,
               const BYTE* data, DWORD size) {
     HKEY key = nullptr;
-    LONG status = RegCreateKeyExW(RootKey(root), Widen(keyPath).c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+    LONG status = RegCreateKeyExW(RootKey(root), Widen(keyPath).c_str(), 0, nullptr, 0, KEY_SET_VALUE | kView, nullptr,
                                   &key, nullptr);
     if (status != ERROR_SUCCESS) return Result(status);
     status = RegSetValueExW(key, Widen(valueName).c_str(), 0, type, data, size);
@@ -100,7 +106,7 @@ ErrorCode WriteRegistryDword(RegistryRoot root, const std::string& keyPath, cons
 
 ErrorCode DeleteRegistryValue(RegistryRoot root, const std::string& keyPath, const std::string& valueName) {
     HKEY key = nullptr;
-    LONG status = RegOpenKeyExW(RootKey(root), Widen(keyPath).c_str(), 0, KEY_SET_VALUE, &key);
+    LONG status = RegOpenKeyExW(RootKey(root), Widen(keyPath).c_str(), 0, KEY_SET_VALUE | kView, &key);
     if (status == ERROR_FILE_NOT_FOUND) return kOk;
     if (status != ERROR_SUCCESS) return Result(status);
     status = RegDeleteValueW(key, Widen(valueName).c_str());

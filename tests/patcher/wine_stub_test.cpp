@@ -120,6 +120,15 @@ TEST_F(WineStub, PatchesAndReportsEveryMainOutcome) {
     EXPECT_TRUE(ReadFile(target) == newContent);
     Wine({"reg", "delete", key, "/f"});
 
+    // A folder a 32-bit installer wrote under the local machine's software key.
+    const std::string machineKey = "HKLM\\Software\\QzPatchTest" + std::to_string(getpid());
+    ASSERT_EQ(Wine({"reg", "add", machineKey, "/v", "Dir", "/d", WinPath(install), "/f", "/reg:32"}), 0);
+    WriteFile(target, oldContent);
+    script.reg = "HKEY_LOCAL_MACHINE\\Software\\QzPatchTest" + std::to_string(getpid()) + "\\Dir";
+    EXPECT_EQ(run({}), 1);
+    EXPECT_TRUE(ReadFile(target) == newContent);
+    Wine({"reg", "delete", machineKey, "/f", "/reg:32"});
+
     // The folder from the command line, with either switch character; quiet.
     WriteFile(target, oldContent);
     script.type = package::kPathCommandLine;
