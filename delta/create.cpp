@@ -754,8 +754,8 @@ int CreateDeltaUnguarded(ProgressBar* bar, ChunkedFile& source, ChunkedFile& tar
     // early, and its first record a few positions later.
     constexpr std::size_t kAhead = 8;
     constexpr std::size_t kRecordAhead = 4;
-    // Worth it once the index outgrows the caches.
-    const bool prefetch = srcSize / blockSize * sizeof(BlockRecord) > (std::size_t{4} << 20);
+    // Worth it once the index outgrows the first cache levels.
+    const bool prefetch = srcSize / blockSize * sizeof(BlockRecord) > (std::size_t{256} << 10);
     WindowFingerprint lookahead(tgt, tgtSize, blockSize);
     std::size_t aheadAt[kAhead] = {};
     std::uint32_t aheadBucket[kAhead] = {};
