@@ -2,7 +2,8 @@
 # Times qzdelta against other delta tools on the same inputs and prints one table per pair.
 # Environment: BENCH_DIR (inputs and work files, default build/bench), QZ_DIST (folder with qzdelta,
 # default build/dist), QZ_BENCH_BIN (qz_engine_bench, default build/native/bench/qz_engine_bench),
-# BENCH_TIMEOUT (seconds per peer run, default 300), BENCH_MIB (size of the synthetic pairs, default 64).
+# BENCH_TIMEOUT (seconds per peer run, default 300), BENCH_MIB (size of the synthetic pairs, default 64),
+# BENCH_ONLY (run only the pairs whose name contains this text).
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 bench=${BENCH_DIR:-$root/build/bench}
@@ -49,6 +50,7 @@ mib_of() { [ "$1" = - ] && echo - || echo $(( $1 / 1024 )); }
 
 for pair in "${pairs[@]}"; do
   IFS=: read -r name old new <<<"$pair"
+  [ -n "${BENCH_ONLY:-}" ] && [[ "$name" != *"$BENCH_ONLY"* ]] && continue
   w=$bench/work
   # zstd's window must reach over the old file: the next power of two above the larger input.
   larger=$(size "$old"); [ "$(size "$new")" -gt "$larger" ] && larger=$(size "$new")
