@@ -242,19 +242,17 @@ bool BlockIndex::Build() {
     const unsigned shift = bits_ - partitionBits;
     const std::size_t partitions = std::size_t{1} << partitionBits;
     std::vector<std::uint32_t> partStart(partitions + 1, 0);
-    HookArray<BlockRecord> byPartition;
-    if (!byPartition.Allocate(blocks)) return false;
-    // The first pass fingerprints every block once, counts the partitions and chains the
-    // block fingerprints into the whole file's: for X then Y, s1 = s1X + s1Y and
-    // s2 = s2X + |Y| * s1X + s2Y. Unreduced sums stay within 64 bits over 2^24 bytes
-    // (2^20 blocks of 16), so they are reduced that often.
+    // The first pass counts the partitions and chains the block fingerprints into the
+    // whole file's: for X then Y, s1 = s1X + s1Y and s2 = s2X + |Y| * s1X + s2Y.
+    // Unreduced sums stay within 64 bits over 2^24 bytes (2^20 blocks of 16), so they
+    // are reduced that often. Fingerprinting a block again in the second pass is
+    // cheaper than the memory (and its page faults) to keep the first results.
     std::uint64_t s1 = 0;
     std::uint64_t s2 = 0;
     const std::size_t reduceEvery = block_ < (std::size_t{1} << 24) ? (std::size_t{1} << 24) / block_ : 1;
     std::size_t sinceReduce = 0;
-    for (std::size_t b = 0, p = 0; b < blocks; ++b, p += block_) {
+    for (std::size_t p = 0; p < srcSize_; p += block_) {
         const std::uint32_t fp = BlockFingerprint(p);
-        records_[b] = BlockRecord{fp, static_cast<std::uint32_t>(p) | CheckOf(src_ + p, BlockLength(p))};
         ++partStart[(IndexBucket(fp, bits_) >> shift) + 1];
         s2 += BlockLength(p) * s1 + (fp >> 16);
         s1 += fp & 0xFFFF;
@@ -267,28 +265,35 @@ bool BlockIndex::Build() {
     sourceFingerprint_ = static_cast<std::uint32_t>((s2 % kFingerprintModulus) << 16 | (s1 % kFingerprintModulus));
     for (std::size_t q = 0; q < partitions; ++q) partStart[q + 1] += partStart[q];
     std::vector<std::uint32_t> cursor(partStart.begin(), partStart.end() - 1);
-    for (std::size_t b = 0; b < blocks; ++b)
-        byPartition[cursor[IndexBucket(records_[b].fingerprint, bits_) >> shift]++] = records_[b];
+    for (std::size_t p = 0; p < srcSize_; p += block_) {
+        const std::uint32_t fp = BlockFingerprint(p);
+        records_[cursor[IndexBucket(fp, bits_) >> shift]++] =
+            BlockRecord{fp, static_cast<std::uint32_t>(p) | CheckOf(src_ + p, BlockLength(p))};
+    }
     const std::size_t perPartition = std::size_t{1} << shift;
     std::vector<std::uint32_t> local(perPartition);
+    std::vector<BlockRecord> partition;
+    std::uint32_t largest = 0;
     for (std::size_t q = 0; q < partitions; ++q) {
         const std::uint32_t from = partStart[q];
         const std::uint32_t to = partStart[q + 1];
         const std::size_t firstBucket = q << shift;
         std::fill(local.begin(), local.end(), 0);
-        for (std::uint32_t i = from; i < to; ++i) ++local[IndexBucket(byPartition[i].fingerprint, bits_) - firstBucket];
+        for (std::uint32_t i = from; i < to; ++i) ++local[IndexBucket(records_[i].fingerprint, bits_) - firstBucket];
         std::uint32_t at = from;
         for (std::size_t k = 0; k < perPartition; ++k) {
             bucketStart_[firstBucket + k] = at;
             const std::uint32_t count = local[k];
-            local[k] = at;
+            largest = std::max(largest, count);
+            local[k] = at - from;
             at += count;
         }
-        for (std::uint32_t i = from; i < to; ++i)
-            records_[local[IndexBucket(byPartition[i].fingerprint, bits_) - firstBucket]++] = byPartition[i];
+        partition.assign(&records_[from], &records_[from] + (to - from));
+        for (const BlockRecord& r : partition) records_[from + local[IndexBucket(r.fingerprint, bits_) - firstBucket]++] = r;
     }
     bucketStart_[buckets] = static_cast<std::uint32_t>(blocks);
-    return GroupLargeBuckets();
+    // Only a bucket with more blocks than a small group can hold a large group.
+    return largest <= kSmallGroup || GroupLargeBuckets();
 }
 
 bool BlockIndex::GroupLargeBuckets() {
@@ -482,7 +487,7 @@ std::uint32_t BlockIndex::MinOffset(std::size_t from, std::size_t to) const {
 }
 
 const LargeGroup* BlockIndex::LargeGroupAt(std::uint32_t bucket, std::uint32_t start) const {
-    if (!(largeBuckets_[bucket / 64] >> (bucket % 64) & 1)) return nullptr;
+    if (large_.empty() || !(largeBuckets_[bucket / 64] >> (bucket % 64) & 1)) return nullptr;
     const auto it = std::lower_bound(large_.begin(), large_.end(), start,
                                      [](const LargeGroup& g, std::uint32_t s) { return g.start < s; });
     return it != large_.end() && it->start == start ? &*it : nullptr;
