@@ -9,7 +9,8 @@
 
 namespace delta {
 
-// A progress bar as the engine sees it. The engine always sets the range 0..65535.
+// A progress bar as the engine sees it. The engine always sets the range 0..65535;
+// a job over an empty input ends with the position -1, which the bar clamps.
 class ProgressBar {
 public:
     virtual ~ProgressBar() = default;
@@ -61,7 +62,7 @@ constexpr std::size_t kPatcherChecksumBlock = 10240;
 // leaves the checksum of the bytes read so far. With a bar: range 0..65535, moved
 // after every 50th block.
 [[nodiscard]] platform::ErrorCode FileChecksum(const std::string& path, ProgressBar* bar, std::uint32_t* checksum,
-                                 std::size_t blockSize = kBuilderChecksumBlock);
+                                               std::size_t blockSize = kBuilderChecksumBlock);
 
 // MS and LS words of the file's version, from the version resource of a PE image or,
 // for a path containing ".tlb", the header of a type library. Returns MS, or -1 when
