@@ -19,7 +19,7 @@ const char kUsage[] =
     "\n"
     "Exit-Code: 0 Erfolg, 1 falscher Aufruf, 2 Eingabe nicht lesbar, 4 Erstellen fehlgeschlagen,\n"
     "5 Anwenden fehlgeschlagen (falsches Delta oder falsche alte Datei), 10 Ausgabe nicht erstellbar.\n"
-    "Die Ausgabe wird erst nach Erfolg an ihren Platz gestellt; eine vorhandene Datei bleibt sonst unberuehrt.\n";
+    "Die Ausgabe wird erst nach Erfolg an ihren Platz gestellt; eine vorhandene Datei bleibt sonst unberührt.\n";
 
 // A text bar on stderr, redrawn when its position moves a visible step.
 class TerminalBar : public delta::ProgressBar {
@@ -54,10 +54,10 @@ private:
 const char* ResultText(int result) {
     switch (result) {
     case delta::kDeltaOk: return "fertig";
-    case delta::kDeltaInputUnreadable: return "eine Eingabedatei fehlt, ist nicht lesbar oder groesser als 4 GiB - 1";
+    case delta::kDeltaInputUnreadable: return "eine Eingabedatei fehlt, ist nicht lesbar oder größer als 4 GiB - 1";
     case delta::kDeltaCreateFailed: return "das Delta konnte nicht erstellt werden";
     case delta::kDeltaApplyFailed:
-        return "das Delta passt nicht zur alten Datei oder ist beschaedigt";
+        return "das Delta passt nicht zur alten Datei oder ist beschädigt";
     case delta::kDeltaOutputNotCreatable: return "die Ausgabedatei konnte nicht erstellt werden";
     default: return "unbekannter Fehler";
     }
@@ -91,6 +91,7 @@ int Run(int mode, const std::string& first, const std::string& second, const std
 }  // namespace
 
 int main(int argc, char** argv) {
+    platform::UseUtf8Console();
     const std::vector<std::string> args = platform::CommandLineArguments(argc, argv);
     if (!args.empty() && IsHelp(args[0])) {
         std::fputs(kUsage, stdout);

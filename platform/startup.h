@@ -22,4 +22,8 @@ std::string FoldSwitchValue(const std::string& value);
 // Windows, "/" on posix.
 std::string DefaultBrowseFolder();
 
+// Makes the console show the UTF-8 text a command-line tool writes (a no-op on posix,
+// where terminals take UTF-8 already).
+void UseUtf8Console();
+
 }  // namespace platform

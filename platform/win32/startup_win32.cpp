@@ -18,4 +18,6 @@ std::vector<std::string> CommandLineArguments(int, char**) {
     return args;
 }
 
+void UseUtf8Console() { SetConsoleOutputCP(CP_UTF8); }
+
 }  // namespace platform
