@@ -70,14 +70,7 @@ TEST_F(WineStub, PatchesAndReportsEveryMainOutcome) {
     const std::string deltaZip = ZipOf("d.pch", ReadFile(Path("d.pch")));
     const std::string target = install + "tool.exe";
 
-    package::PatchScriptValues script;
-    script.type = package::kPathFixed;
-    script.installdir = WinPath(install);
-    script.fixpath = "<INSTALLDIR>";
-    script.filename = "tool.exe";
-    script.oldCrc = Crc(oldContent);
-    script.newCrc = Crc(newContent);
-    script.messages = StandardTexts();
+    package::PatchScriptValues script = FixedPathScript(WinPath(install), oldContent, newContent);
     const std::string program = Path("Setup.exe");
     auto run = [&](const std::vector<std::string>& args) {
         WriteFile(program, AssemblePatchProgram(ReadFile(stub), ZipOf("t2.tmp", package::ComposePatchScript(script)),
