@@ -8,8 +8,8 @@
 namespace delta {
 
 // The allocator of every chunk, hash table and record-pool block of the engine.
-// Process-wide; each job installs its own before it starts. An allocate that returns
-// nullptr makes the running operation fail.
+// Process-wide; RunDeltaJob installs the runtime heap before each job. An allocate
+// that returns nullptr makes the running operation fail.
 struct MemoryHooks {
     void* (*allocate)(std::size_t n);
     void (*release)(void* p);

@@ -29,7 +29,6 @@
 #include "delta/engine.h"
 #include "delta/fingerprint.h"
 #include "delta/format.h"
-#include "platform/memory.h"
 
 namespace delta {
 
@@ -813,10 +812,7 @@ int CreateDelta(ProgressBar* bar, ChunkedFile& source, ChunkedFile& target, std:
 
 int RunDeltaJob(int mode, ProgressBar* bar, const std::string& first, const std::string& second,
                 const std::string& output) {
-    // Both inputs and the index are large blocks filled right away: huge pages where
-    // the system has them take most of the cost of first touching them.
-    return RunJob(mode, bar, first, second, output, &CreateDelta,
-                  MemoryHooks{platform::AllocateLarge, platform::ReleaseLarge, platform::ResizeLarge});
+    return RunJob(mode, bar, first, second, output, &CreateDelta);
 }
 
 }  // namespace delta

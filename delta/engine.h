@@ -42,9 +42,9 @@ inline bool CancelRequested() { return gCancelCheck && gCancelCheck->CancelReque
                               const DeltaSink& sink);
 
 // The job driver behind RunDeltaJob and RunApplyJob; create is null where creation
-// is not linked in (the patcher). hooks serve every allocation of the job.
+// is not linked in (the patcher).
 using CreateFunction = int (*)(ProgressBar*, ChunkedFile&, ChunkedFile&, std::size_t, const DeltaSink&);
 int RunJob(int mode, ProgressBar* bar, const std::string& first, const std::string& second,
-           const std::string& output, CreateFunction create, const MemoryHooks& hooks);
+           const std::string& output, CreateFunction create);
 
 }  // namespace delta

@@ -1,5 +1,4 @@
 // The job driver: loads both inputs, creates the output file and runs one direction.
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -58,8 +57,8 @@ private:
 }  // namespace
 
 int RunJob(int mode, ProgressBar* bar, const std::string& first, const std::string& second,
-           const std::string& output, CreateFunction create, const MemoryHooks& hooks) {
-    SetMemoryHooks(hooks);
+           const std::string& output, CreateFunction create) {
+    InstallHeapHooks();
     if (mode != kModeCreate && mode != kModeApply) return kDeltaBadMode;
     if (mode == kModeCreate && !create) return kDeltaBadMode;
 
@@ -96,8 +95,7 @@ int RunJob(int mode, ProgressBar* bar, const std::string& first, const std::stri
 }
 
 int RunApplyJob(const std::string& oldPath, const std::string& deltaPath, const std::string& output) {
-    // The runtime heap: the patcher links no more of the platform layer than it needs.
-    return RunJob(kModeApply, nullptr, oldPath, deltaPath, output, nullptr, MemoryHooks{std::malloc, std::free, std::realloc});
+    return RunJob(kModeApply, nullptr, oldPath, deltaPath, output, nullptr);
 }
 
 }  // namespace delta

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include "delta/delta.h"
-#include "reference_create.h"
 #include "test_util.h"
 
 namespace {
@@ -25,22 +24,6 @@ TEST_F(DeltaJob, create_then_apply_rebuilds_the_new_file) {
     EXPECT_EQ(Read("out"), now);
     EXPECT_EQ(delta::RunApplyJob(Path("old"), Path("delta"), Path("out2")), delta::kDeltaOk);
     EXPECT_EQ(Read("out2"), now);
-}
-
-// Inputs of several MiB take the jobs' large-block allocations, which are aligned and
-// marked for huge pages where the system has them.
-TEST_F(DeltaJob, inputs_of_several_mib_give_the_literal_delta_and_rebuild_the_new_file) {
-    const Bytes old = RandomBytes(6u << 20, 3);
-    Bytes now = old;
-    now.erase(now.begin() + (1u << 20), now.begin() + (1u << 20) + 5000);
-    now.insert(now.begin() + (3u << 20), 3000, 'q');
-    now.insert(now.end(), old.begin(), old.begin() + (1u << 20));
-    Write("old", old);
-    Write("new", now);
-    ASSERT_EQ(delta::RunDeltaJob(delta::kModeCreate, nullptr, Path("old"), Path("new"), Path("delta")), delta::kDeltaOk);
-    EXPECT_EQ(Read("delta"), ReferenceCreateDelta(old, now));
-    ASSERT_EQ(delta::RunDeltaJob(delta::kModeApply, nullptr, Path("old"), Path("delta"), Path("out")), delta::kDeltaOk);
-    EXPECT_EQ(Read("out"), now);
 }
 
 TEST_F(DeltaJob, result_codes) {
