@@ -173,7 +173,7 @@ public:
 private:
     std::uint32_t BlockFingerprint(std::size_t offset) const {
         const std::size_t n = BlockLength(offset);
-        return n == 16 ? Fingerprint16(src_ + offset) : ComputeFingerprint(0, src_ + offset, n);
+        return n == 16 ? BlockFingerprint16(src_ + offset) : ComputeFingerprint(0, src_ + offset, n);
     }
     std::size_t BlockLength(std::size_t offset) const {
         return srcSize_ - offset < block_ ? srcSize_ - offset : block_;
@@ -229,10 +229,14 @@ bool BlockIndex::Build() {
     const unsigned tableBits = HashBits(srcSize_ / block_ + 1);
     bits_ = tableBits > 1 ? tableBits - 1 : 1;  // about two blocks per bucket
     const std::size_t buckets = std::size_t{1} << bits_;
-    if (!bucketStart_.Allocate(buckets + 1)) return false;
-    std::memset(bucketStart_.Data(), 0, (buckets + 1) * sizeof(std::uint32_t));
-    if (srcSize_ == 0) return true;
     const std::size_t blocks = (srcSize_ + block_ - 1) / block_;
+    // Until the buckets are laid out, the bucket table holds each block's fingerprint
+    // (so it is sized for both), and every entry is written before it is read.
+    if (!bucketStart_.Allocate(std::max(buckets + 1, blocks))) return false;
+    if (srcSize_ == 0) {
+        std::memset(bucketStart_.Data(), 0, (buckets + 1) * sizeof(std::uint32_t));
+        return true;
+    }
     if (!records_.Allocate(blocks)) return false;
 
     // A counting sort by bucket in two rounds, so that neither round scatters over more
@@ -242,17 +246,24 @@ bool BlockIndex::Build() {
     const unsigned shift = bits_ - partitionBits;
     const std::size_t partitions = std::size_t{1} << partitionBits;
     std::vector<std::uint32_t> partStart(partitions + 1, 0);
-    // The first pass counts the partitions and chains the block fingerprints into the
-    // whole file's: for X then Y, s1 = s1X + s1Y and s2 = s2X + |Y| * s1X + s2Y.
-    // Unreduced sums stay within 64 bits over 2^24 bytes (2^20 blocks of 16), so they
-    // are reduced that often. Fingerprinting a block again in the second pass is
-    // cheaper than the memory (and its page faults) to keep the first results.
+    // The first pass fingerprints the blocks, counts the partitions and chains the block
+    // fingerprints into the whole file's: for X then Y, s1 = s1X + s1Y and
+    // s2 = s2X + |Y| * s1X + s2Y. Unreduced sums stay within 64 bits over 2^24 bytes
+    // (2^20 blocks of 16), so they are reduced that often.
+    std::uint32_t* const fingerprints = bucketStart_.Data();
     std::uint64_t s1 = 0;
     std::uint64_t s2 = 0;
     const std::size_t reduceEvery = block_ < (std::size_t{1} << 24) ? (std::size_t{1} << 24) / block_ : 1;
     std::size_t sinceReduce = 0;
-    for (std::size_t p = 0; p < srcSize_; p += block_) {
+    // A 16-byte block's s1 stays below 2^12, so the free bits 12-15 of its fingerprint
+    // keep the check bits too, and the second pass need not read the old file again.
+    const bool packCheck = block_ == 16;
+    // The passes stream through memory faster than the processor fetches it on its own,
+    // so each one asks for its input some way ahead.
+    for (std::size_t p = 0, i = 0; p < srcSize_; p += block_, ++i) {
+        __builtin_prefetch(src_ + p + 1024);
         const std::uint32_t fp = BlockFingerprint(p);
+        fingerprints[i] = packCheck ? fp | CheckOf(src_ + p, BlockLength(p)) << 12 : fp;
         ++partStart[(IndexBucket(fp, bits_) >> shift) + 1];
         s2 += BlockLength(p) * s1 + (fp >> 16);
         s1 += fp & 0xFFFF;
@@ -265,10 +276,20 @@ bool BlockIndex::Build() {
     sourceFingerprint_ = static_cast<std::uint32_t>((s2 % kFingerprintModulus) << 16 | (s1 % kFingerprintModulus));
     for (std::size_t q = 0; q < partitions; ++q) partStart[q + 1] += partStart[q];
     std::vector<std::uint32_t> cursor(partStart.begin(), partStart.end() - 1);
-    for (std::size_t p = 0; p < srcSize_; p += block_) {
-        const std::uint32_t fp = BlockFingerprint(p);
-        records_[cursor[IndexBucket(fp, bits_) >> shift]++] =
-            BlockRecord{fp, static_cast<std::uint32_t>(p) | CheckOf(src_ + p, BlockLength(p))};
+    if (packCheck) {
+        for (std::size_t p = 0, i = 0; p < srcSize_; p += block_, ++i) {
+            __builtin_prefetch(fingerprints + i + 256);
+            const std::uint32_t packed = fingerprints[i];
+            const std::uint32_t fp = packed & ~0xF000u;
+            records_[cursor[IndexBucket(fp, bits_) >> shift]++] =
+                BlockRecord{fp, static_cast<std::uint32_t>(p) | ((packed >> 12) & 0xFu)};
+        }
+    } else {
+        for (std::size_t p = 0, i = 0; p < srcSize_; p += block_, ++i) {
+            const std::uint32_t fp = fingerprints[i];
+            records_[cursor[IndexBucket(fp, bits_) >> shift]++] =
+                BlockRecord{fp, static_cast<std::uint32_t>(p) | CheckOf(src_ + p, BlockLength(p))};
+        }
     }
     const std::size_t perPartition = std::size_t{1} << shift;
     std::vector<std::uint32_t> local(perPartition);
@@ -279,7 +300,10 @@ bool BlockIndex::Build() {
         const std::uint32_t to = partStart[q + 1];
         const std::size_t firstBucket = q << shift;
         std::fill(local.begin(), local.end(), 0);
-        for (std::uint32_t i = from; i < to; ++i) ++local[IndexBucket(records_[i].fingerprint, bits_) - firstBucket];
+        for (std::uint32_t i = from; i < to; ++i) {
+            __builtin_prefetch(&records_[i] + 128);
+            ++local[IndexBucket(records_[i].fingerprint, bits_) - firstBucket];
+        }
         std::uint32_t at = from;
         for (std::size_t k = 0; k < perPartition; ++k) {
             bucketStart_[firstBucket + k] = at;
@@ -701,7 +725,7 @@ public:
 
 private:
     void Reset(std::size_t cur) {
-        const std::uint32_t fp = block_ == 16 ? Fingerprint16(target_ + cur) : ComputeFingerprint(0, target_ + cur, block_);
+        const std::uint32_t fp = block_ == 16 ? BlockFingerprint16(target_ + cur) : ComputeFingerprint(0, target_ + cur, block_);
         s1_ = fp & 0xFFFF;
         s2_ = fp >> 16;
         at_ = cur;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "delta/block_index.h"
+#include "delta/fingerprint.h"
 #include "reference_create.h"
 #include "test_util.h"
 
@@ -252,6 +253,25 @@ TEST(CreateDelta, header_fingerprint_of_a_source_of_more_than_a_million_blocks) 
     ASSERT_GE(d.size(), 8u);
     EXPECT_EQ(delta::GetLe32(d.data()), delta::ComputeFingerprint(0, source.data(), source.size()));
     EXPECT_EQ(delta::GetLe32(d.data() + 4), source.size());
+}
+
+TEST(BlockFingerprint16, equals_the_byte_by_byte_sums) {
+    // The lane sums must not carry into each other, even where every byte is 0xFF.
+    std::vector<Bytes> blocks = {Bytes(16, 0), Bytes(16, 0xFF), B("0123456789abcdef")};
+    for (std::size_t i = 0; i < 16; ++i) {
+        Bytes one(16, 0);
+        one[i] = 0xFF;
+        blocks.push_back(one);
+        Bytes all(16, 0xFF);
+        all[i] = 0;
+        blocks.push_back(all);
+    }
+    const Bytes r = RandomBytes(4096 + 15, 23);
+    for (std::size_t i = 0; i + 16 <= r.size(); ++i) blocks.emplace_back(r.begin() + i, r.begin() + i + 16);
+    for (const Bytes& b : blocks) {
+        EXPECT_EQ(delta::BlockFingerprint16(b.data()), delta::Fingerprint16(b.data()));
+        EXPECT_EQ(delta::BlockFingerprint16(b.data()), delta::ComputeFingerprint(0, b.data(), 16));
+    }
 }
 
 TEST(HashBits, smallest_power_of_two_not_below) {
