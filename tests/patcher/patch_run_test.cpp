@@ -58,13 +58,7 @@ public:
         install_ = MakeFolder("install");
         setenv("XDG_CONFIG_HOME", Path("config").c_str(), 1);
         platform::SetMessageBoxHandler(&RecordBox, &boxes_);
-        script_.type = package::kPathFixed;
-        script_.fixpath = "<INSTALLDIR>";
-        script_.installdir = install_;
-        script_.filename = "tool.bin";
-        script_.oldCrc = Crc(kOld);
-        script_.newCrc = Crc(kNew);
-        script_.messages = StandardTexts();
+        script_ = FixedPathScript(install_, "tool.bin", kOld, kNew);
         WriteFile(install_ + "tool.bin", kOld);
     }
     void TearDown() override {

@@ -51,13 +51,7 @@ public:
         ASSERT_EQ(delta::RunDeltaJob(delta::kModeCreate, nullptr, Path("old.bin"), Path("new.bin"), Path("tool.pch")),
                   0);
         WriteFile(install_ + "tool.bin", oldContent_);
-        script_.type = package::kPathFixed;
-        script_.fixpath = "<INSTALLDIR>";
-        script_.installdir = install_;
-        script_.filename = "tool.bin";
-        script_.oldCrc = Crc(oldContent_);
-        script_.newCrc = Crc(newContent_);
-        script_.messages = StandardTexts();
+        script_ = FixedPathScript(install_, "tool.bin", oldContent_, newContent_);
     }
 
     std::string Target() const { return install_ + "tool.bin"; }

@@ -125,14 +125,14 @@ inline std::vector<std::string> StandardTexts() {
             "Ersetzen schlug fehl."};
 }
 
-// The script of a patch for <installDir>tool.exe found by a fixed path, with the standard texts.
-inline package::PatchScriptValues FixedPathScript(const std::string& installDir, const std::string& oldContent,
-                                                  const std::string& newContent) {
+// The script of a patch for installDir + fileName found by a fixed path, with the standard texts.
+inline package::PatchScriptValues FixedPathScript(const std::string& installDir, const std::string& fileName,
+                                                  const std::string& oldContent, const std::string& newContent) {
     package::PatchScriptValues script;
     script.type = package::kPathFixed;
     script.installdir = installDir;
     script.fixpath = "<INSTALLDIR>";
-    script.filename = "tool.exe";
+    script.filename = fileName;
     script.oldCrc = Crc(oldContent);
     script.newCrc = Crc(newContent);
     script.messages = StandardTexts();

@@ -70,7 +70,7 @@ TEST_F(WineStub, PatchesAndReportsEveryMainOutcome) {
     const std::string deltaZip = ZipOf("d.pch", ReadFile(Path("d.pch")));
     const std::string target = install + "tool.exe";
 
-    package::PatchScriptValues script = FixedPathScript(WinPath(install), oldContent, newContent);
+    package::PatchScriptValues script = FixedPathScript(WinPath(install), "tool.exe", oldContent, newContent);
     const std::string program = Path("Setup.exe");
     auto run = [&](const std::vector<std::string>& args) {
         WriteFile(program, AssemblePatchProgram(ReadFile(stub), ZipOf("t2.tmp", package::ComposePatchScript(script)),
