@@ -44,23 +44,34 @@ std::uint32_t Fold(std::uint32_t cp) {
     return cp;
 }
 
-// Whether pattern p matches name n as a whole. One row of the table per
-// pattern position, filled from the end: row[ni] tells whether p[pi...]
-// matches n[ni...]. Time is pattern length times name length, whatever the
-// stars, and memory one name length twice.
+// Whether pattern p matches name n as a whole, with the finder's rules for
+// dots: a '*' just before a '.' may not take the name's last dot, and a '.'
+// at the end of the pattern or before '?' or '*' also matches the end of the
+// name ("*." finds names without an extension, "a.*" finds "a"). One row of
+// the table per pattern position, filled from the end: row[ni] tells whether
+// p[pi...] matches n[ni...]. Time is pattern length times name length,
+// whatever the stars, and memory one name length twice.
 bool Matches(const std::vector<std::uint32_t>& p, const std::vector<std::uint32_t>& n) {
     const std::size_t names = n.size();
+    std::size_t lastDot = names;
+    for (std::size_t i = 0; i < names; ++i)
+        if (n[i] == '.') lastDot = i;
     std::vector<char> next(names + 1, 0), row(names + 1, 0);
     next[names] = 1;  // the empty rest of the pattern matches only the empty rest of the name
     for (std::size_t pi = p.size(); pi-- > 0;) {
         const std::uint32_t pc = p[pi];
+        const bool last = pi + 1 == p.size();
+        const std::uint32_t after = last ? 0 : p[pi + 1];
         for (std::size_t ni = names + 1; ni-- > 0;) {
             if (pc == '*') {
                 // Nothing, or one more character and still the star.
-                row[ni] = next[ni] || (ni < names && row[ni + 1]);
+                const bool mayTake = ni < names && !(after == '.' && ni == lastDot);
+                row[ni] = next[ni] || (mayTake && row[ni + 1]);
             } else if (pc == '?') {
                 // The finder lets '?' stand for nothing at the end or before a dot.
                 row[ni] = (ni == names || n[ni] == '.') ? next[ni] : next[ni + 1];
+            } else if (pc == '.' && (last || after == '?' || after == '*')) {
+                row[ni] = (ni == names && next[ni]) || (ni < names && n[ni] == '.' && next[ni + 1]);
             } else {
                 row[ni] = ni < names && Fold(pc) == Fold(n[ni]) && next[ni + 1];
             }
@@ -85,16 +96,7 @@ bool EqualNoCase(const std::string& a, const std::string& b) {
 
 bool FinderMatch(const std::string& pattern, const std::string& name) {
     if (pattern.empty()) return false;
-    const auto p = CodePoints(pattern), n = CodePoints(name);
-    if (Matches(p, n)) return true;
-    // "name.*" also finds "name", as the finder's wildcard rules have it.
-    if (p.size() >= 2 && p[p.size() - 2] == '.' && p.back() == '*') {
-        const std::vector<std::uint32_t> head(p.begin(), p.end() - 2);
-        bool nameHasDot = false;
-        for (std::uint32_t c : n) nameHasDot |= (c == '.');
-        if (!nameHasDot && Matches(head, n)) return true;
-    }
-    return false;
+    return Matches(CodePoints(pattern), CodePoints(name));
 }
 
 bool IsUtf8(const std::string& text) {

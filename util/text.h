@@ -11,8 +11,9 @@ bool EqualNoCase(const std::string& a, const std::string& b);
 
 // Matches name against pattern the way the Windows file finder does: '*' any
 // run of characters, '?' one character (or none at the end of the name or
-// before a dot), case-blind; "*.*" and a trailing ".*" also match names
-// without a dot.
+// before a dot), case-blind. A '.' at the end or before '?' or '*' also
+// matches the end of the name, so "*.*" and "a.*" find names without a dot
+// and "*." finds exactly those; a '*' before a '.' never takes the last dot.
 bool FinderMatch(const std::string& pattern, const std::string& name);
 
 // True when text is well-formed UTF-8 (plain ASCII included).

@@ -439,6 +439,8 @@ TEST_F(AddDirectory, pattern_applies_to_files_and_folders_alike) {
     // takes sub and b.TXT but not the folder "tief".
     EXPECT_EQ(std::vector<std::string>{"a.txt"}, AddAndList(data.c_str(), "*.TXT", 0));
     EXPECT_EQ(std::vector<std::string>{"sub/b.TXT"}, AddAndList(data.c_str(), "*B*", 0));
+    // "*." takes what has no extension: the file ohne_punkt and the folders, but no file in them.
+    EXPECT_EQ(std::vector<std::string>{"ohne_punkt"}, AddAndList(data.c_str(), "*.", 0));
 }
 
 TEST_F(AddDirectory, replaces_members_added_before_and_ignores_a_missing_folder) {
@@ -475,6 +477,10 @@ TEST(FinderMatch, matches_like_the_windows_file_finder) {
         {"a?c", "abc", true},        {"a?c", "ac", false},        {"ab?", "ab", true},
         {"a*.*", "abc", true},       {"d*", "Daten", true},       {"Ä*", "äpfel.txt", true},
         {"*.t?t", "x.txt", true},    {"x", "y", false},           {"", "a", false},
+        {"*.", "ohne_punkt", true},  {"*.", "a.txt", false},      {"*.", "a.b.c", false},
+        {"a*.", "abc", true},        {"a*.", "a.b", false},       {"x.y.", "x.y", true},
+        {"*.*", "a.b.c", true},      {"*.c", "a.b.c", true},      {"a.*", "a", true},
+        {"a.*", "ab", false},        {"*.?", "a.b.cd", false},    {"*.??", "a.b.cd", true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.match, util::FinderMatch(c.pattern, c.name)) << c.pattern << " vs " << c.name;
