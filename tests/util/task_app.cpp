@@ -1,4 +1,5 @@
-// A small X11 program for the terminator's tests: it closes on the delete request, ignores it, or has only untitled windows.
+// A small X11 program for the terminator's tests: it closes on the delete request, ignores it, has only untitled
+// windows, or has windows that do not take the delete request at all.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -33,7 +34,7 @@ Window MakeWindow(Display* dpy, const char* title, Window owner, const Atom* pro
 
 }  // namespace
 
-// task_app close|ignore|untitled LOGFILE
+// task_app close|ignore|untitled|deaf LOGFILE
 int main(int argc, char** argv) {
     if (argc != 3) return 2;
     const std::string mode = argv[1];
@@ -47,6 +48,9 @@ int main(int argc, char** argv) {
     if (mode == "untitled") {
         main = MakeWindow(dpy, "", 0, protocols, 2);
         MakeWindow(dpy, "", 0, protocols, 2);
+    } else if (mode == "deaf") {
+        // Answers pings, but WM_DELETE_WINDOW is not among its protocols.
+        main = MakeWindow(dpy, "Hauptfenster", 0, protocols + 1, 1);
     } else {
         main = MakeWindow(dpy, "Hauptfenster", 0, protocols, 2);
         // Created last, so it stands on top: an owned window that must not be asked.

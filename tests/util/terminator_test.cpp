@@ -214,6 +214,29 @@ TEST_F(TaskTerminator, gentle_mode_leaves_a_stubborn_program_running_and_says_so
     EXPECT_EQ(BoxButtons::Ok, boxes.boxes()[0].buttons);
 }
 
+TEST_F(TaskTerminator, ProgramWhoseWindowTakesNoCloseRequestIsEndedOnlyWhereTerminatingIsAllowed) {
+    struct Case {
+        const char* keys;
+        std::int32_t result;
+        bool keepsRunning;
+        std::size_t boxes;
+    } cases[] = {
+        {"Sanft=1\r\nTerminateSetup=1\r\nCanNotTerm=Nicht beendet\r\n", -10, true, 1},  // the CanNotTerm box
+        {"SaftyMode=1\r\nTerminateSetup=1\r\n", -10, true, 1},                           // asked, Cancel
+        {"TerminateSetup=1\r\n", 0, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        boxes.Clear();
+        const pid_t app = Start("deaf");
+        EXPECT_EQ(c.result, UTKillTasks(TaskList(c.keys).c_str()));
+        EXPECT_EQ(c.keepsRunning, Running(app));
+        EXPECT_EQ(c.boxes, boxes.boxes().size());
+        kill(app, SIGKILL);
+        waitpid(app, nullptr, 0);
+    }
+}
+
 TEST_F(TaskTerminator, without_terminate_setup_a_failed_task_gives_zero_and_texts_are_read_as_code_page_1252) {
     const pid_t app = Start("ignore");
     EXPECT_EQ(0, UTKillTasks(TaskList("Sanft=1\r\nCanNotTerm=Bitte schlie\xDF" "en\r\n").c_str()));

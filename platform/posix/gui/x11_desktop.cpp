@@ -123,10 +123,11 @@ public:
             XFree(protocols);
         }
         if (!canDelete) {
-            // A window that does not take part in the delete protocol is closed
-            // the way window managers close it: its connection is ended.
-            XKillClient(dpy_, window);
-            XSync(dpy_, False);
+            // A window that does not take part in the delete protocol cannot be
+            // asked; ending its connection would end the program, and whether
+            // a program may be ended is the caller's decision alone.
+            XSelectInput(dpy_, root_, NoEventMask);
+            XFlush(dpy_);
             return;
         }
         SendProtocol(window, atoms_[kWmDeleteWindow], CurrentTime);
