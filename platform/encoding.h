@@ -9,5 +9,8 @@ std::string Cp1252ToUtf8(const std::string& cp1252);
 // Characters that CP1252 cannot hold become '?'. Invalid UTF-8 bytes are taken
 // as CP1252 bytes, so text that was never UTF-8 passes through unchanged.
 std::string Utf8ToCp1252(const std::string& utf8);
+// UTF-16 code units, two bytes each in the given order, as UTF-8. A lone
+// surrogate becomes U+FFFD; an odd last byte is dropped.
+std::string Utf16ToUtf8(const std::string& bytes, bool bigEndian);
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "platform/encoding.h"
 #include "platform/file.h"
 
 namespace platform {
@@ -82,6 +83,20 @@ bool LoadFile(const std::string& path, std::string* bytes) {
     return true;
 }
 
+// The file as text in code page 1252, the code page of every profile here. A
+// file saved as Unicode, UTF-16 or UTF-8 with its byte-order mark, is
+// converted, as the Windows profile functions read it for 8-bit callers;
+// any other file is taken byte for byte.
+bool LoadProfileText(const std::string& path, std::string* text) {
+    if (!LoadFile(path, text)) return false;
+    const auto startsWith = [&](const char* mark, std::size_t n) { return text->compare(0, n, mark, n) == 0; };
+    if (startsWith("\xEF\xBB\xBF", 3))
+        *text = Utf8ToCp1252(text->substr(3));
+    else if (startsWith("\xFF\xFE", 2) || startsWith("\xFE\xFF", 2))
+        *text = Utf8ToCp1252(Utf16ToUtf8(text->substr(2), (*text)[0] == '\xFE'));
+    return true;
+}
+
 // Where a key stands in the file, or where it would go.
 struct Place {
     bool sectionFound = false;
@@ -143,7 +158,7 @@ std::string ReadProfileString(const std::string& path, const std::string& sectio
                               const std::string& defaultValue, std::size_t bufferSize) {
     std::string value = defaultValue;
     std::string bytes;
-    if (LoadFile(path, &bytes)) {
+    if (LoadProfileText(path, &bytes)) {
         const Place place = Find(SplitLines(bytes), section, key);
         if (place.keyFound) {
             value = place.value;

@@ -12,7 +12,9 @@ namespace platform {
 // case; leading and trailing blanks of names and values are dropped, and one pair
 // of surrounding quotes is removed from a value. The result holds at most
 // bufferSize - 1 bytes, as a buffer of bufferSize characters would. Bytes are
-// returned as they stand in the file (the caller knows their code page).
+// returned as they stand in the file (the caller knows their code page); a file
+// saved as Unicode (UTF-16 or UTF-8 behind a byte-order mark) is read as its
+// code page 1252 text, characters that code page lacks becoming '?'.
 std::string ReadProfileString(const std::string& path, const std::string& section, const std::string& key,
                               const std::string& defaultValue, std::size_t bufferSize = 260);
 

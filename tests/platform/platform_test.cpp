@@ -5,6 +5,7 @@
 
 #include "platform/encoding.h"
 #include "platform/file.h"
+#include "platform/profile.h"
 
 namespace {
 
@@ -67,6 +68,39 @@ TEST(Encoding, german_texts_round_trip_through_cp1252) {
     EXPECT_EQ(Cp1252ToUtf8(cp), utf8);
     EXPECT_EQ(Utf8ToCp1252("\xE4"), "\xE4");  // stray byte stays as it is
     EXPECT_EQ(Utf8ToCp1252("\xE2\x88\x9E"), "?");  // infinity has no CP1252 form
+}
+
+// text as UTF-16 code units in the given byte order, behind the byte-order mark.
+std::string Utf16File(const std::u16string& text, bool bigEndian) {
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (char16_t unit : text) {
+        const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+        bytes += bigEndian ? std::string{high, low} : std::string{low, high};
+    }
+    return bytes;
+}
+
+TEST_F(TempDir, ProfileSavedAsUnicodeIsReadAsCodePage1252Text) {
+    // "→" and the clef have no code page 1252 form.
+    const std::u16string text = u"[App]\r\nName=Größe → \U0001D11E\r\n[File1]\r\nTaskname=setup.exe\r\nInstanzen=3\r\n";
+    const struct {
+        const char* name;
+        std::string bytes;
+    } files[] = {
+        {"utf16le.ini", Utf16File(text, false)},
+        {"utf16be.ini", Utf16File(text, true)},
+        {"utf8.ini", "\xEF\xBB\xBF[App]\r\nName=Gr\xC3\xB6\xC3\x9F" "e \xE2\x86\x92 \xF0\x9D\x84\x9E\r\n[File1]\r\n"
+                     "Taskname=setup.exe\r\nInstanzen=3\r\n"},
+    };
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.name);
+        WriteText(file.name, file.bytes);
+        const std::string path = Path(file.name);
+        EXPECT_EQ("Gr\xF6\xDF" "e ? ?", ReadProfileString(path, "app", "Name", "d"));
+        EXPECT_EQ("setup.exe", ReadProfileString(path, "File1", "Taskname", "d"));
+        EXPECT_EQ(3, ReadProfileInt(path, "File1", "Instanzen", 0));
+        EXPECT_EQ("d", ReadProfileString(path, "File2", "Taskname", "d"));
+    }
 }
 
 TEST_F(TempDir, create_new_refuses_existing_names_and_create_always_truncates) {
