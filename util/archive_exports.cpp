@@ -158,12 +158,16 @@ UTArchive UTOpenArchive(const char* path, const char* password) {
     }
 }
 
-void UTCloseArchive(UTArchive handle) {
+int32_t UTCloseArchive(UTArchive handle) {
     try {
         std::unique_ptr<ZipArchive> archive(static_cast<ZipArchive*>(handle));
-        if (archive) (void)archive->Close();
+        if (!archive || archive->Close().ok()) return 0;
+        // What was added since the open never reached the file.
+        PrepareUi();
+        Tell(kAddFailed, platform::BoxIcon::Error);
     } catch (...) {
     }
+    return -1;
 }
 
 int32_t UTZipAddFile(UTArchive handle, const char* path, const char* folder, int32_t flags) {

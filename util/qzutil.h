@@ -30,8 +30,10 @@ typedef void* UTArchive;
 QZ_UTIL_API UTArchive UTOpenArchive(const char* path, const char* password);
 
 /* Writes the central directory of a new or changed archive and frees the
- * handle. A null handle is nothing to do; failures are swallowed. */
-QZ_UTIL_API void UTCloseArchive(UTArchive archive);
+ * handle, also when writing failed. 0 written (or nothing to write, also for a
+ * null handle), -1 the archive could not be written, after a box that says so;
+ * the file then stays as it was. Callers that take no result may ignore it. */
+QZ_UTIL_API int32_t UTCloseArchive(UTArchive archive);
 
 /* Adds the file at path as member folder\name (folder may be null or empty).
  * flags bit 0: replace an existing member of that name; clear: keep it.
@@ -61,7 +63,7 @@ QZ_UTIL_API int32_t UTKillTasks(const char* taskListPath);
 
 /* Function-pointer types for callers that look the exports up at run time. */
 typedef UTArchive (*UTOpenArchiveProc)(const char*, const char*);
-typedef void (*UTCloseArchiveProc)(UTArchive);
+typedef int32_t (*UTCloseArchiveProc)(UTArchive);
 typedef int32_t (*UTZipAddFileProc)(UTArchive, const char*, const char*, int32_t);
 typedef int32_t (*UTZipDeleteFileProc)(UTArchive, const char*, const char*);
 typedef int32_t (*UTZipExtractFileProc)(UTArchive, const char*, const char*, int32_t);

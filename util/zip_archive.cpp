@@ -3,17 +3,21 @@
 
 #include <zip.h>
 
+#include <cstring>
 #include <vector>
 
 #include "platform/file.h"
+#include "platform/fileops.h"
 #include "util/text.h"
 
 namespace util {
 
 namespace {
 
-// The buffer size in which members are read while extracting.
+// The buffer size in which members are read while extracting, and the size of
+// the pieces in which a file is read when it is added.
 constexpr std::size_t kExtractBuffer = 65535;
+constexpr std::size_t kAddPiece = 65535;
 // A member is marked as made by DOS with the archive attribute, as a Windows
 // tool files an ordinary file.
 constexpr zip_uint32_t kDosArchiveAttribute = 0x20;
@@ -82,6 +86,44 @@ bool CreateScratchFile(const std::string& target, platform::File* file, std::str
     return false;
 }
 
+// Reads the whole file at path through libzip's own file reader, in pieces of
+// kAddPiece bytes, and its modification time.
+ZipStatus ReadPieces(const std::string& path, std::vector<std::string>* pieces, time_t* mtime) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* file = zip_source_file_create(path.c_str(), 0, -1, &error);
+    if (!file) {
+        ZipStatus status = FromZipError(&error);
+        zip_error_fini(&error);
+        return status;
+    }
+    zip_error_fini(&error);
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_source_stat(file, &st) == 0 && (st.valid & ZIP_STAT_MTIME) != 0) *mtime = st.mtime;
+    if (*mtime == 0) *mtime = time(nullptr);
+    if (zip_source_open(file) != 0) {
+        ZipStatus status = FromZipError(zip_source_error(file));
+        zip_source_free(file);
+        return status;
+    }
+    ZipStatus status;
+    for (;;) {
+        std::string piece(kAddPiece, '\0');
+        const zip_int64_t got = zip_source_read(file, &piece[0], piece.size());
+        if (got < 0) {
+            status = FromZipError(zip_source_error(file));
+            break;
+        }
+        if (got == 0) break;
+        piece.resize(static_cast<std::size_t>(got));
+        pieces->push_back(std::move(piece));
+    }
+    zip_source_close(file);
+    zip_source_free(file);
+    return status;
+}
+
 }  // namespace
 
 std::string StoredName(const std::string& name) {
@@ -116,8 +158,11 @@ bool SafeMemberPath(const std::string& name, std::string* relative, bool* isFold
 
 ZipArchive::~ZipArchive() { Discard(); }
 
-ZipStatus ZipArchive::Open(const std::string& path, bool create) {
+ZipStatus ZipArchive::Open(const std::string& linkOrPath, bool create) {
     Discard();
+    // libzip writes a changed archive beside it and renames it into place,
+    // which would put a file where a link stood.
+    const std::string path = platform::FinalPath(linkOrPath);
     int flags = 0;
     if (create) {
         // libzip writes a new archive only on close; a place where no file can
@@ -157,6 +202,7 @@ ZipStatus ZipArchive::Close() {
     }
     zip_ = nullptr;
     pending_.clear();
+    held_.clear();
     // libzip leaves no file behind for an archive without members.
     if (empty && !platform::Exists(path_) && !WriteEmptyArchive(path_))
         return ZipStatus::Fail("cannot write the empty archive " + path_);
@@ -167,6 +213,7 @@ void ZipArchive::Discard() {
     if (zip_) zip_discard(zip_);
     zip_ = nullptr;
     pending_.clear();
+    held_.clear();
 }
 
 std::vector<std::uint64_t> ZipArchive::Members() const {
@@ -203,19 +250,23 @@ ZipStatus ZipArchive::AddFile(const std::string& path, const std::string& name) 
     if (!zip_) return ZipStatus::Fail("archive not open");
     const std::string stored = StoredName(name);
     if (stored.empty() || stored.back() == '/') return ZipStatus::Fail("no file name in " + path);
-    // The data is read on close; a file that cannot be read must fail here.
-    {
-        platform::File probe;
-        if (platform::IsFolder(path) || probe.Open(path, platform::File::Mode::Read) != platform::kOk)
-            return ZipStatus::Fail("cannot read " + path);
-    }
-    zip_error_t error;
-    zip_error_init(&error);
+    if (platform::IsFolder(path)) return ZipStatus::Fail("cannot read " + path);
+    time_t mtime = 0;
+    auto content = std::make_shared<Pieces>();
+    ZipStatus status = ReadPieces(path, content.get(), &mtime);
+    if (!status.ok()) return status;
+
     // A source of known length: libzip then writes CRC and sizes into the
     // local header and needs neither a data descriptor nor a Zip64 field.
-    zip_source_t* source = zip_source_file_create(path.c_str(), 0, -1, &error);
+    std::vector<zip_buffer_fragment_t> fragments;
+    fragments.reserve(content->size());
+    for (const std::string& piece : *content)
+        fragments.push_back({reinterpret_cast<zip_uint8_t*>(const_cast<char*>(piece.data())), piece.size()});
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_fragment_create(fragments.data(), fragments.size(), 0, &error);
     if (!source) {
-        ZipStatus status = FromZipError(&error);
+        status = FromZipError(&error);
         zip_error_fini(&error);
         return status;
     }
@@ -225,18 +276,20 @@ ZipStatus ZipArchive::AddFile(const std::string& path, const std::string& name) 
         zip_source_free(source);
         return FromArchive(zip_);
     }
+    held_.push_back(content);
     const auto i = static_cast<zip_uint64_t>(index);
     bool ok = zip_set_file_compression(zip_, i, ZIP_CM_DEFLATE, 9) == 0 &&
               zip_file_set_external_attributes(zip_, i, 0, ZIP_OPSYS_DOS, kDosArchiveAttribute) == 0 &&
-              zip_file_extra_field_delete(zip_, i, ZIP_EXTRA_FIELD_ALL, ZIP_FL_LOCAL | ZIP_FL_CENTRAL) == 0;
+              zip_file_extra_field_delete(zip_, i, ZIP_EXTRA_FIELD_ALL, ZIP_FL_LOCAL | ZIP_FL_CENTRAL) == 0 &&
+              zip_file_set_mtime(zip_, i, mtime, 0) == 0;
     if (ok && !password_.empty())
         ok = zip_file_set_encryption(zip_, i, ZIP_EM_TRAD_PKWARE, password_.c_str()) == 0;
     if (!ok) {
-        ZipStatus status = FromArchive(zip_);
+        status = FromArchive(zip_);
         (void)zip_delete(zip_, i);
         return status;
     }
-    pending_[i] = path;
+    pending_[i] = std::move(content);
     return ZipStatus::Ok();
 }
 
@@ -261,14 +314,10 @@ ZipStatus ZipArchive::Extract(std::uint64_t index, const std::string& destinatio
         return ZipStatus::Fail("read-only file at " + target);
 
     const auto pendingFile = pending_.find(index);
+    const Pieces* held = pendingFile != pending_.end() ? pendingFile->second.get() : nullptr;
+    std::size_t nextPiece = 0;
     zip_file_t* member = nullptr;
-    platform::File source;
-    if (pendingFile != pending_.end()) {
-        if (source.Open(pendingFile->second, platform::File::Mode::Read) != platform::kOk)
-            return ZipStatus::Fail("cannot read " + pendingFile->second);
-    } else if (!(member = zip_fopen_index(zip_, index, 0))) {
-        return FromArchive(zip_);
-    }
+    if (!held && !(member = zip_fopen_index(zip_, index, 0))) return FromArchive(zip_);
     platform::File out;
     std::string scratch;
     if (!CreateScratchFile(target, &out, &scratch)) {
@@ -285,9 +334,10 @@ ZipStatus ZipArchive::Extract(std::uint64_t index, const std::string& destinatio
                 break;
             }
             got = static_cast<std::size_t>(n);
-        } else if (source.Read(buffer.data(), buffer.size(), &got) != platform::kOk) {
-            status = ZipStatus::Fail("cannot read " + pendingFile->second);
-            break;
+        } else if (nextPiece < held->size()) {
+            const std::string& piece = (*held)[nextPiece++];
+            got = piece.size();
+            std::memcpy(buffer.data(), piece.data(), got);
         }
         if (got == 0) break;
         if (out.Write(buffer.data(), got) != platform::kOk) {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,7 +33,9 @@ public:
     ZipArchive& operator=(const ZipArchive&) = delete;
 
     // Opens the archive at path for reading and changing, or, with create,
-    // starts a new empty archive that is written there on Close.
+    // starts a new empty archive that is written there on Close. A path that
+    // is a symbolic link stands for the file it leads to: that file is
+    // updated, and the link stays.
     [[nodiscard]] ZipStatus Open(const std::string& path, bool create);
     // Members added later are encrypted with the traditional PKWARE scheme and
     // members read later decrypted. An empty password switches that off.
@@ -53,8 +56,9 @@ public:
     std::optional<std::uint64_t> Find(const std::string& name) const;
     [[nodiscard]] ZipStatus Delete(std::uint64_t index);
     // Adds the file at path as member name: Deflate at level 9, sizes and CRC
-    // in the local header, no extra fields, made by DOS. The file must stay in
-    // place until Close, which reads it.
+    // in the local header, no extra fields, made by DOS, the file's time. The
+    // file is read here, whole, so later changes to it or its removal do not
+    // reach the archive; Close only compresses what was read.
     [[nodiscard]] ZipStatus AddFile(const std::string& path, const std::string& name);
     // Extracts one member below destination, creating its stored folders. A
     // name that would land outside destination is refused. A file already
@@ -62,12 +66,18 @@ public:
     [[nodiscard]] ZipStatus Extract(std::uint64_t index, const std::string& destination);
 
 private:
+    // A file's content as read when it was added, in the pieces it was read in.
+    using Pieces = std::vector<std::string>;
+
     zip* zip_ = nullptr;
     std::string path_;
     std::string password_;
-    // Members added since the archive was opened: libzip writes them only on
-    // Close, so until then they are read from their files.
-    std::map<std::uint64_t, std::string> pending_;
+    // Members added since the archive was opened, by index: libzip can read
+    // them only once Close has written them, so until then they are read here.
+    std::map<std::uint64_t, std::shared_ptr<const Pieces>> pending_;
+    // Every content handed to libzip, kept until Close or Discard, which are
+    // the last to read it (a replaced member's too).
+    std::vector<std::shared_ptr<const Pieces>> held_;
 };
 
 // The member name as stored: '\\' becomes '/'.

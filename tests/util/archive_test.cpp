@@ -378,6 +378,96 @@ TEST_F(ArchiveExports, add_failure_is_told_and_the_archive_stays_usable) {
     EXPECT_EQ(std::vector<std::string>{"x.txt"}, Names(Zip()));
 }
 
+// The content of one member, read back by another reader.
+std::string MemberContent(const std::string& archive, const std::string& name) {
+    int error = 0;
+    zip_t* za = zip_open(archive.c_str(), ZIP_RDONLY, &error);
+    if (!za) return "<cannot open>";
+    std::string content = "<no member>";
+    if (zip_file_t* member = zip_fopen(za, name.c_str(), 0)) {
+        content.clear();
+        char buffer[4096];
+        zip_int64_t n;
+        while ((n = zip_fread(member, buffer, sizeof buffer)) > 0) content.append(buffer, static_cast<std::size_t>(n));
+        zip_fclose(member);
+    }
+    zip_discard(za);
+    return content;
+}
+
+TEST_F(ArchiveExports, FileIsReadWhenAddedSoLaterChangesOrItsRemovalDoNotReachTheArchive) {
+    const std::string first = Sample("Erste Fassung", 6000);  // several pieces of 65535 bytes
+    WriteFile(dir / "a.txt", first);
+    WriteFile(dir / "b.txt", "bleibt");
+    UTArchive archive = UTOpenArchive(Zip().c_str(), nullptr);
+    ASSERT_NE(nullptr, archive);
+    ASSERT_EQ(0, UTZipAddFile(archive, (dir / "a.txt").c_str(), nullptr, 4));
+    ASSERT_EQ(0, UTZipAddFile(archive, (dir / "b.txt").c_str(), nullptr, 4));
+    WriteFile(dir / "a.txt", Sample("Zweite", 10));
+    ASSERT_EQ(0, std::remove((dir / "b.txt").c_str()));
+    EXPECT_EQ(0, UTZipExtractFile(archive, "a.txt", (dir / "out").c_str(), 0));
+    EXPECT_EQ(0, UTCloseArchive(archive));
+    EXPECT_EQ(first, ReadFile(dir / "out/a.txt")) << "read back before the close";
+    EXPECT_EQ(first, MemberContent(Zip(), "a.txt"));
+    EXPECT_EQ("bleibt", MemberContent(Zip(), "b.txt"));
+    ExpectOthersAccept(Zip());
+    EXPECT_TRUE(boxes.boxes().empty());
+}
+
+TEST_F(ArchiveExports, ArchiveOpenedThroughALinkIsUpdatedWhereTheLinkLeads) {
+    MakeArchive({{"x.txt", "x"}});
+    const std::string link = dir / "link.zip";
+    ASSERT_EQ(0, symlink(Zip().c_str(), link.c_str()));
+    WriteFile(dir / "y.txt", "y");
+    UTArchive archive = UTOpenArchive(link.c_str(), nullptr);
+    ASSERT_NE(nullptr, archive);
+    ASSERT_EQ(0, UTZipAddFile(archive, (dir / "y.txt").c_str(), nullptr, 4));
+    EXPECT_EQ(0, UTCloseArchive(archive));
+    struct stat st {};
+    ASSERT_EQ(0, lstat(link.c_str(), &st));
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link stays a link";
+    EXPECT_EQ((std::vector<std::string>{"x.txt", "y.txt"}), Names(Zip()));
+}
+
+TEST_F(ArchiveExports, ArchiveThatCannotBeWrittenBackReportsTheFailedClose) {
+    // The archive may be written, its folder may not: the archive cannot be
+    // replaced. As root that takes another user, in a child process.
+    const std::string folder = dir / "fest", zip = folder + "/a.zip", file = dir / "neu.txt";
+    ASSERT_EQ(0, chmod(dir.path().c_str(), 0755));
+    ASSERT_EQ(0, Shell("mkdir '" + folder + "'"));
+    MakeArchive({{"alt.txt", "alt"}});
+    ASSERT_EQ(0, std::rename(Zip().c_str(), zip.c_str()));
+    WriteFile(file, "neu");
+    ASSERT_EQ(0, chmod(file.c_str(), 0644));
+    const bool root = getuid() == 0;
+    if (root) {
+        ASSERT_EQ(0, chown(zip.c_str(), 65534, 65534));
+    } else {
+        ASSERT_EQ(0, chmod(folder.c_str(), 0555));
+    }
+    const std::string before = ReadFile(zip);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (root && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(10);
+        boxes.Clear();
+        UTArchive archive = UTOpenArchive(zip.c_str(), nullptr);
+        if (!archive) _exit(11);
+        if (UTZipAddFile(archive, file.c_str(), nullptr, 4) != 0) _exit(12);
+        if (UTCloseArchive(archive) != -1) _exit(13);
+        if (boxes.boxes().size() != 1 || boxes.boxes()[0].text != "Einfügen schlug fehl." ||
+            boxes.boxes()[0].icon != BoxIcon::Error)
+            _exit(14);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(0, WEXITSTATUS(status)) << "10 no other user, 11 open, 12 add, 13 close succeeded, 14 no box";
+    EXPECT_EQ(before, ReadFile(zip)) << "the archive stays as it was";
+    EXPECT_EQ("a.zip\n", qztest::Output("ls -A '" + folder + "'")) << "nothing left beside it";
+}
+
 TEST_F(ArchiveExports, null_handle_is_no_archive) {
     EXPECT_EQ(-1, UTZipAddFile(nullptr, "/etc/hostname", nullptr, 4));
     EXPECT_EQ(-1, UTZipDeleteFile(nullptr, "/etc/hostname", nullptr));
