@@ -11,6 +11,11 @@ namespace platform {
 // path unchanged. Replacing the result keeps the links that lead to it.
 std::string FinalPath(const std::string& path);
 
+// The absolute path of what stands at path, file or folder, with every symbolic
+// link and every "." and ".." resolved: two paths to the same place give the same
+// text. Empty when nothing is there or the system cannot say.
+std::string ResolvedPath(const std::string& path);
+
 // Gives path the owner and group of reference, as far as the caller may (posix; a
 // caller without the right keeps its own ownership). Windows: nothing to do, the
 // replace keeps the target's security settings.

@@ -1,6 +1,5 @@
 // The six archive exports: member naming, replace-or-keep, extract-all and what the user is told.
 #include <algorithm>
-#include <filesystem>
 #include <memory>
 #include <new>
 #include <string>
@@ -8,6 +7,7 @@
 
 #include "platform/dialogs.h"
 #include "platform/file.h"
+#include "platform/fileops.h"
 #include "util/qzutil.h"
 #include "util/text.h"
 #include "util/ui.h"
@@ -109,18 +109,11 @@ int32_t Extract(ZipArchive* archive, const std::string& name, const std::string&
     return 0;
 }
 
-// The folder as the system resolves it, links followed; empty when it cannot say.
-std::string RealFolder(const std::string& path) {
-    std::error_code error;
-    const std::filesystem::path real = std::filesystem::canonical(std::filesystem::u8path(path), error);
-    return error ? std::string() : real.u8string();
-}
-
 // walking holds the resolved folders from the start folder down to current's
 // parent: a link back up to one of them would repeat the walk without end.
 void AddTree(ZipArchive* archive, const std::string& base, const std::string& current, const std::string& pattern,
              std::vector<std::string>* walking) {
-    const std::string real = RealFolder(current);
+    const std::string real = platform::ResolvedPath(current);
     if (!real.empty() && std::find(walking->begin(), walking->end(), real) != walking->end()) return;
     std::vector<platform::DirEntry> entries;
     if (platform::ListFolder(current, &entries) != platform::kOk) return;

@@ -18,6 +18,11 @@ std::string FinalPath(const std::string& path) {
     return realpath(path.c_str(), resolved) ? std::string(resolved) : path;
 }
 
+std::string ResolvedPath(const std::string& path) {
+    char resolved[PATH_MAX + 1];
+    return realpath(path.c_str(), resolved) ? std::string(resolved) : std::string();
+}
+
 ErrorCode MatchOwner(const std::string& reference, const std::string& path) {
     struct stat ref {}, own {};
     if (stat(reference.c_str(), &ref) != 0 || stat(path.c_str(), &own) != 0) return MapErrno(errno);

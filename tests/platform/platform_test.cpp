@@ -5,6 +5,7 @@
 
 #include "platform/encoding.h"
 #include "platform/file.h"
+#include "platform/fileops.h"
 #include "platform/profile.h"
 
 namespace {
@@ -101,6 +102,18 @@ TEST_F(TempDir, ProfileSavedAsUnicodeIsReadAsCodePage1252Text) {
         EXPECT_EQ(3, ReadProfileInt(path, "File1", "Instanzen", 0));
         EXPECT_EQ("d", ReadProfileString(path, "File2", "Taskname", "d"));
     }
+}
+
+TEST_F(TempDir, ResolvedPathGivesOneTextForEveryWayToTheSamePlace) {
+    WriteText("f.txt", "f");
+    const std::string sep(1, PathSeparator()), folder = FolderPart(Path("f.txt"));
+    const std::string direct = ResolvedPath(Path("f.txt"));
+    ASSERT_FALSE(direct.empty());
+    const std::string own = FileNamePart(folder.substr(0, folder.size() - 1));
+    EXPECT_EQ(direct, ResolvedPath(folder + "." + sep + ".." + sep + own + sep + "f.txt"));
+    EXPECT_EQ(FolderPart(direct), WithTrailingSeparator(ResolvedPath(folder)));
+    EXPECT_EQ("f.txt", FileNamePart(direct));
+    EXPECT_EQ("", ResolvedPath(Path("missing")));
 }
 
 TEST_F(TempDir, create_new_refuses_existing_names_and_create_always_truncates) {
