@@ -33,6 +33,16 @@ ZipStatus FromZipError(zip_error_t* error) {
 
 ZipStatus FromArchive(zip_t* za) { return FromZipError(zip_get_error(za)); }
 
+// For an error that its owner does not clean up: its wording is made on a copy.
+ZipStatus FromSource(zip_source_t* source) {
+    const zip_error_t* kept = zip_source_error(source);
+    zip_error_t error;
+    zip_error_init_with_code(&error, zip_error_code_zip(kept));
+    ZipStatus status = FromZipError(&error);
+    zip_error_fini(&error);
+    return status;
+}
+
 bool WriteEmptyArchive(const std::string& path) {
     platform::File f;
     if (f.Open(path, platform::File::Mode::CreateNew) != platform::kOk) return false;
@@ -103,7 +113,7 @@ ZipStatus ReadPieces(const std::string& path, std::vector<std::string>* pieces, 
     if (zip_source_stat(file, &st) == 0 && (st.valid & ZIP_STAT_MTIME) != 0) *mtime = st.mtime;
     if (*mtime == 0) *mtime = time(nullptr);
     if (zip_source_open(file) != 0) {
-        ZipStatus status = FromZipError(zip_source_error(file));
+        ZipStatus status = FromSource(file);
         zip_source_free(file);
         return status;
     }
@@ -112,7 +122,7 @@ ZipStatus ReadPieces(const std::string& path, std::vector<std::string>* pieces, 
         std::string piece(kAddPiece, '\0');
         const zip_int64_t got = zip_source_read(file, &piece[0], piece.size());
         if (got < 0) {
-            status = FromZipError(zip_source_error(file));
+            status = FromSource(file);
             break;
         }
         if (got == 0) break;
