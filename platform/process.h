@@ -36,7 +36,8 @@ public:
     virtual Window FindMainWindow(std::uint32_t id) = 0;
     // Brings the window to the front, restores it when minimised, sends it the
     // close request and waits up to timeoutMs for it to be handled (not at all
-    // when the window's program does not respond).
+    // when the window's program does not respond). A window that takes no close
+    // request is left as it is: its program is never ended here.
     virtual void RequestClose(Window window, unsigned timeoutMs) = 0;
     virtual void SetBusyCursor(bool busy) = 0;
 
