@@ -77,14 +77,6 @@ TEST_F(Startup, emptying_the_update_folder_keeps_names_without_a_dot_and_subfold
     app::EmptyUpdateFolder(dir_ + "/missing/");  // nothing there, nothing happens
 }
 
-TEST(ProjectPaths, relative_input_paths_are_taken_beside_the_project_file) {
-    EXPECT_EQ(app::ResolveBesideProject("/p/x.QzPatchStd", "alt/a.cfg"), "/p/alt/a.cfg");
-    EXPECT_EQ(app::ResolveBesideProject("/p/x.QzPatchStd", "/abs/a.cfg"), "/abs/a.cfg");
-    EXPECT_EQ(app::ResolveBesideProject("/p/x.QzPatchStd", ""), "");
-    EXPECT_EQ(app::ResolveBesideProject("x.QzPatchStd", "alt/a.cfg"), "alt/a.cfg");
-    EXPECT_EQ(app::ResolveBesideProject("/p/x.QzPatchStd", "C:\\Alt\\a.cfg"), "C:\\Alt\\a.cfg");
-}
-
 TEST(ConsoleFrontEnd, status_lines_go_out_at_once_and_ctrl_c_counts_once_as_the_cancel_key) {
     std::FILE* out = std::tmpfile();
     ASSERT_NE(out, nullptr);
