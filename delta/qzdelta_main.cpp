@@ -91,6 +91,7 @@ int Run(int mode, const std::string& first, const std::string& second, const std
 }  // namespace
 
 int main(int argc, char** argv) {
+    platform::UseUserMessageLanguage();
     platform::UseUtf8Console();
     const std::vector<std::string> args = platform::CommandLineArguments(argc, argv);
     if (!args.empty() && IsHelp(args[0])) {

@@ -5,6 +5,7 @@
 #include "platform/startup.h"
 
 int main(int argc, char** argv) {
+    platform::UseUserMessageLanguage();
     patcher::PatchRunSettings settings;
     settings.ownPath = platform::ModulePath();
     settings.arguments = platform::CommandLineArguments(argc, argv);

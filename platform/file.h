@@ -28,6 +28,14 @@ std::string FileNamePart(const std::string& path);
 std::string BaseName(const std::string& path);
 // Everything up to and including the last separator, or empty.
 std::string FolderPart(const std::string& path);
+// A path written on either system in this system's form: every backslash becomes the
+// native separator, then runs of separators shrink to one. Texts written on Windows
+// (project files, patch scripts) name folders with backslashes wherever they are read.
+std::string NativeSeparators(const std::string& path);
+// True when the path does not lead from the current folder: it begins with a
+// separator or a backslash, or with a drive letter and a colon as Windows writes it
+// (a project written there names such paths; they never lie beside the project).
+bool IsRootedPath(const std::string& path);
 
 // An open file. Move-only; closes itself.
 class File {

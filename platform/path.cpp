@@ -39,4 +39,24 @@ std::string FolderPart(const std::string& path) {
     return sep == std::string::npos ? std::string() : path.substr(0, sep + 1);
 }
 
+std::string NativeSeparators(const std::string& path) {
+    const char sep = PathSeparator();
+    std::string out;
+    out.reserve(path.size());
+    for (char c : path) {
+        if (c == '\\') c = sep;
+        if (c == sep && !out.empty() && out.back() == sep) continue;
+        out += c;
+    }
+    return out;
+}
+
+bool IsRootedPath(const std::string& path) {
+    if (path.empty()) return false;
+    if (IsPathSeparator(path[0]) || path[0] == '\\') return true;
+    const char drive = path[0];
+    const bool letter = (drive >= 'A' && drive <= 'Z') || (drive >= 'a' && drive <= 'z');
+    return letter && path.size() > 1 && path[1] == ':';
+}
+
 }  // namespace platform

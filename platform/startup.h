@@ -26,4 +26,11 @@ std::string DefaultBrowseFolder();
 // where terminals take UTF-8 already).
 void UseUtf8Console();
 
+// Lets the system's messages (the reasons after a failed file operation) speak the
+// user's language. Every program calls it first thing in main. Only messages
+// follow the user: numbers, character classes and file formats stay as they are
+// (on posix only LC_MESSAGES is taken from the environment; Windows words its
+// messages in the user's language already).
+void UseUserMessageLanguage();
+
 }  // namespace platform

@@ -12,6 +12,8 @@ packages=(
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 binutils-mingw-w64-i686 libz-mingw-w64-dev mingw-w64-tools wine wine64
   # display, screenshots, window scripting
   xvfb xauth xdotool x11-utils imagemagick
+  # German system messages for the builder's language test (a private locale is made from these)
+  locales libc-l10n
   # archive checks and help compiler
   unzip zip p7zip-full python3 fp-utils
   # fuzzing and sanitizers

@@ -27,6 +27,7 @@ void Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    platform::UseUserMessageLanguage();
     app::RegisterEmbeddedPatchers();
     const std::string programFolder = app::ProgramFolder();
     const bool loadLastProject = app::ReadLoadLastProjectFlag(app::SettingsFilePath(programFolder));
@@ -50,14 +51,15 @@ int main(int argc, char** argv) {
     }
 
     app::ConsoleFrontEnd frontEnd;
-    project::Project project;
+    project::ProjectDocument document;
     if (!commandLine.projectFile.empty() && platform::Exists(commandLine.projectFile)) {
         auto message = [&frontEnd](const std::string& text, platform::BoxIcon icon) {
             (void)pipeline::ShowBuilderMessage(frontEnd, text, icon);
         };
-        if (!project::LoadProjectFile(commandLine.projectFile, &project, message)) project.Reset();
-        project.oldFileName = app::ResolveBesideProject(commandLine.projectFile, project.oldFileName);
-        project.newFileName = app::ResolveBesideProject(commandLine.projectFile, project.newFileName);
+        if (project::LoadProjectFile(commandLine.projectFile, &document.Data(), message))
+            document.SetPath(commandLine.projectFile);
+        else
+            document.Reset();
     }
 
     pipeline::PipelineSettings settings;
@@ -66,6 +68,6 @@ int main(int argc, char** argv) {
     // The pause lets a window repaint its list and bars; a console has nothing to repaint.
     settings.overallPauseMs = 0;
     pipeline::BuildPipeline builder(frontEnd, settings);
-    const pipeline::BuildResult result = builder.BuildPatch(project);
+    const pipeline::BuildResult result = builder.BuildPatch(document);
     return result == pipeline::BuildResult::kStored ? kExitStored : kExitFailed;
 }

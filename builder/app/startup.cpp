@@ -61,11 +61,4 @@ void EmptyUpdateFolder(const std::string& updateFolder) {
     }
 }
 
-std::string ResolveBesideProject(const std::string& projectFile, const std::string& path) {
-    const bool absolute = !path.empty() && (platform::IsPathSeparator(path[0]) || (path.size() > 1 && path[1] == ':'));
-    if (path.empty() || absolute) return path;
-    const std::string folder = platform::FolderPart(projectFile);
-    return folder.empty() ? path : folder + path;
-}
-
 }  // namespace app

@@ -22,8 +22,4 @@ std::string UpdateFolder(const std::string& programFolder);
 // read-only first; subfolders and the folder itself stay.
 void EmptyUpdateFolder(const std::string& updateFolder);
 
-// A relative path of a project file (its old or new file) stands for a path
-// beside the project file; absolute paths and empty ones stay as they are.
-std::string ResolveBesideProject(const std::string& projectFile, const std::string& path);
-
 }  // namespace app

@@ -30,9 +30,16 @@ constexpr std::uint64_t kMemoryReserve = std::uint64_t{10} << 20;
 
 constexpr unsigned kTrailerRetryPauseMs = 2000;
 
-constexpr const char* kScriptWork = "t2.tmp";
-constexpr const char* kScriptArchive = "t0.tmp";
+// The work files named by what they hold at each step; three files serve twice.
+// "t2.tmp": the patch script's text, then a copy of the script archive (the piece appended).
+constexpr const char* kScriptTextWork = "t2.tmp";
+constexpr const char* kScriptArchiveCopyWork = "t2.tmp";
+// "t0.tmp": the script archive, then the patcher image with the script archive behind it.
+constexpr const char* kScriptArchiveWork = "t0.tmp";
+constexpr const char* kImageAndScriptWork = "t0.tmp";
+// "t1.tmp": the patcher image, then the whole patch program until it is named "Setup.exe".
 constexpr const char* kImageWork = "t1.tmp";
+constexpr const char* kProgramWork = "t1.tmp";
 constexpr const char* kStaleWork = "t5.tmp";
 constexpr const char* kPatchProgram = "Setup.exe";
 
@@ -90,10 +97,29 @@ BuildPipeline::~BuildPipeline() {
     if (currentArchive_ != nullptr && library_.IsBound()) library_.closeArchive(currentArchive_);
 }
 
+std::string ResolveProjectPath(const std::string& projectFile, const std::string& path) {
+    if (path.empty() || platform::IsRootedPath(path)) return path;
+    const std::string folder = platform::FolderPart(projectFile);
+    return folder.empty() ? path : folder + platform::NativeSeparators(path);
+}
+
+project::Project WithPathsResolved(const project::Project& project, const std::string& projectFile) {
+    project::Project resolved = project;
+    resolved.oldFileName = ResolveProjectPath(projectFile, project.oldFileName);
+    resolved.newFileName = ResolveProjectPath(projectFile, project.newFileName);
+    const std::string placeholder = project::kDefaultPlaceholder;
+    if (!EqualsIgnoringCase(project.patchSavePath.substr(0, placeholder.size()), placeholder))
+        resolved.patchSavePath = ResolveProjectPath(projectFile, project.patchSavePath);
+    return resolved;
+}
+
+std::string OldFileName(const project::Project& project) {
+    return platform::FileNamePart(platform::NativeSeparators(project.oldFileName));
+}
+
 std::string BuildPipeline::BuildFolderFor(const project::Project& project) const {
     const std::string patchFolder = platform::JoinPath(settings_.programFolder, "Patch");
-    return platform::WithTrailingSeparator(
-        platform::JoinPath(patchFolder, platform::BaseName(project.oldFileName)));
+    return platform::WithTrailingSeparator(platform::JoinPath(patchFolder, platform::BaseName(OldFileName(project))));
 }
 
 std::string BuildPipeline::SaveTargetFor(const project::Project& project) const {
@@ -101,8 +127,11 @@ std::string BuildPipeline::SaveTargetFor(const project::Project& project) const 
     if (EqualsIgnoringCase(project.patchSavePath, project::kDefaultPlaceholder) &&
         SamePath(project.patchName, kPatchProgram))
         return folder + kPatchProgram;
-    return ReplaceIgnoringCase(platform::WithTrailingSeparator(project.patchSavePath) + project.patchName,
-                               project::kDefaultPlaceholder, folder);
+    // The separator goes on even to an empty save path: the patch program never lands
+    // in whatever folder the builder was started from.
+    std::string savePath = project.patchSavePath;
+    if (savePath.empty() || !platform::IsPathSeparator(savePath.back())) savePath += platform::PathSeparator();
+    return ReplaceIgnoringCase(savePath + project.patchName, project::kDefaultPlaceholder, folder);
 }
 
 std::string BuildPipeline::Work(const std::string& name) const { return buildFolder_ + name; }
@@ -110,6 +139,10 @@ std::string BuildPipeline::Work(const std::string& name) const { return buildFol
 void BuildPipeline::Abort(const std::string& line) {
     Log(line);
     Log("*** Abbruch!!!");
+}
+
+BuildResult BuildPipeline::BuildPatch(const project::ProjectDocument& document) {
+    return BuildPatch(WithPathsResolved(document.Data(), document.Path()));
 }
 
 BuildResult BuildPipeline::BuildPatch(const project::Project& project) {
@@ -136,10 +169,9 @@ BuildResult BuildPipeline::BuildPatch(const project::Project& project) {
                            !CancelRequested() && WriteImage();
         if (built) {
             MeasureSizes();
-            if (Assemble()) {
-                LogSummary();
-                MoveToSaveLocation();
-            }
+            Assemble();
+            LogSummary();
+            MoveToSaveLocation();
         }
         CleanUp();
         delta::SetCancelCheck(nullptr);
@@ -154,9 +186,10 @@ bool BuildPipeline::PrepareBuildFolder() {
     (void)platform::CreateFolder(platform::JoinPath(settings_.programFolder, "Patch"));
     buildFolder_ = BuildFolderFor(project_);
     (void)platform::CreateFolder(buildFolder_);
-    const std::string base = platform::BaseName(project_.oldFileName);
+    const std::string base = platform::BaseName(OldFileName(project_));
     deltaPath_ = Work(base + ".pch");
     rebuiltPath_ = Work(base + ".tmp");
+    deltaArchivePath_ = rebuiltPath_;
     Log(" ");
     DeleteMatching(buildFolder_, "*.tmp", false);
     DeleteMatching(buildFolder_, "*.pch", false);
@@ -187,7 +220,7 @@ bool BuildPipeline::CheckInputFiles() {
 
 void BuildPipeline::LogTitle() {
     Log("Erstelle Patch von Version " + delta::VersionText(project_.oldFileName) + " auf Version " +
-        delta::VersionText(project_.newFileName) + " für Datei: " + platform::FileNamePart(project_.oldFileName));
+        delta::VersionText(project_.newFileName) + " für Datei: " + OldFileName(project_));
     Log(SeparatorLine());
     SetOverallProgress(10);
 }
@@ -233,8 +266,7 @@ bool BuildPipeline::VerifyDelta() {
 
 bool BuildPipeline::PackDelta() {
     SetOverallProgress(60);
-    // From here on base + ".tmp" is the delta archive.
-    if (!PackFile(rebuiltPath_, deltaPath_, true)) {
+    if (!PackFile(deltaArchivePath_, deltaPath_, true)) {
         frontEnd_.SetWaitCursor(true);
         Abort("*** Packen schlug fehl!!!!!");
         return false;
@@ -256,16 +288,16 @@ bool BuildPipeline::PackScript() {
         values.messages.push_back(project_.IsTextSelected(static_cast<int>(n)) ? project_.texts[n]
                                                                                 : std::string());
     // The writer puts every value on one line, so no text can start a key of its own.
-    const std::string scriptPath = Work(kScriptWork);
+    const std::string scriptPath = Work(kScriptTextWork);
     if (package::SavePatchScript(scriptPath, package::ComposePatchScript(values)) != platform::kOk)
         ShowBuilderMessage(frontEnd_, scriptPath + "\nDatei ließ sich nicht speichern!", platform::BoxIcon::Error);
-    const bool packed = PackFile(Work(kScriptArchive), scriptPath, false);
+    const bool packed = PackFile(Work(kScriptArchiveWork), scriptPath, false);
     frontEnd_.SetWaitCursor(true);
     if (!packed) {
         Abort("*** Packen schlug fehl!!!!!");
         return false;
     }
-    (void)platform::CopyFileTo(Work(kScriptArchive), scriptPath, true);
+    (void)platform::CopyFileTo(Work(kScriptArchiveWork), Work(kScriptArchiveCopyWork), true);
     return true;
 }
 
@@ -280,29 +312,25 @@ bool BuildPipeline::WriteImage() {
 
 void BuildPipeline::MeasureSizes() {
     scriptOffset_ = static_cast<std::uint32_t>(FileSize(Work(kImageWork)));
-    scriptLength_ = static_cast<std::uint32_t>(FileSize(Work(kScriptWork)));
+    scriptLength_ = static_cast<std::uint32_t>(FileSize(Work(kScriptArchiveCopyWork)));
     deltaSize_ = FileSize(deltaPath_);
-    packedSize_ = FileSize(rebuiltPath_);
+    packedSize_ = FileSize(deltaArchivePath_);
     oldSize_ = FileSize(project_.oldFileName);
     newSize_ = FileSize(project_.newFileName);
 }
 
-bool BuildPipeline::Assemble() {
-    (void)platform::RemoveFile(Work(kScriptArchive));
-    const bool scriptJoined = AppendFile(Work(kImageWork), Work(kScriptWork), Work(kScriptArchive));
-    const bool deltaJoined = AppendFile(Work(kScriptArchive), rebuiltPath_, Work(kImageWork));
-    // A piece that did not go in leaves a file that only looks like a patch
-    // program; it must not be stored as one.
-    if (!scriptJoined || !deltaJoined) {
-        frontEnd_.SetWaitCursor(true);
-        Abort("*** Patch Erstellung schlug fehl!!!!!");
-        return false;
-    }
-    WriteTrailer(Work(kImageWork));
-    // Not reported here; but a "Setup.exe" that this build did not make (one left
-    // standing at the start) is never taken for its patch program.
-    finishedProgram_ = platform::MoveFileTo(Work(kImageWork), Work(kPatchProgram));
-    return true;
+void BuildPipeline::Assemble() {
+    (void)platform::RemoveFile(Work(kImageAndScriptWork));
+    const bool scriptJoined = AppendFile(Work(kImageWork), Work(kScriptArchiveCopyWork), Work(kImageAndScriptWork));
+    const bool deltaJoined = AppendFile(Work(kImageAndScriptWork), deltaArchivePath_, Work(kProgramWork));
+    WriteTrailer(Work(kProgramWork));
+    // A piece that did not go in leaves a file that only looks like a patch program:
+    // it never becomes "Setup.exe" (the clean-up removes it), so the store step finds
+    // no program and says so. A failed rename is not reported here; but a "Setup.exe"
+    // that this build did not make (one left standing at the start) is never taken
+    // for its patch program.
+    if (scriptJoined && deltaJoined)
+        finishedProgram_ = platform::MoveFileTo(Work(kProgramWork), Work(kPatchProgram));
 }
 
 void BuildPipeline::LogSummary() {
@@ -319,24 +347,24 @@ void BuildPipeline::MoveToSaveLocation() {
     const std::string built = Work(kPatchProgram);
     const std::string target = SaveTargetFor(project_);
     // The build folder's "Setup.exe" is this build's only when the last rename made it
-    // (the trailer step deletes what it could not finish).
-    const bool haveProgram = finishedProgram_ == platform::kOk;
-    // A target that is the build folder's own "Setup.exe" (however spelled) stays;
-    // deleting it first would lose the patch program.
-    if (SameLocation(target, built)) {
-        stored_ = haveProgram;
-        return;
-    }
-    // Without a new program the one at the target is kept: nothing would replace it.
+    // (the trailer step deletes what it could not finish). Without it the one at the
+    // target is kept, nothing would replace it, and the store fails as a move that
+    // found nothing to move, also where the program would have stayed.
     platform::ErrorCode moved = finishedProgram_;
-    if (haveProgram) {
+    if (moved == platform::kOk) {
+        // A target that is the build folder's own "Setup.exe" (however spelled) stays;
+        // deleting it first would lose the patch program.
+        if (SameLocation(target, built)) {
+            stored_ = true;
+            return;
+        }
         (void)DeleteWithRetry(frontEnd_, target);
         moved = platform::MoveFileTo(built, target);
-    }
-    frontEnd_.SetWaitCursor(true);
-    if (moved == platform::kOk) {
-        stored_ = true;
-        return;
+        frontEnd_.SetWaitCursor(true);
+        if (moved == platform::kOk) {
+            stored_ = true;
+            return;
+        }
     }
     std::string reason;
     (void)SystemErrorText(moved, &reason);
@@ -422,7 +450,7 @@ bool BuildPipeline::CompareFiles(const std::string& first, const std::string& se
 
 bool BuildPipeline::PackFile(const std::string& archivePath, const std::string& filePath, bool withStatusLine) {
     if (withStatusLine) Log("Komprimiere Patch...");
-    (void)platform::RemoveFile(Work(kScriptArchive));
+    (void)platform::RemoveFile(Work(kScriptArchiveWork));
     (void)platform::SetAttributesNormal(archivePath);
     (void)platform::RemoveFile(archivePath);
     if (!library_.IsBound()) return false;

@@ -48,8 +48,11 @@ public:
     BuildPipeline(const BuildPipeline&) = delete;
     BuildPipeline& operator=(const BuildPipeline&) = delete;
 
-    // The whole build. A call while a build runs (the window keeps dispatching
-    // events) returns kAlreadyRunning at once.
+    // The whole build of a project document: its paths as WithPathsResolved takes them.
+    // A call while a build runs (the window keeps dispatching events) returns
+    // kAlreadyRunning at once.
+    BuildResult BuildPatch(const project::ProjectDocument& document);
+    // The build of a project whose paths stand as they are meant.
     BuildResult BuildPatch(const project::Project& project);
 
     bool IsRunning() const { return running_; }
@@ -84,7 +87,7 @@ private:
     bool PackScript();
     bool WriteImage();
     void MeasureSizes();
-    bool Assemble();
+    void Assemble();
     void LogSummary();
     void MoveToSaveLocation();
     void CleanUp();
@@ -105,8 +108,9 @@ private:
     // State of the running build.
     project::Project project_;
     std::string buildFolder_;
-    std::string deltaPath_;    // base + ".pch"
-    std::string rebuiltPath_;  // base + ".tmp": the rebuilt file, then the delta archive
+    std::string deltaPath_;         // base + ".pch": the delta
+    std::string rebuiltPath_;       // base + ".tmp": the new file rebuilt from the delta, until verified
+    std::string deltaArchivePath_;  // base + ".tmp" again, after the verification: the delta archive
     std::uint32_t oldChecksum_ = 0;
     std::uint32_t newChecksum_ = 0;
     std::uint32_t scriptOffset_ = 0;
@@ -122,5 +126,18 @@ private:
 
 // The separator line of the log: "------" thirty times.
 std::string SeparatorLine();
+
+// The rule for every path of a project (old file, new file, save path), in the window
+// and unattended alike: a relative one stands for a path beside the project file, so a
+// project can live in a repository and be built from anywhere. Rooted paths, empty
+// ones, a save path that starts with "<DEFAULT>" and every path of a project without
+// a file stay as they are; backslashes of a project written on Windows are separators.
+std::string ResolveProjectPath(const std::string& projectFile, const std::string& path);
+// The project with that rule applied to its three paths.
+project::Project WithPathsResolved(const project::Project& project, const std::string& projectFile);
+
+// The old file's name and extension, also when a project written on Windows names it
+// with backslashes: the title's name, and the build folder's name without the extension.
+std::string OldFileName(const project::Project& project);
 
 }  // namespace pipeline

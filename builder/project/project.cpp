@@ -20,25 +20,12 @@ constexpr const char* kBuiltInTexts[kStandardTextCount] = {
     "Ersetzen schlug fehl.",
 };
 
-std::string OneLine(const std::string& text) {
-    std::string out;
-    for (const char c : text) {
-        if (c == '\n')
-            out += "\\n";
-        else if (c == '\r')
-            out += "\\r";
-        else
-            out += c;
-    }
-    return out;
-}
-
 }  // namespace
 
 const std::vector<std::string>& StandardTexts() {
     static const std::vector<std::string> texts = [] {
         std::vector<std::string> list;
-        for (const char* text : kBuiltInTexts) list.push_back(OneLine(text));
+        for (const char* text : kBuiltInTexts) list.push_back(package::EscapeScriptValue(text));
         return list;
     }();
     return texts;

@@ -5,19 +5,23 @@
 #include <string>
 #include <vector>
 
+#include "package/script.h"  // the patch script's message count and path types
+
 namespace project {
 
 // One text per outcome of the patcher (0 = already new ... 10 = replace failed);
 // the project file, the patch script and the texts page all carry this many.
-constexpr int kStandardTextCount = 11;
+constexpr int kStandardTextCount = package::kMessageCount;
 
-// Path types: how the patcher finds the folder of the installed file.
-enum PathType : std::int32_t {
-    kPathFixed = 0,        // "festem Pfad": FIXPATH
-    kPathRegistry = 1,     // "Registry": the value named by REGPATH
-    kPathCommandLine = 2,  // "per Shell-Übergabe": the patch program's "path" switch
-    kPathUserChoice = 3,   // "per Benutzerauswahl": a folder dialog
-};
+// Path types: how the patcher finds the folder of the installed file. The project
+// stores the script's own numbers: kPathFixed "festem Pfad" (FIXPATH), kPathRegistry
+// "Registry" (the value named by REGPATH), kPathCommandLine "per Shell-Übergabe" (the
+// patch program's "path" switch), kPathUserChoice "per Benutzerauswahl" (a folder dialog).
+using package::PathType;
+using package::kPathFixed;
+using package::kPathRegistry;
+using package::kPathCommandLine;
+using package::kPathUserChoice;
 
 // The text that stands for the build folder in PATCHSAVEPATH and PATCHNAME.
 inline constexpr const char* kDefaultPlaceholder = "<DEFAULT>";

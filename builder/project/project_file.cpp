@@ -166,6 +166,12 @@ std::string ComposeProjectFile(const Project& project) {
 }
 
 bool SaveProjectFile(const std::string& path, const Project& project, const MessageFn& message) {
+    // A read-only project file is the user's word that it stays as it is; replacing it
+    // by a rename would not ask the file itself, so it is refused before anything is written.
+    if (platform::IsReadOnly(path)) {
+        if (message) message(path + "\nDatei ließ sich nicht speichern!", platform::BoxIcon::Error);
+        return false;
+    }
     const std::string bytes = ComposeProjectFile(project);
     // The new text goes into a sibling first, so a failed write never costs the old file.
     const std::string temp = platform::FolderPart(path) + "~" + platform::FileNamePart(path) + ".new";

@@ -20,8 +20,8 @@ inline constexpr const char* kProjectExtension = ".QzPatchStd";
 std::string ComposeProjectFile(const Project& project);
 
 // Writes the project to path; an existing file is replaced only once the new
-// text stands complete beside it. On failure shows path + "\nDatei ließ sich nicht
-// speichern!" and leaves an existing file untouched.
+// text stands complete beside it, and a read-only one not at all. On failure shows
+// path + "\nDatei ließ sich nicht speichern!" and leaves an existing file untouched.
 [[nodiscard]] bool SaveProjectFile(const std::string& path, const Project& project, const MessageFn& message);
 
 // Resets the project and reads it from path. Missing elements keep their reset

@@ -258,11 +258,21 @@ ErrorCode MoveFileTo(const std::string& from, const std::string& to) {
         return kOk;
     }
     if (errno == EEXIST) return FailWith(kErrAlreadyExists);
-    if (errno != EXDEV && errno != EPERM && errno != EOPNOTSUPP) return Fail();
+    // Kept apart: the existence check below sets errno of its own.
+    const int linkError = errno;
+    if (linkError != EXDEV && linkError != EPERM && linkError != EOPNOTSUPP) return Fail();
     if (Exists(to)) return FailWith(kErrAlreadyExists);
-    if (errno == EXDEV) {
+    if (linkError == EXDEV) {
+        // Another file system: copy, give the copy the file's mode (a program stays
+        // executable; a file system without modes keeps its own), then drop the original.
+        struct stat st {};
+        if (stat(from.c_str(), &st) != 0) return Fail();
         const ErrorCode e = CopyFileTo(from, to, false);
-        if (e != kOk) return e;
+        if (e != kOk) {
+            if (e != kErrFileExists && e != kErrAlreadyExists) ::unlink(to.c_str());
+            return FailWith(e);
+        }
+        (void)chmod(to.c_str(), st.st_mode & 07777);
         ::unlink(from.c_str());
         return kOk;
     }

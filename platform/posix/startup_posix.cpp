@@ -1,6 +1,9 @@
 // Program arguments on posix: argv as it is.
 #include "platform/startup.h"
 
+#include <clocale>
+#include <libintl.h>
+
 namespace platform {
 
 std::vector<std::string> CommandLineArguments(int argc, char** argv) {
@@ -10,5 +13,13 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv) {
 }
 
 void UseUtf8Console() {}
+
+void UseUserMessageLanguage() {
+    // An unknown or missing locale leaves the messages as they were.
+    (void)std::setlocale(LC_MESSAGES, "");
+    // The C library's catalogue would otherwise be converted to the character set of
+    // LC_CTYPE, which stays "C" and would turn every umlaut into '?'; the programs' texts are UTF-8.
+    (void)bind_textdomain_codeset("libc", "UTF-8");
+}
 
 }  // namespace platform

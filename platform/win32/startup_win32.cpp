@@ -20,4 +20,7 @@ std::vector<std::string> CommandLineArguments(int, char**) {
 
 void UseUtf8Console() { SetConsoleOutputCP(CP_UTF8); }
 
+// FormatMessage words its texts in the user's language already.
+void UseUserMessageLanguage() {}
+
 }  // namespace platform

@@ -1,7 +1,9 @@
 // The builder's command line and its start-up without a window: settings file, update folder, project paths.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "builder/app/command_line.h"
 #include "builder/app/console_front_end.h"
 #include "builder/app/startup.h"
+#include "platform/startup.h"
 #include "test_folder.h"
 
 namespace {
@@ -77,12 +80,18 @@ TEST_F(Startup, emptying_the_update_folder_keeps_names_without_a_dot_and_subfold
     app::EmptyUpdateFolder(dir_ + "/missing/");  // nothing there, nothing happens
 }
 
-TEST(ProjectPaths, relative_input_paths_are_taken_beside_the_project_file) {
-    EXPECT_EQ(app::ResolveBesideProject("/p/x.QzPatchStd", "alt/a.cfg"), "/p/alt/a.cfg");
-    EXPECT_EQ(app::ResolveBesideProject("/p/x.QzPatchStd", "/abs/a.cfg"), "/abs/a.cfg");
-    EXPECT_EQ(app::ResolveBesideProject("/p/x.QzPatchStd", ""), "");
-    EXPECT_EQ(app::ResolveBesideProject("x.QzPatchStd", "alt/a.cfg"), "alt/a.cfg");
-    EXPECT_EQ(app::ResolveBesideProject("/p/x.QzPatchStd", "C:\\Alt\\a.cfg"), "C:\\Alt\\a.cfg");
+TEST(MessageLanguage, TheUsersLanguageIsTakenForMessagesOnly) {
+    // C.UTF-8 is on every Linux machine; the German wording itself is checked end to end.
+    ASSERT_EQ(setenv("LC_ALL", "C.UTF-8", 1), 0);
+    platform::UseUserMessageLanguage();
+    const std::string messages = std::setlocale(LC_MESSAGES, nullptr);
+    const std::string numbers = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string characters = std::setlocale(LC_CTYPE, nullptr);
+    std::setlocale(LC_ALL, "C");
+    unsetenv("LC_ALL");
+    EXPECT_EQ(messages, "C.UTF-8");
+    EXPECT_EQ(numbers, "C");
+    EXPECT_EQ(characters, "C");
 }
 
 TEST(ConsoleFrontEnd, status_lines_go_out_at_once_and_ctrl_c_counts_once_as_the_cancel_key) {

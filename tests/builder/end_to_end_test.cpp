@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include "builder/project/project_file.h"
@@ -55,9 +56,16 @@ protected:
         ASSERT_TRUE(project::SaveProjectFile(projectFile_, p, nullptr));
     }
 
-    int Build(const std::string& extra) {
-        return RunCommand(Quote(program_ + "/QzPatchStd") + " " + Quote(projectFile_) + " -compile -quit" + extra,
-                   Path("build.out"), Path("build.err"));
+    // environment: assignments put before the command, as a shell takes them.
+    int Build(const std::string& extra, const std::string& environment = "") {
+        return RunCommand(environment + Quote(program_ + "/QzPatchStd") + " " + Quote(projectFile_) +
+                              " -compile -quit" + extra,
+                          Path("build.out"), Path("build.err"));
+    }
+    project::Project Loaded() {
+        project::Project p;
+        EXPECT_TRUE(project::LoadProjectFile(projectFile_, &p, nullptr));
+        return p;
     }
     std::string Installed() {
         const std::string folder = Path("installed");
@@ -134,6 +142,86 @@ TEST_F(EndToEnd, without_compile_or_with_an_unknown_target_nothing_is_built) {
         EXPECT_NE(ReadBytes(Path("build.err")), "");
         EXPECT_FALSE(platform::Exists(program_ + "/Patch"));
     }
+}
+
+bool StatOf(const std::string& path, struct stat* st) { return stat(path.c_str(), st) == 0; }
+
+TEST_F(EndToEnd, APatchProgramStoredOnAnotherFileSystemArrivesWholeAndExecutable) {
+    // /dev/shm is a memory file system on Linux, a device of its own.
+    struct stat shm {}, build {};
+    if (!StatOf("/dev/shm", &shm) || !S_ISDIR(shm.st_mode) || !StatOf(program_, &build) || shm.st_dev == build.st_dev)
+        GTEST_SKIP() << "no second file system beside the test folder";
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string out = std::string("/dev/shm/qz_builder_") + info->name() + "_" + std::to_string(getpid());
+    qztest::RemoveTree(out);
+    ASSERT_EQ(platform::CreateFolder(out), platform::kOk);
+    project::Project p = Loaded();
+    p.patchSavePath = out;
+    ASSERT_TRUE(project::SaveProjectFile(projectFile_, p, nullptr));
+
+    EXPECT_EQ(Build(" -target linux"), 0) << ReadBytes(Path("build.out")) << ReadBytes(Path("build.err"));
+    const std::string stored = out + "/Setup.exe";
+    struct stat st {};
+    ASSERT_TRUE(StatOf(stored, &st)) << ReadBytes(Path("build.out"));
+    EXPECT_EQ(st.st_mode & 0111, 0111u) << "the Linux patch program stays executable";
+    EXPECT_FALSE(platform::Exists(SetupExe())) << "moved, not copied";
+    const std::string folder = Installed();
+    EXPECT_EQ(RunCommand(Quote(stored) + " -path " + Quote(folder), Path("run.out"), Path("run.err")), 1)
+        << ReadBytes(Path("run.err"));
+    EXPECT_EQ(ReadBytes(folder + "/lager.cfg"), ReadBytes(Path("in/lager-neu.cfg")));
+    qztest::RemoveTree(out);
+}
+
+TEST_F(EndToEnd, AProjectWithRelativePathsBuildsBesideItselfFromAnyFolder) {
+    // The project and its files live together (say in a repository); the build starts elsewhere.
+    for (const char* folder : {"repo", "repo/alt", "repo/neu", "repo/dist", "elsewhere"})
+        ASSERT_EQ(platform::CreateFolder(Path(folder)), platform::kOk);
+    ASSERT_EQ(platform::CopyFileTo(Path("in/lager.cfg"), Path("repo/alt/lager.cfg"), true), platform::kOk);
+    ASSERT_EQ(platform::CopyFileTo(Path("in/lager-neu.cfg"), Path("repo/neu/lager.cfg"), true), platform::kOk);
+    project::Project p = Loaded();
+    p.oldFileName = "alt/lager.cfg";
+    p.newFileName = "neu\\lager.cfg";  // as a project written on Windows names it
+    p.patchSavePath = "dist";
+    projectFile_ = Path("repo/lager.QzPatchStd");
+    ASSERT_TRUE(project::SaveProjectFile(projectFile_, p, nullptr));
+
+    projectFile_ = "../repo/lager.QzPatchStd";
+    EXPECT_EQ(Build(" -target linux", "cd " + Quote(Path("elsewhere")) + " && "), 0)
+        << ReadBytes(Path("build.out")) << ReadBytes(Path("build.err"));
+    EXPECT_EQ(qztest::SortedNames(Path("repo/dist")), std::vector<std::string>{"Setup.exe"});
+    EXPECT_TRUE(qztest::SortedNames(Path("elsewhere")).empty());
+    EXPECT_EQ(ReadBytes(Path("repo/lager.QzPatchStd")), project::ComposeProjectFile(p)) << "the project is unchanged";
+}
+
+// A German locale for the child: the system's own, or one made for this test alone.
+// Empty when the machine cannot give one (no locale sources or no German messages).
+std::string GermanLocaleEnvironment(const std::string& privateFolder) {
+    if (!platform::Exists("/usr/share/locale/de/LC_MESSAGES/libc.mo")) return std::string();
+    if (std::system("locale -a 2>/dev/null | grep -qix 'de_DE.utf-\\?8'") == 0)
+        return "LANGUAGE= LC_ALL=de_DE.UTF-8 ";
+    if (!platform::Exists("/usr/share/i18n/locales/de_DE")) return std::string();
+    const std::string made = privateFolder + "/de_DE.UTF-8";
+    if (std::system(("localedef -i de_DE -f UTF-8 " + Quote(made) + " >/dev/null 2>&1").c_str()) != 0 &&
+        !platform::IsFolder(made))
+        return std::string();
+    return "LANGUAGE= LOCPATH=" + Quote(privateFolder) + " LC_ALL=de_DE.UTF-8 ";
+}
+
+TEST_F(EndToEnd, TheReasonOfAFailedStoreSpeaksTheUsersLanguage) {
+    ASSERT_EQ(platform::CreateFolder(Path("locale")), platform::kOk);
+    const std::string german = GermanLocaleEnvironment(Path("locale"));
+    if (german.empty()) GTEST_SKIP() << "no German locale and no way to make one";
+    project::Project p = Loaded();
+    p.patchSavePath = Path("no/such/folder");
+    ASSERT_TRUE(project::SaveProjectFile(projectFile_, p, nullptr));
+
+    EXPECT_EQ(Build(" -target linux", german), 1);
+    const std::string log = ReadBytes(Path("build.out"));
+    EXPECT_NE(log.find("*** Grund: \"Datei oder Verzeichnis nicht gefunden\n"), std::string::npos) << log;
+    // Numbers keep their form: the sizes are grouped with points, as in every locale.
+    EXPECT_NE(log.find(" neue Datei\n"), std::string::npos) << log;
+    EXPECT_EQ(Build(" -target linux", "LANGUAGE= LC_ALL=C "), 1);
+    EXPECT_NE(ReadBytes(Path("build.out")).find("*** Grund: \"No such file or directory\n"), std::string::npos);
 }
 
 }  // namespace

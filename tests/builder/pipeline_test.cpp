@@ -296,11 +296,6 @@ TEST_F(Pipeline, failures_after_the_checks_abort_and_clean_up) {
         {"image", nullptr, 999,
          {"Komprimiere Patch...", "*** Patch Erstellung schlug fehl!!!!!", "*** Abbruch!!!", "Aufräumen...",
           "Abgeschlossen"}},
-        // The script cannot be saved or packed, so it cannot be joined to the image:
-        // what is left would only look like a patch program.
-        {"joining", "t2.tmp", pipeline::kWindowsPatcherId,
-         {"Komprimiere Patch...", "*** Patch Erstellung schlug fehl!!!!!", "*** Abbruch!!!", "Aufräumen...",
-          "Abgeschlossen"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -321,10 +316,55 @@ TEST_F(Pipeline, failures_after_the_checks_abort_and_clean_up) {
         if (c.blocker != nullptr) left.erase(std::find(left.begin(), left.end(), c.blocker));
         EXPECT_TRUE(left.empty()) << ::testing::PrintToString(left);
     }
-    // Only the script that could not be saved was a message box.
-    ASSERT_EQ(frontEnd_.boxes.size(), 1u);
-    EXPECT_EQ(frontEnd_.boxes[0].text, BuildFolder() + "t2.tmp\nDatei ließ sich nicht speichern!");
-    EXPECT_EQ(frontEnd_.boxes[0].icon, platform::BoxIcon::Error);
+    EXPECT_TRUE(frontEnd_.boxes.empty());
+}
+
+TEST_F(Pipeline, AFailedJoinLogsTheSummaryAndAFailedStoreAndStoresNothing) {
+    // A folder where the script goes: the script cannot be saved, packed or joined to
+    // the image, so what is left would only look like a patch program.
+    ASSERT_EQ(platform::CreateFolder(Path("out")), platform::kOk);
+    const std::string separator(180, '-');
+    struct Case {
+        std::string savePath, name, target;
+    } cases[] = {
+        {"<DEFAULT>", "Setup.exe", BuildFolder() + "Setup.exe"},
+        {Path("out"), "Update.exe", Path("out") + "/Update.exe"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        qztest::RemoveTree(programFolder_ + "/Patch");
+        ASSERT_EQ(platform::CreateFolder(programFolder_ + "/Patch"), platform::kOk);
+        ASSERT_EQ(platform::CreateFolder(BuildFolder()), platform::kOk);
+        ASSERT_EQ(platform::CreateFolder(BuildFolder() + "t2.tmp"), platform::kOk);
+        WriteBytes(Path("out/Update.exe"), "previous");
+        project_.patchSavePath = c.savePath;
+        project_.patchName = c.name;
+        frontEnd_.boxes.clear();
+        BuildPipeline builder(frontEnd_, Settings());
+        EXPECT_EQ(builder.BuildPatch(project_), BuildResult::kFailed);
+
+        const std::vector<std::string> log = Log();
+        EXPECT_EQ(std::find(log.begin(), log.end(), "*** Abbruch!!!"), log.end()) << ::testing::PrintToString(log);
+        EXPECT_EQ(std::find(log.begin(), log.end(), "*** Patch Erstellung schlug fehl!!!!!"), log.end());
+        const auto summary = std::find(log.begin(), log.end(), "Komprimiere Patch...");
+        ASSERT_NE(summary, log.end());
+        ASSERT_GE(log.end() - summary, 12);
+        EXPECT_EQ(summary[1], separator);
+        EXPECT_TRUE(std::regex_match(summary[2], std::regex("[0-9.]+ alte Datei"))) << summary[2];
+        const std::vector<std::string> tail = Tail(log, 6);
+        EXPECT_EQ(tail[0], "*** Das Verschieben der Datei:'" + BuildFolder() + "Setup.exe'");
+        EXPECT_EQ(tail[1], "*** nach: '" + c.target + "' schlug fehl!");
+        EXPECT_EQ(tail[2].substr(0, 12), "*** Grund: \"");
+        EXPECT_EQ(tail[3], separator);
+        EXPECT_EQ(tail[4], "Aufräumen...");
+        EXPECT_EQ(tail[5], "Abgeschlossen");
+
+        EXPECT_EQ(qztest::SortedNames(BuildFolder()), std::vector<std::string>{"t2.tmp"}) << "no Setup.exe";
+        EXPECT_EQ(ReadBytes(Path("out/Update.exe")), "previous");
+        // The script that could not be saved was the only message box.
+        ASSERT_EQ(frontEnd_.boxes.size(), 1u);
+        EXPECT_EQ(frontEnd_.boxes[0].text, BuildFolder() + "t2.tmp\nDatei ließ sich nicht speichern!");
+    }
 }
 
 TEST_F(Pipeline, escape_confirmed_stops_at_the_next_check_and_declined_goes_on) {
@@ -421,6 +461,87 @@ TEST_F(Pipeline, the_patch_program_moves_to_its_save_location) {
     project_.patchName = "sub<DEFAULT>x.exe";
     BuildPipeline builder(frontEnd_, Settings());
     EXPECT_EQ(builder.SaveTargetFor(project_), BuildFolder() + "/sub" + BuildFolder() + "x.exe");
+}
+
+TEST_F(Pipeline, AnEmptySavePathPutsTheSeparatorBeforeThePatchName) {
+    // Not the folder the builder was started from.
+    BuildPipeline builder(frontEnd_, Settings());
+    project_.patchSavePath = "";
+    EXPECT_EQ(builder.SaveTargetFor(project_), std::string(1, platform::PathSeparator()) + "Setup.exe");
+    project_.patchName = "Update.exe";
+    EXPECT_EQ(builder.SaveTargetFor(project_), std::string(1, platform::PathSeparator()) + "Update.exe");
+}
+
+TEST(ProjectPaths, EveryRelativePathOfAProjectIsTakenBesideTheProjectFile) {
+    const struct {
+        std::string projectFile, path, resolved;
+    } cases[] = {
+        {"/p/x.QzPatchStd", "alt/a.cfg", "/p/alt/a.cfg"},
+        {"/p/x.QzPatchStd", "a.cfg", "/p/a.cfg"},
+        {"/p/x.QzPatchStd", "../neu/a.cfg", "/p/../neu/a.cfg"},
+        {"/p/x.QzPatchStd", "/abs/a.cfg", "/abs/a.cfg"},
+        {"/p/x.QzPatchStd", "", ""},
+        {"x.QzPatchStd", "alt/a.cfg", "alt/a.cfg"},
+        {"", "alt/a.cfg", "alt/a.cfg"},
+        // Written on Windows: a drive or a leading backslash is rooted, and the
+        // backslashes of a relative path are separators.
+        {"/p/x.QzPatchStd", "C:\\Alt\\a.cfg", "C:\\Alt\\a.cfg"},
+        {"/p/x.QzPatchStd", "d:a.cfg", "d:a.cfg"},
+        {"/p/x.QzPatchStd", "\\Alt\\a.cfg", "\\Alt\\a.cfg"},
+        {"/p/x.QzPatchStd", "alt\\a.cfg", std::string("/p/alt") + platform::PathSeparator() + "a.cfg"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(pipeline::ResolveProjectPath(c.projectFile, c.path), c.resolved) << c.projectFile << " + " << c.path;
+
+    project::Project p;
+    p.oldFileName = "alt/a.cfg";
+    p.newFileName = "/abs/neu.cfg";
+    p.patchSavePath = "dist";
+    p.fileName = "a.cfg";
+    p.patchName = "sub/Update.exe";
+    project::Project resolved = pipeline::WithPathsResolved(p, "/p/x.QzPatchStd");
+    EXPECT_EQ(resolved.oldFileName, "/p/alt/a.cfg");
+    EXPECT_EQ(resolved.newFileName, "/abs/neu.cfg");
+    EXPECT_EQ(resolved.patchSavePath, "/p/dist");
+    EXPECT_EQ(resolved.fileName, "a.cfg") << "the installed name is no path of this machine";
+    EXPECT_EQ(resolved.patchName, "sub/Update.exe") << "the name goes behind the save path";
+    for (const char* placeholder : {"<DEFAULT>", "<default>\\sub", ""}) {
+        p.patchSavePath = placeholder;
+        EXPECT_EQ(pipeline::WithPathsResolved(p, "/p/x.QzPatchStd").patchSavePath, placeholder);
+    }
+    p.patchSavePath = "dist";
+    EXPECT_EQ(pipeline::WithPathsResolved(p, "").oldFileName, "alt/a.cfg") << "a project without a file";
+}
+
+TEST_F(Pipeline, ADocumentBuildsFromPathsBesideItsProjectFile) {
+    ASSERT_EQ(platform::CreateFolder(Path("dist")), platform::kOk);
+    project::ProjectDocument document;
+    document.Data() = project_;
+    document.Data().oldFileName = "in/tool.cfg";
+    document.Data().newFileName = "in\\new-tool.cfg";
+    document.Data().patchSavePath = "dist";
+    document.SetPath(Path("tool.QzPatchStd"));
+    BuildPipeline builder(frontEnd_, Settings());
+    ASSERT_EQ(builder.BuildPatch(document), BuildResult::kStored) << ::testing::PrintToString(frontEnd_.lines);
+    EXPECT_EQ(ReadBytes(Path("dist/Setup.exe")).substr(0, kImage.size()), kImage);
+    EXPECT_EQ(document.Data().patchSavePath, "dist") << "the document keeps its own text";
+}
+
+TEST_F(Pipeline, AProjectWrittenOnWindowsGetsTheBuildFolderOfItsBaseName) {
+    project_.oldFileName = "C:\\Alt\\tool.exe";
+    BuildPipeline builder(frontEnd_, Settings());
+    EXPECT_EQ(builder.BuildFolderFor(project_), programFolder_ + "/Patch/tool/");
+    EXPECT_EQ(builder.BuildPatch(project_), BuildResult::kFailed);
+    EXPECT_EQ(Log(), std::vector<std::string>{"Alte Datei C:\\Alt\\tool.exe nicht gefunden!"});
+    EXPECT_EQ(qztest::SortedNames(programFolder_ + "/Patch"), std::vector<std::string>{"tool"});
+
+    // The title names the file without its folder.
+    project::ProjectDocument document;
+    document.Data() = project_;
+    document.Data().oldFileName = "in\\tool.cfg";
+    document.SetPath(Path("tool.QzPatchStd"));
+    ASSERT_EQ(builder.BuildPatch(document), BuildResult::kStored);
+    EXPECT_EQ(Log()[0], "Erstelle Patch von Version >Keine< auf Version >Keine< für Datei: tool.cfg");
 }
 
 TEST_F(Pipeline, a_failed_move_is_logged_with_its_reason_and_the_build_fails) {

@@ -169,6 +169,21 @@ TEST_F(ProjectFile, a_file_that_cannot_be_created_is_reported_and_nothing_is_lef
     EXPECT_TRUE(qztest::SortedNames(dir_).empty());
 }
 
+TEST_F(ProjectFile, ReadOnlyFileIsRefusedWithTheSaveMessageAndStaysUnchanged) {
+    const std::string path = Path("p.QzPatchStd");
+    qztest::WriteBytes(path, "kept content");
+    ASSERT_EQ(platform::SetReadOnly(path, true), platform::kOk);
+    Project p;
+    p.fileName = "tool.exe";
+    EXPECT_FALSE(project::SaveProjectFile(path, p, Recorder()));
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0].text, path + "\nDatei ließ sich nicht speichern!");
+    EXPECT_EQ(messages_[0].icon, platform::BoxIcon::Error);
+    EXPECT_EQ(qztest::ReadBytes(path), "kept content");
+    EXPECT_TRUE(platform::IsReadOnly(path));
+    EXPECT_EQ(qztest::SortedNames(dir_), std::vector<std::string>{"p.QzPatchStd"}) << "no work file is left";
+}
+
 TEST_F(ProjectFile, look_up_searches_forward_so_an_early_patchname_is_not_found) {
     const Project p = LoadText(Wrap("<PATCHNAME>Early.exe</PATCHNAME>\r\n<FILENAME>tool.exe</FILENAME>\r\n"
                                     "<INSTALLDIR>C:\\x</INSTALLDIR>\r\n"));
