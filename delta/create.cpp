@@ -29,6 +29,7 @@
 #include "delta/engine.h"
 #include "delta/fingerprint.h"
 #include "delta/format.h"
+#include "platform/little_endian.h"
 
 namespace delta {
 
@@ -686,8 +687,8 @@ public:
         if (!FlushLiterals()) return false;
         std::uint8_t op[kCopyOpSize];
         op[0] = OP_COPY;
-        PutLe32(op + 1, offset);
-        PutLe32(op + 5, static_cast<std::uint32_t>(length));
+        platform::StoreLe32(op + 1, offset);
+        platform::StoreLe32(op + 5, static_cast<std::uint32_t>(length));
         return sink_.Write(op, sizeof op) >= 0;
     }
 
@@ -772,8 +773,8 @@ int CreateDeltaUnguarded(ProgressBar* bar, ChunkedFile& source, ChunkedFile& tar
     if (!index.Build()) return -1;
 
     std::uint8_t header[kHeaderSize];
-    PutLe32(header, index.SourceFingerprint());
-    PutLe32(header + 4, static_cast<std::uint32_t>(srcSize));
+    platform::StoreLe32(header, index.SourceFingerprint());
+    platform::StoreLe32(header + 4, static_cast<std::uint32_t>(srcSize));
     if (sink.Write(header, sizeof header) < 0) return -1;
 
     OpWriter ops(sink);

@@ -48,16 +48,4 @@ constexpr std::size_t kLoadChunkSize = 8192;
 // summed in 32 bits before reducing.
 constexpr std::uint32_t kFingerprintModulus = 65521;
 
-inline void PutLe32(std::uint8_t* out, std::uint32_t v) {
-    out[0] = static_cast<std::uint8_t>(v);
-    out[1] = static_cast<std::uint8_t>(v >> 8);
-    out[2] = static_cast<std::uint8_t>(v >> 16);
-    out[3] = static_cast<std::uint8_t>(v >> 24);
-}
-
-inline std::uint32_t GetLe32(const std::uint8_t* in) {
-    return static_cast<std::uint32_t>(in[0]) | static_cast<std::uint32_t>(in[1]) << 8 |
-           static_cast<std::uint32_t>(in[2]) << 16 | static_cast<std::uint32_t>(in[3]) << 24;
-}
-
 }  // namespace delta

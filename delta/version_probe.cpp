@@ -1,11 +1,13 @@
 // PE version resources and type-library headers, read field by field with every offset checked.
 #include "delta/version_probe.h"
 
-#include "delta/byte_cursor.h"
+#include "platform/byte_cursor.h"
 
 namespace delta {
 
 namespace {
+
+using platform::ByteCursor;
 
 constexpr std::uint16_t kDosMagic = 0x5A4D;        // "MZ"
 constexpr std::uint32_t kPeSignature = 0x00004550;  // "PE\0\0"

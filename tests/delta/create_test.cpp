@@ -3,6 +3,7 @@
 
 #include "delta/block_index.h"
 #include "delta/fingerprint.h"
+#include "platform/little_endian.h"
 #include "reference_create.h"
 #include "test_util.h"
 
@@ -251,8 +252,8 @@ TEST(CreateDelta, header_fingerprint_of_a_source_of_more_than_a_million_blocks) 
     source.resize(source.size() + 7, 0xFE);  // and a partial last block
     const Bytes d = Create(source, B("tiny"));
     ASSERT_GE(d.size(), 8u);
-    EXPECT_EQ(delta::GetLe32(d.data()), delta::ComputeFingerprint(0, source.data(), source.size()));
-    EXPECT_EQ(delta::GetLe32(d.data() + 4), source.size());
+    EXPECT_EQ(platform::LoadLe32(d.data()), delta::ComputeFingerprint(0, source.data(), source.size()));
+    EXPECT_EQ(platform::LoadLe32(d.data() + 4), source.size());
 }
 
 TEST(BlockFingerprint16, equals_the_byte_by_byte_sums) {
