@@ -34,8 +34,6 @@ constexpr std::uint64_t kMaxFileSize = 0xFFFFFFFFu;
 
 // Creation: the old file is cut into blocks of this size (a smaller request is raised to it).
 constexpr std::size_t kMinBlockSize = 16;
-// Bucket of a fingerprint: (fingerprint * multiplier mod 2^32) >> (32 - HashBits).
-constexpr std::uint32_t kHashMultiplier = 0x9E370001u;
 // A match longer than this many blocks ends the search for a better one.
 constexpr std::size_t kLongMatchBlocks = 8;
 

@@ -5,6 +5,7 @@
 #include "delta/fingerprint.h"
 #include "platform/little_endian.h"
 #include "reference_create.h"
+#include "reference_fingerprint.h"
 #include "test_util.h"
 
 namespace {
@@ -270,7 +271,7 @@ TEST(BlockFingerprint16, equals_the_byte_by_byte_sums) {
     const Bytes r = RandomBytes(4096 + 15, 23);
     for (std::size_t i = 0; i + 16 <= r.size(); ++i) blocks.emplace_back(r.begin() + i, r.begin() + i + 16);
     for (const Bytes& b : blocks) {
-        EXPECT_EQ(delta::BlockFingerprint16(b.data()), delta::Fingerprint16(b.data()));
+        EXPECT_EQ(delta::BlockFingerprint16(b.data()), delta_test::Fingerprint16(b.data()));
         EXPECT_EQ(delta::BlockFingerprint16(b.data()), delta::ComputeFingerprint(0, b.data(), 16));
     }
 }
