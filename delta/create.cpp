@@ -103,10 +103,6 @@ private:
     std::uint32_t s2_ = 0;
 };
 
-}  // namespace
-
-namespace {
-
 int CreateDeltaUnguarded(ProgressBar* bar, ChunkedFile& source, ChunkedFile& target, std::size_t blockSize,
                          const DeltaSink& sink) {
     if (!source.IsSingleChunk() || !target.IsSingleChunk()) return -1;
