@@ -4,6 +4,7 @@
 #include "delta/engine.h"
 #include "delta/fingerprint.h"
 #include "delta/format.h"
+#include "platform/little_endian.h"
 
 namespace delta {
 
@@ -60,7 +61,7 @@ bool RunOps(ProgressBar* bar, ChunkedFile& oldFile, const std::uint8_t* in, cons
             in += kInsertHeaderSize + count;
         } else if (in[0] == OP_COPY) {
             if (left < kCopyOpSize) return false;
-            if (!CopyFromOld(oldFile, GetLe32(in + 1), GetLe32(in + 5), sink)) return false;
+            if (!CopyFromOld(oldFile, platform::LoadLe32(in + 1), platform::LoadLe32(in + 5), sink)) return false;
             in += kCopyOpSize;
         } else {
             return false;
@@ -76,7 +77,7 @@ int ApplyDelta(ProgressBar* bar, ChunkedFile& oldFile, ChunkedFile& deltaFile, c
     std::size_t size = 0;
     if (!deltaFile.FirstChunk(&data, &size) || size < kHeaderSize) return -1;
     const std::uint32_t fingerprint = FileFingerprint(oldFile);
-    if (fingerprint != GetLe32(data) || oldFile.TotalSize() != GetLe32(data + 4)) return -1;
+    if (fingerprint != platform::LoadLe32(data) || oldFile.TotalSize() != platform::LoadLe32(data + 4)) return -1;
 
     if (!RunOps(bar, oldFile, data + kHeaderSize, data + size, sink)) return -1;
     while (deltaFile.NextChunk(&data, &size)) {

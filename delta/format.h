@@ -34,8 +34,6 @@ constexpr std::uint64_t kMaxFileSize = 0xFFFFFFFFu;
 
 // Creation: the old file is cut into blocks of this size (a smaller request is raised to it).
 constexpr std::size_t kMinBlockSize = 16;
-// Bucket of a fingerprint: (fingerprint * multiplier mod 2^32) >> (32 - HashBits).
-constexpr std::uint32_t kHashMultiplier = 0x9E370001u;
 // A match longer than this many blocks ends the search for a better one.
 constexpr std::size_t kLongMatchBlocks = 8;
 
@@ -47,17 +45,5 @@ constexpr std::size_t kLoadChunkSize = 8192;
 // Adler sums are taken modulo this prime; 5552 bytes is the longest run that can be
 // summed in 32 bits before reducing.
 constexpr std::uint32_t kFingerprintModulus = 65521;
-
-inline void PutLe32(std::uint8_t* out, std::uint32_t v) {
-    out[0] = static_cast<std::uint8_t>(v);
-    out[1] = static_cast<std::uint8_t>(v >> 8);
-    out[2] = static_cast<std::uint8_t>(v >> 16);
-    out[3] = static_cast<std::uint8_t>(v >> 24);
-}
-
-inline std::uint32_t GetLe32(const std::uint8_t* in) {
-    return static_cast<std::uint32_t>(in[0]) | static_cast<std::uint32_t>(in[1]) << 8 |
-           static_cast<std::uint32_t>(in[2]) << 16 | static_cast<std::uint32_t>(in[3]) << 24;
-}
 
 }  // namespace delta

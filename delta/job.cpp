@@ -13,9 +13,13 @@ namespace {
 
 // The output file behind a DeltaSink. Bytes are gathered and written in large
 // pieces; a write that does not store everything makes the sink fail from then on.
+// The buffer is taken without exceptions (the patcher is built without them): when it
+// cannot be had, the sink is not Ready() and the job fails.
 class FileSink {
 public:
-    explicit FileSink(platform::File& file) : file_(file), buffer_(new std::uint8_t[kBufferSize]) {}
+    explicit FileSink(platform::File& file) : file_(file), buffer_(new (std::nothrow) std::uint8_t[kBufferSize]) {}
+
+    bool Ready() const { return buffer_ != nullptr; }
 
     DeltaSink Sink() { return DeltaSink{&FileSink::WriteThunk, this}; }
 
@@ -78,8 +82,10 @@ int RunJob(int mode, ProgressBar* bar, const std::string& first, const std::stri
 
     const int failed = mode == kModeCreate ? kDeltaCreateFailed : kDeltaApplyFailed;
     int result = kDeltaOk;
-    try {
-        FileSink sink(out);
+    FileSink sink(out);
+    if (!sink.Ready()) {
+        result = failed;  // no room even for the output buffer
+    } else {
         if (mode == kModeCreate) {
             if (create(bar, firstFile, secondFile, kMinBlockSize, sink.Sink()) != 0) result = failed;
         } else {
@@ -87,8 +93,6 @@ int RunJob(int mode, ProgressBar* bar, const std::string& first, const std::stri
         }
         // What was produced stays in the file on the failure paths as well.
         if (!sink.Flush()) result = failed;
-    } catch (const std::bad_alloc&) {
-        result = failed;  // no room even for the output buffer
     }
     out.Close();
     return result;

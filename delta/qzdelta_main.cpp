@@ -1,6 +1,4 @@
 // qzdelta: makes a delta between two files and applies one, from the command line.
-#include <unistd.h>  // isatty (also provided by the Windows C runtime)
-
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -8,6 +6,7 @@
 #include "delta/delta.h"
 #include "platform/file.h"
 #include "platform/startup.h"
+#include "platform/terminal.h"
 
 namespace {
 
@@ -73,7 +72,7 @@ bool IsHelp(const std::string& a) {
 int Run(int mode, const std::string& first, const std::string& second, const std::string& output) {
     const std::string work = output + ".qzdelta-work";
     TerminalBar terminalBar;
-    delta::ProgressBar* bar = isatty(2) ? &terminalBar : nullptr;
+    delta::ProgressBar* bar = platform::IsTerminal(platform::StandardStream::kError) ? &terminalBar : nullptr;
     int result = delta::RunDeltaJob(mode, bar, first, second, work);
     terminalBar.Finish();
     if (result == delta::kDeltaOk) {

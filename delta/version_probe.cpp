@@ -1,11 +1,13 @@
 // PE version resources and type-library headers, read field by field with every offset checked.
 #include "delta/version_probe.h"
 
-#include "delta/byte_cursor.h"
+#include "platform/byte_cursor.h"
 
 namespace delta {
 
 namespace {
+
+using platform::ByteCursor;
 
 constexpr std::uint16_t kDosMagic = 0x5A4D;        // "MZ"
 constexpr std::uint32_t kPeSignature = 0x00004550;  // "PE\0\0"
@@ -14,7 +16,17 @@ constexpr std::uint16_t kPe32PlusMagic = 0x20B;
 constexpr std::uint32_t kResourceDirectoryIndex = 2;
 constexpr std::uint32_t kRtVersion = 16;
 constexpr std::uint32_t kVersionInfoId = 1;
+// A type library travels in an image as resource "TYPELIB" 1, where the system's
+// type-library loader looks for it.
+constexpr char kTypeLibResourceType[] = "TYPELIB";
+constexpr std::uint32_t kTypeLibResourceId = 1;
 constexpr std::uint32_t kSubdirectoryBit = 0x80000000u;
+constexpr std::uint32_t kNamedEntryBit = 0x80000000u;
+// Language ids the lookup tries after the neutral one and the caller's.
+constexpr std::uint32_t kLanguageNeutral = 0x0000;
+constexpr std::uint32_t kLanguageEnglishUs = 0x0409;
+constexpr std::uint32_t kLanguageUserDefault = 0x0400;
+constexpr std::uint32_t kLanguageSystemDefault = 0x0800;
 constexpr std::uint32_t kFixedInfoSignature = 0xFEEF04BDu;
 constexpr std::size_t kFixedInfoSize = 52;
 constexpr std::size_t kSectionHeaderSize = 40;
@@ -142,6 +154,100 @@ bool ReadDirectory(PeImage& image, std::uint32_t resourceRva, std::uint32_t at, 
     return e.ok();
 }
 
+// Whether a directory entry is named `name` (an ASCII text, compared without regard to
+// case, as the system compares resource names).
+bool EntryIsNamed(PeImage& image, std::uint32_t resourceRva, const DirectoryEntry& entry, const char* name) {
+    if (!(entry.name & kNamedEntryBit)) return false;
+    const std::uint64_t rva = std::uint64_t{resourceRva} + (entry.name & ~kNamedEntryBit);
+    std::size_t length = 0;
+    while (name[length]) ++length;
+    std::vector<std::uint8_t> text;
+    if (rva > 0xFFFFFFFFu || !image.Read(static_cast<std::uint32_t>(rva), 2 + 2 * length, &text)) return false;
+    ByteCursor t(text.data(), text.size());
+    if (t.U16() != length) return false;
+    for (std::size_t i = 0; i < length; ++i) {
+        std::uint16_t c = t.U16();
+        if (c >= 'a' && c <= 'z') c = static_cast<std::uint16_t>(c - 'a' + 'A');
+        char want = name[i];
+        if (want >= 'a' && want <= 'z') want = static_cast<char>(want - 'a' + 'A');
+        if (c != static_cast<unsigned char>(want)) return false;
+    }
+    return t.ok();
+}
+
+const DirectoryEntry* EntryWithId(const std::vector<DirectoryEntry>& entries, std::uint32_t id) {
+    for (const DirectoryEntry& e : entries)
+        if (!(e.name & kNamedEntryBit) && e.name == id) return &e;
+    return nullptr;
+}
+
+// The language the system's resource lookup takes when asked for the neutral language:
+// neutral, the caller's language, English (US), the user default (neutral with the
+// default sublanguage), any other language (the first in the directory), and last
+// the system default.
+const DirectoryEntry* PickLanguage(const std::vector<DirectoryEntry>& languages, std::uint16_t preferred) {
+    const std::uint32_t order[] = {kLanguageNeutral, preferred, kLanguageEnglishUs, kLanguageUserDefault};
+    for (std::size_t i = 0; i < sizeof order / sizeof order[0]; ++i) {
+        if (i == 1 && preferred == kLanguageNeutral) continue;
+        if (const DirectoryEntry* e = EntryWithId(languages, order[i])) return e;
+    }
+    for (const DirectoryEntry& e : languages)
+        if (e.name != kLanguageSystemDefault) return &e;
+    return EntryWithId(languages, kLanguageSystemDefault);
+}
+
+struct ResourceData {
+    std::uint32_t rva = 0;
+    std::uint32_t size = 0;
+};
+
+// The data of resource `id` of a type given by its id or, when typeName is set, its
+// name, in the language PickLanguage takes. False when the image has no such resource.
+bool FindResourceData(PeImage& image, std::uint32_t resourceRva, std::uint32_t typeId, const char* typeName,
+                      std::uint32_t id, std::uint16_t preferredLanguage, ResourceData* out) {
+    std::vector<DirectoryEntry> entries;
+    if (!ReadDirectory(image, resourceRva, 0, &entries)) return false;
+    const DirectoryEntry* type = nullptr;
+    for (const DirectoryEntry& e : entries) {
+        if (typeName ? EntryIsNamed(image, resourceRva, e, typeName) : !(e.name & kNamedEntryBit) && e.name == typeId) {
+            type = &e;
+            break;
+        }
+    }
+    if (!type || !(type->target & kSubdirectoryBit)) return false;
+    const std::uint32_t typeTable = type->target & ~kSubdirectoryBit;
+    if (!ReadDirectory(image, resourceRva, typeTable, &entries)) return false;
+    const DirectoryEntry* name = EntryWithId(entries, id);
+    if (!name || !(name->target & kSubdirectoryBit)) return false;
+    const std::uint32_t nameTable = name->target & ~kSubdirectoryBit;
+    if (!ReadDirectory(image, resourceRva, nameTable, &entries)) return false;
+    const DirectoryEntry* language = PickLanguage(entries, preferredLanguage);
+    if (!language || (language->target & kSubdirectoryBit)) return false;
+
+    std::vector<std::uint8_t> dataEntry;
+    const std::uint64_t dataEntryRva = std::uint64_t{resourceRva} + language->target;
+    if (dataEntryRva > 0xFFFFFFFFu || !image.Read(static_cast<std::uint32_t>(dataEntryRva), 16, &dataEntry))
+        return false;
+    ByteCursor de(dataEntry.data(), dataEntry.size());
+    out->rva = de.U32();
+    out->size = de.U32();
+    return de.ok();
+}
+
+// Major and minor version from the header of a type library in MSFT format.
+bool ReadMsftVersion(ByteSource& file, std::uint16_t* major, std::uint16_t* minor) {
+    std::vector<std::uint8_t> header;
+    if (!file.ReadAt(0, kTypeLibVersionOffset + 4, &header)) return false;
+    ByteCursor h(header.data(), header.size());
+    if (h.U32() != kTypeLibMagic) return false;
+    h.Seek(kTypeLibVersionOffset);
+    const std::uint32_t version = h.U32();  // major in the low word, minor in the high word
+    if (!h.ok()) return false;
+    *major = static_cast<std::uint16_t>(version & 0xFFFF);
+    *minor = static_cast<std::uint16_t>(version >> 16);
+    return true;
+}
+
 }  // namespace
 
 bool MemoryByteSource::ReadAt(std::uint64_t offset, std::size_t n, std::vector<std::uint8_t>* out) {
@@ -150,34 +256,17 @@ bool MemoryByteSource::ReadAt(std::uint64_t offset, std::size_t n, std::vector<s
     return true;
 }
 
-PeVersion ReadPeVersion(ByteSource& source, std::uint32_t* ms, std::uint32_t* ls) {
+PeVersion ReadPeVersion(ByteSource& source, std::uint32_t* ms, std::uint32_t* ls, std::uint16_t preferredLanguage) {
     PeImage image(source);
     std::uint32_t resourceRva = 0;
     if (!image.Open(&resourceRva)) return PeVersion::kNoResource;
 
-    // Type, then name (VS_VERSION_INFO, id 1, or else the first), then the first language.
-    std::vector<DirectoryEntry> entries;
-    if (!ReadDirectory(image, resourceRva, 0, &entries)) return PeVersion::kNoResource;
-    const DirectoryEntry* type = nullptr;
-    for (const DirectoryEntry& e : entries)
-        if (e.name == kRtVersion) type = &e;
-    if (!type || !(type->target & kSubdirectoryBit)) return PeVersion::kNoResource;
-    if (!ReadDirectory(image, resourceRva, type->target & ~kSubdirectoryBit, &entries)) return PeVersion::kNoResource;
-    DirectoryEntry name = entries.front();
-    for (const DirectoryEntry& e : entries)
-        if (e.name == kVersionInfoId) name = e;
-    if (!(name.target & kSubdirectoryBit)) return PeVersion::kNoResource;
-    if (!ReadDirectory(image, resourceRva, name.target & ~kSubdirectoryBit, &entries)) return PeVersion::kNoResource;
-    const DirectoryEntry language = entries.front();
-    if (language.target & kSubdirectoryBit) return PeVersion::kNoResource;
-
-    std::vector<std::uint8_t> dataEntry;
-    const std::uint64_t dataEntryRva = std::uint64_t{resourceRva} + language.target;
-    if (dataEntryRva > 0xFFFFFFFFu || !image.Read(static_cast<std::uint32_t>(dataEntryRva), 16, &dataEntry))
+    // VS_VERSION_INFO (id 1) only, as the system's version functions read it.
+    ResourceData data;
+    if (!FindResourceData(image, resourceRva, kRtVersion, nullptr, kVersionInfoId, preferredLanguage, &data))
         return PeVersion::kNoResource;
-    ByteCursor de(dataEntry.data(), dataEntry.size());
-    const std::uint32_t dataRva = de.U32();
-    const std::uint32_t dataSize = de.U32();
+    const std::uint32_t dataRva = data.rva;
+    const std::uint32_t dataSize = data.size;
     if (dataSize == 0) return PeVersion::kNoResource;
 
     // VS_VERSIONINFO: wLength, wValueLength, wType, the key in UTF-16 up to its zero,
@@ -204,17 +293,19 @@ PeVersion ReadPeVersion(ByteSource& source, std::uint32_t* ms, std::uint32_t* ls
     return PeVersion::kFound;
 }
 
-bool ReadTypeLibVersion(ByteSource& file, std::uint16_t* major, std::uint16_t* minor) {
+bool ReadTypeLibVersion(ByteSource& file, std::uint16_t* major, std::uint16_t* minor, std::uint16_t preferredLanguage) {
+    if (ReadMsftVersion(file, major, minor)) return true;
+    // An image that carries the type library as a resource.
+    PeImage image(file);
+    std::uint32_t resourceRva = 0;
+    ResourceData data;
+    if (!image.Open(&resourceRva) ||
+        !FindResourceData(image, resourceRva, 0, kTypeLibResourceType, kTypeLibResourceId, preferredLanguage, &data))
+        return false;
     std::vector<std::uint8_t> header;
-    if (!file.ReadAt(0, kTypeLibVersionOffset + 4, &header)) return false;
-    ByteCursor h(header.data(), header.size());
-    if (h.U32() != kTypeLibMagic) return false;
-    h.Seek(kTypeLibVersionOffset);
-    const std::uint32_t version = h.U32();  // major in the low word, minor in the high word
-    if (!h.ok()) return false;
-    *major = static_cast<std::uint16_t>(version & 0xFFFF);
-    *minor = static_cast<std::uint16_t>(version >> 16);
-    return true;
+    if (data.size < kTypeLibVersionOffset + 4 || !image.Read(data.rva, kTypeLibVersionOffset + 4, &header)) return false;
+    MemoryByteSource embedded(header.data(), header.size());
+    return ReadMsftVersion(embedded, major, minor);
 }
 
 }  // namespace delta

@@ -32,11 +32,20 @@ enum class PeVersion {
     kFound,
 };
 
-// The file version words of VS_FIXEDFILEINFO in a 32- or 64-bit PE image.
-PeVersion ReadPeVersion(ByteSource& image, std::uint32_t* ms, std::uint32_t* ls);
+// Both readers take a resource in the language the system's lookup picks for the
+// neutral language: neutral, then preferredLanguage (the caller's, when not 0),
+// English (US), the user default (0x0400), the first other language, the system
+// default (0x0800).
 
-// Major and minor version of a type library in MSFT format; false for anything else.
-bool ReadTypeLibVersion(ByteSource& file, std::uint16_t* major, std::uint16_t* minor);
+// The file version words of VS_FIXEDFILEINFO in a 32- or 64-bit PE image, from the
+// version resource VS_VERSION_INFO (id 1) only, as the system's version functions read it.
+PeVersion ReadPeVersion(ByteSource& image, std::uint32_t* ms, std::uint32_t* ls, std::uint16_t preferredLanguage = 0);
+
+// Major and minor version of a type library in MSFT format, on its own or as resource
+// "TYPELIB" 1 of a PE image (as the system's type-library loader finds it); false for
+// anything else.
+bool ReadTypeLibVersion(ByteSource& file, std::uint16_t* major, std::uint16_t* minor,
+                        std::uint16_t preferredLanguage = 0);
 
 // The dotted text of a version with up to two trailing ".0" parts removed: 1.2.0.0 -> "1.2".
 std::string FormatVersionText(std::uint32_t ms, std::uint32_t ls);

@@ -60,6 +60,8 @@ struct PatchScriptValues {
     std::vector<std::string> messages;
 };
 
+// Writing: the builder's half (qz_package).
+
 // A value as it goes onto its line: LF -> "\n", CR -> "\r"; nothing else changes.
 std::string EscapeScriptValue(const std::string& text);
 
@@ -68,6 +70,8 @@ std::string ComposePatchScript(const PatchScriptValues& values);
 
 // Saves the bytes in one write: an existing file is deleted first, then created anew.
 [[nodiscard]] platform::ErrorCode SavePatchScript(const std::string& path, const std::string& bytes);
+
+// Reading: the patcher's half (qz_package_read), which the writing half builds on.
 
 // The key of message N: "msg" and N in decimal.
 std::string MessageKey(int n);

@@ -39,6 +39,8 @@ struct PackageTrailer {
     std::uint32_t DeltaOffset() const { return scriptOffset + scriptLength; }
 };
 
+// Writing: the builder's half (qz_package).
+
 // The two steps of writing a trailer: the values, then the reserved word and marker.
 // A file holding the values but not yet the marker is not a patch program.
 std::array<unsigned char, kTrailerValuesSize> EncodeTrailerValues(std::uint32_t scriptOffset,
@@ -49,6 +51,8 @@ std::array<unsigned char, kTrailerSize> EncodePackageTrailer(const PackageTraile
 
 // Appends the 25 trailer bytes to an existing file.
 [[nodiscard]] platform::ErrorCode AppendPackageTrailer(const std::string& path, const PackageTrailer& trailer);
+
+// Reading: the patcher's half (qz_package_read).
 
 enum class TrailerResult {
     kOk,

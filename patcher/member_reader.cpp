@@ -7,7 +7,7 @@
 
 #include <zlib.h>
 
-#include "package/byte_cursor.h"
+#include "platform/byte_cursor.h"
 
 namespace patcher {
 
@@ -141,13 +141,13 @@ MemberResult ReadMember(ByteSource& source, ByteSink& sink, ReaderNotices& notic
     // The local header, which must lie within the first fill.
     const unsigned char* header = in.data();
     const std::size_t filled = in.available();
-    package::ByteCursor cursor(header, filled);
+    platform::ByteCursor cursor(header, filled);
     if (cursor.U32() != kLocalHeaderSignature || !cursor.ok()) {
         notices.Warn(kTextUnknownMethod);
         return MemberResult::kNoLocalHeader;
     }
     if (filled < kLocalHeaderSize) return MemberResult::kTruncated;
-    package::ByteCursor fields(header, kLocalHeaderSize);
+    platform::ByteCursor fields(header, kLocalHeaderSize);
     fields.Skip(kOffsetFlags);
     const unsigned flags = fields.U8();
     fields.Skip(kOffsetMethod - kOffsetFlags - 1);
@@ -179,7 +179,7 @@ MemberResult ReadMember(ByteSource& source, ByteSink& sink, ReaderNotices& notic
         unsigned char descriptor[kDataDescriptorSize];
         result = in.Take(descriptor, sizeof descriptor);
         if (result != MemberResult::kOk) return result;
-        package::ByteCursor d(descriptor, sizeof descriptor);
+        platform::ByteCursor d(descriptor, sizeof descriptor);
         d.Skip(4);  // the signature is not examined
         expectedCrc = d.U32();
         d.Skip(4);
@@ -191,7 +191,7 @@ MemberResult ReadMember(ByteSource& source, ByteSink& sink, ReaderNotices& notic
     // Nothing but the central directory may follow the member.
     unsigned char next[4];
     if (in.Take(next, sizeof next) == MemberResult::kOk) {
-        package::ByteCursor n(next, sizeof next);
+        platform::ByteCursor n(next, sizeof next);
         if (n.U32() == kLocalHeaderSignature) return MemberResult::kSecondMember;
     }
     return MemberResult::kOk;

@@ -19,6 +19,7 @@ void __throw_logic_error(const char*) { std::abort(); }
 void __throw_out_of_range(const char*) { std::abort(); }
 void __throw_out_of_range_fmt(const char*, ...) { std::abort(); }
 void __throw_invalid_argument(const char*) { std::abort(); }
+void __throw_system_error(int) { std::abort(); }
 }  // namespace std
 
 void* operator new(std::size_t size) {

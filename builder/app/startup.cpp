@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/file.h"
+#include "platform/little_endian.h"
 
 namespace app {
 
@@ -31,16 +32,13 @@ bool ReadLoadLastProjectFlag(const std::string& settingsPath) {
     if (file.Open(settingsPath, platform::File::Mode::Read) != platform::kOk) return false;
     unsigned char bytes[kSettingsSize] = {};
     if (file.ReadExact(bytes, sizeof bytes) != platform::kOk) return false;
-    const std::uint32_t flag = static_cast<std::uint32_t>(bytes[4]) | static_cast<std::uint32_t>(bytes[5]) << 8 |
-                               static_cast<std::uint32_t>(bytes[6]) << 16 | static_cast<std::uint32_t>(bytes[7]) << 24;
-    return flag != 0;
+    return platform::LoadLe32(bytes + 4) != 0;
 }
 
 bool WriteSettingsFile(const std::string& settingsPath, bool loadLastProject) {
     const std::uint32_t values[2] = {kSettingsFormat, loadLastProject ? 1u : 0u};
     unsigned char bytes[kSettingsSize];
-    for (std::size_t i = 0; i < 2; ++i)
-        for (std::size_t b = 0; b < 4; ++b) bytes[i * 4 + b] = static_cast<unsigned char>(values[i] >> (8 * b));
+    for (std::size_t i = 0; i < 2; ++i) platform::StoreLe32(bytes + i * 4, values[i]);
     platform::File file;
     return file.Open(settingsPath, platform::File::Mode::CreateAlways) == platform::kOk &&
            file.Write(bytes, sizeof bytes) == platform::kOk;

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "platform/little_endian.h"
 #include "platform/win32/wide.h"
 
 namespace platform {
@@ -86,8 +87,7 @@ ErrorCode ReadRegistryDword(RegistryRoot root, const std::string& keyPath, const
     const ErrorCode e = Query(root, keyPath, valueName, sizeof(DWORD), &data, &type);
     if (e != kOk) return e;
     if (type != REG_DWORD || data.size() != sizeof(DWORD)) return Result(ERROR_INVALID_PARAMETER);
-    *value = static_cast<std::uint32_t>(data[0]) | static_cast<std::uint32_t>(data[1]) << 8 |
-             static_cast<std::uint32_t>(data[2]) << 16 | static_cast<std::uint32_t>(data[3]) << 24;
+    *value = LoadLe32(data.data());
     return kOk;
 }
 

@@ -3,7 +3,9 @@
 
 #include "delta/block_index.h"
 #include "delta/fingerprint.h"
+#include "platform/little_endian.h"
 #include "reference_create.h"
+#include "reference_fingerprint.h"
 #include "test_util.h"
 
 namespace {
@@ -251,8 +253,8 @@ TEST(CreateDelta, header_fingerprint_of_a_source_of_more_than_a_million_blocks) 
     source.resize(source.size() + 7, 0xFE);  // and a partial last block
     const Bytes d = Create(source, B("tiny"));
     ASSERT_GE(d.size(), 8u);
-    EXPECT_EQ(delta::GetLe32(d.data()), delta::ComputeFingerprint(0, source.data(), source.size()));
-    EXPECT_EQ(delta::GetLe32(d.data() + 4), source.size());
+    EXPECT_EQ(platform::LoadLe32(d.data()), delta::ComputeFingerprint(0, source.data(), source.size()));
+    EXPECT_EQ(platform::LoadLe32(d.data() + 4), source.size());
 }
 
 TEST(BlockFingerprint16, equals_the_byte_by_byte_sums) {
@@ -269,7 +271,7 @@ TEST(BlockFingerprint16, equals_the_byte_by_byte_sums) {
     const Bytes r = RandomBytes(4096 + 15, 23);
     for (std::size_t i = 0; i + 16 <= r.size(); ++i) blocks.emplace_back(r.begin() + i, r.begin() + i + 16);
     for (const Bytes& b : blocks) {
-        EXPECT_EQ(delta::BlockFingerprint16(b.data()), delta::Fingerprint16(b.data()));
+        EXPECT_EQ(delta::BlockFingerprint16(b.data()), delta_test::Fingerprint16(b.data()));
         EXPECT_EQ(delta::BlockFingerprint16(b.data()), delta::ComputeFingerprint(0, b.data(), 16));
     }
 }

@@ -7,6 +7,7 @@
 #include "delta/engine.h"
 #include "delta/fingerprint.h"
 #include "delta/format.h"
+#include "platform/little_endian.h"
 #include "delta/version_probe.h"
 #include "reference_create.h"
 
@@ -52,8 +53,8 @@ void FuzzApplyDelta(const std::uint8_t* data, std::size_t size) {
     Bytes d(data + oldSize, data + size);
     if ((flags & 1) && d.size() >= delta::kHeaderSize) {
         // Make the header fit, so the ops get read.
-        delta::PutLe32(d.data(), delta::ComputeFingerprint(0, data, oldSize));
-        delta::PutLe32(d.data() + 4, static_cast<std::uint32_t>(oldSize));
+        platform::StoreLe32(d.data(), delta::ComputeFingerprint(0, data, oldSize));
+        platform::StoreLe32(d.data() + 4, static_cast<std::uint32_t>(oldSize));
     }
     delta::ChunkedFile deltaFile = ToChunked(d.data(), d.size(), 0);
     Bytes out;

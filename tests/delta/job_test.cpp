@@ -1,8 +1,25 @@
 // The job drivers: result codes, the files they leave and the inputs they refuse.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <new>
+
 #include "delta/delta.h"
 #include "test_util.h"
+
+// The job takes its output buffer (1 MiB) from the nothrow operator new, as the patcher,
+// built without exceptions, needs. Here that operator can refuse such a request.
+// (Sanitizer builds keep their own allocator.)
+#if !defined(__SANITIZE_ADDRESS__)
+#define QZ_TEST_CAN_REFUSE_ALLOCATIONS 1
+namespace {
+bool gRefuseLargeNothrowNew = false;
+}  // namespace
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    if (gRefuseLargeNothrowNew && size >= (std::size_t{1} << 20)) return nullptr;
+    return std::malloc(size ? size : 1);
+}
+#endif
 
 namespace {
 
@@ -120,5 +137,19 @@ TEST_F(DeltaJob, input_beyond_4_gib_is_refused_as_unreadable) {
               delta::kDeltaInputUnreadable);
     (void)platform::RemoveFile(Path("huge"));
 }
+
+#if QZ_TEST_CAN_REFUSE_ALLOCATIONS
+TEST_F(DeltaJob, AnOutputBufferThatCannotBeHadFailsTheJobWithItsResultCode) {
+    const Bytes old = RandomBytes(1000, 4);
+    Write("old", old);
+    Write("delta", DeltaFor(old, CopyOp(0, 1000)));
+    gRefuseLargeNothrowNew = true;
+    const int result = delta::RunApplyJob(Path("old"), Path("delta"), Path("out"));
+    gRefuseLargeNothrowNew = false;
+    EXPECT_EQ(result, delta::kDeltaApplyFailed);
+    EXPECT_EQ(delta::RunApplyJob(Path("old"), Path("delta"), Path("out")), delta::kDeltaOk);
+    EXPECT_EQ(Read("out"), old);
+}
+#endif
 
 }  // namespace

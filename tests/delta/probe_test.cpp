@@ -89,6 +89,34 @@ TEST_F(Probe, version_of_real_images) {
     EXPECT_EQ(ls, 0x00010000u);
 }
 
+// Only what the system's version functions read: VS_VERSION_INFO (id 1), in the language
+// the system's lookup picks; and a type library inside an image, as its loader finds it.
+TEST_F(Probe, VersionComesFromResourceOneInTheLanguageTheSystemPicks) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"version_id2.dll", ">Keine<"},        // a version resource under id 2 only
+        {"version_languages.dll", "2.0"},      // Czech, German, English (US): English (US)
+        {"version_system_default.dll", "1.0.0.4"},  // system default and German: any other first
+        {"typelib_in_image.tlb", "3.1"},       // resource "TYPELIB" 1 of an image
+    };
+    for (const auto& [name, text] : cases) {
+        ASSERT_TRUE(platform::Exists(Fixture(name))) << name << " was not made at build time";
+        EXPECT_EQ(delta::VersionText(Fixture(name)), text) << name;
+    }
+    // The caller's language comes before English (US).
+    platform::File f;
+    ASSERT_EQ(f.Open(Fixture("version_languages.dll"), platform::File::Mode::Read), platform::kOk);
+    std::uint64_t size = 0;
+    ASSERT_EQ(f.Size(&size), platform::kOk);
+    Bytes bytes(static_cast<std::size_t>(size));
+    ASSERT_EQ(f.ReadExact(bytes.data(), bytes.size()), platform::kOk);
+    delta::MemoryByteSource image(bytes.data(), bytes.size());
+    std::uint32_t ms = 0, ls = 0;
+    ASSERT_EQ(delta::ReadPeVersion(image, &ms, &ls, 0x0407), delta::PeVersion::kFound);
+    EXPECT_EQ(delta::FormatVersionText(ms, ls), "1.0.0.2");
+    ASSERT_EQ(delta::ReadPeVersion(image, &ms, &ls, 0x0C0A), delta::PeVersion::kFound);
+    EXPECT_EQ(delta::FormatVersionText(ms, ls), "2.0");
+}
+
 TEST_F(Probe, type_library_is_recognised_by_name_only) {
     platform::File f;
     ASSERT_EQ(f.Open(Fixture("probe.tlb"), platform::File::Mode::Read), platform::kOk);

@@ -19,6 +19,15 @@ struct Record {
     const std::uint8_t* start;
 };
 
+// The bucket of a fingerprint in a table of 2^bits heads:
+// (fingerprint * multiplier mod 2^32) >> (32 - bits).
+constexpr std::uint32_t kHashMultiplier = 0x9E370001u;
+
+std::uint32_t BucketOf(std::uint32_t fingerprint, unsigned bits) {
+    const std::uint32_t mixed = fingerprint * kHashMultiplier;
+    return bits >= 32 ? mixed : mixed >> (32 - bits);
+}
+
 void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
@@ -44,7 +53,7 @@ std::vector<std::uint8_t> ReferenceCreateDelta(const std::vector<std::uint8_t>& 
             Record* r = pool.back().get();
             r->fingerprint = delta::ComputeFingerprint(0, p, n);
             r->start = p;
-            Record*& head = buckets[delta::BucketOf(r->fingerprint, bits)];
+            Record*& head = buckets[BucketOf(r->fingerprint, bits)];
             r->next = head;
             head = r;
             if (p == srcStart) break;
@@ -71,7 +80,7 @@ std::vector<std::uint8_t> ReferenceCreateDelta(const std::vector<std::uint8_t>& 
         if (bar) delta::ReportProgress(bar, static_cast<std::uint64_t>(cur - target.data()), false);
         std::size_t bestLength = 0;
         std::uint32_t bestOffset = 0;
-        for (Record* r = buckets[delta::BucketOf(fp, bits)]; r; r = r->next) {
+        for (Record* r = buckets[BucketOf(fp, bits)]; r; r = r->next) {
             if (r->fingerprint != fp) continue;
             const std::size_t limit = std::min<std::size_t>(srcEnd - r->start, rest);
             std::size_t length = 0;

@@ -11,6 +11,7 @@
 #include "delta/engine.h"
 #include "delta/fingerprint.h"
 #include "delta/format.h"
+#include "platform/little_endian.h"
 #include "platform/file.h"
 
 namespace delta_test {
@@ -82,8 +83,8 @@ inline Bytes RandomBytes(std::size_t n, std::uint32_t seed) {
 // The header of a delta against old, followed by the given op bytes.
 inline Bytes DeltaFor(const Bytes& old, const Bytes& ops) {
     Bytes d(delta::kHeaderSize);
-    delta::PutLe32(d.data(), delta::ComputeFingerprint(0, old.data(), old.size()));
-    delta::PutLe32(d.data() + 4, static_cast<std::uint32_t>(old.size()));
+    platform::StoreLe32(d.data(), delta::ComputeFingerprint(0, old.data(), old.size()));
+    platform::StoreLe32(d.data() + 4, static_cast<std::uint32_t>(old.size()));
     d.insert(d.end(), ops.begin(), ops.end());
     return d;
 }
@@ -91,8 +92,8 @@ inline Bytes DeltaFor(const Bytes& old, const Bytes& ops) {
 inline Bytes CopyOp(std::uint32_t offset, std::uint32_t length) {
     Bytes op(delta::kCopyOpSize);
     op[0] = delta::OP_COPY;
-    delta::PutLe32(op.data() + 1, offset);
-    delta::PutLe32(op.data() + 5, length);
+    platform::StoreLe32(op.data() + 1, offset);
+    platform::StoreLe32(op.data() + 5, length);
     return op;
 }
 

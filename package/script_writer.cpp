@@ -1,9 +1,8 @@
-// Composing and reading the patch script.
+// Composing and saving the patch script (the builder's half).
 #include "package/script.h"
 
 #include "platform/encoding.h"
 #include "platform/file.h"
-#include "platform/profile.h"
 
 namespace package {
 
@@ -40,8 +39,6 @@ std::string EscapeScriptValue(const std::string& text) {
     return out;
 }
 
-std::string MessageKey(int n) { return "msg" + std::to_string(n); }
-
 std::string ComposePatchScript(const PatchScriptValues& values) {
     std::string out = "[main]\r\n";
     AddLine(&out, kKeyType, std::to_string(values.type));
@@ -63,16 +60,5 @@ platform::ErrorCode SavePatchScript(const std::string& path, const std::string& 
     if (e != platform::kOk) return e;
     return f.Write(bytes.data(), bytes.size());
 }
-
-std::string PatchScriptReader::Text(const char* key, const char* defaultValue) const {
-    return platform::ReadProfileString(path_, kScriptSection, key, defaultValue, kScriptValueBuffer);
-}
-
-std::uint32_t PatchScriptReader::Number(const char* key, std::uint32_t defaultValue) const {
-    return static_cast<std::uint32_t>(
-        platform::ReadProfileInt(path_, kScriptSection, key, static_cast<std::int32_t>(defaultValue)));
-}
-
-std::string PatchScriptReader::Message(int n) const { return Text(MessageKey(n).c_str()); }
 
 }  // namespace package

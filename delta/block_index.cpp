@@ -1,0 +1,503 @@
+// The block index: finds, for a window of the new file, the match the format's rules
+// choose among the old file's blocks, without walking long runs of equal candidates
+// one by one.
+//
+// The rules: at each target position the candidates are the old file's blocks whose
+// fingerprint equals that of the (up to) 16 bytes there, in ascending offset. Each
+// candidate's match is measured byte by byte; the first one longer than 8 blocks wins,
+// else the longest, the lowest offset among equals. A match of 9 or more bytes becomes
+// a copy, anything else one literal byte.
+//
+// How this finds the same answer quickly:
+// - The index is one record per block, grouped by bucket in ascending offset (a
+//   counting sort that streams through memory), so a bucket walk sees the candidates
+//   in the order the rules want, and the lookups ahead of the scan can be prefetched.
+// - A content that more than 32 blocks share (zero padding, repeated tables, or a file
+//   made of a few blocks) would make that walk long. Such a group keeps only its first
+//   block in the bucket. A window with other bytes measures the same length against
+//   every member, so the first one stands for all. A window with the group's bytes
+//   matches a whole block or more, which no other candidate can, so only the group
+//   decides; it is sorted once by what follows each member, up to the 8-block limit
+//   plus one byte, written as ranks of the following blocks so that the sort never
+//   touches the file. A binary search in that order finds the longest match, and a
+//   range minimum over offsets gives the lowest offset among the members that reach it.
+#include "delta/block_index.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace delta {
+
+unsigned HashBits(std::uint64_t n) {
+    if (n <= 1) return 1;
+    unsigned i = 0;
+    while (i < 32 && (std::uint64_t{1} << i) < n) ++i;
+    return i;
+}
+
+namespace {
+
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "CommonPrefix reads words in little-endian order");
+
+// Equal leading bytes of a and b, at most n.
+inline std::size_t CommonPrefix(const std::uint8_t* a, const std::uint8_t* b, std::size_t n) {
+    std::size_t i = 0;
+    // Long matches in large steps, then the last step word by word.
+    while (i + 1024 <= n && std::memcmp(a + i, b + i, 1024) == 0) i += 1024;
+    while (i + 32 <= n && std::memcmp(a + i, b + i, 32) == 0) i += 32;
+    while (i + 8 <= n) {
+        std::uint64_t x;
+        std::uint64_t y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        if (x != y) return i + (static_cast<unsigned>(__builtin_ctzll(x ^ y)) >> 3);
+        i += 8;
+    }
+    while (i < n && a[i] == b[i]) ++i;
+    return i;
+}
+
+// Byte order of two strings where a proper prefix comes first.
+inline int CompareBytes(const std::uint8_t* a, std::size_t na, const std::uint8_t* b, std::size_t nb) {
+    const int c = std::memcmp(a, b, na < nb ? na : nb);
+    if (c != 0) return c;
+    return na < nb ? -1 : na > nb ? 1 : 0;
+}
+
+// How far a run of members goes from where it is known to start: holds(d) tells whether
+// the member d steps away belongs to it (holds(0) does, and the run is unbroken), limit
+// is the number of steps there are. Gallops out in doubling steps, then bisects the last.
+template <typename Holds>
+std::size_t GallopRunLength(std::size_t limit, Holds holds) {
+    std::size_t known = 0;
+    std::size_t step = 1;
+    while (step < limit - known && holds(known + step)) {
+        known += step;
+        step *= 2;
+    }
+    std::size_t lo = known + 1;
+    std::size_t hi = std::min(known + step, limit);
+    while (lo < hi) {
+        const std::size_t mid = (lo + hi) / 2;
+        if (holds(mid)) {
+            lo = mid + 1;
+        } else {
+            hi = mid;
+        }
+    }
+    return lo;
+}
+
+}  // namespace
+
+bool BlockIndex::Build() {
+    const unsigned tableBits = HashBits(srcSize_ / block_ + 1);
+    bits_ = tableBits > 1 ? tableBits - 1 : 1;  // about two blocks per bucket
+    const std::size_t buckets = std::size_t{1} << bits_;
+    const std::size_t blocks = (srcSize_ + block_ - 1) / block_;
+    // Until the buckets are laid out, the bucket table holds each block's fingerprint
+    // (so it is sized for both), and every entry is written before it is read.
+    if (!bucketStart_.Allocate(std::max(buckets + 1, blocks))) return false;
+    if (srcSize_ == 0) {
+        std::memset(bucketStart_.Data(), 0, (buckets + 1) * sizeof(std::uint32_t));
+        return true;
+    }
+    if (!records_.Allocate(blocks)) return false;
+
+    // A counting sort by bucket in two rounds, so that neither round scatters over more
+    // memory than the caches hold: first into 256 partitions by the bucket's top bits,
+    // then each partition into its buckets. Both rounds keep the offsets ascending.
+    const unsigned partitionBits = bits_ < 8 ? bits_ : 8;
+    const unsigned shift = bits_ - partitionBits;
+    const std::size_t partitions = std::size_t{1} << partitionBits;
+    std::vector<std::uint32_t> partStart(partitions + 1, 0);
+    // The first pass fingerprints the blocks, counts the partitions and chains the block
+    // fingerprints into the whole file's: for X then Y, s1 = s1X + s1Y and
+    // s2 = s2X + |Y| * s1X + s2Y. Unreduced sums stay within 64 bits over 2^24 bytes
+    // (2^20 blocks of 16), so they are reduced that often.
+    std::uint32_t* const fingerprints = bucketStart_.Data();
+    std::uint64_t s1 = 0;
+    std::uint64_t s2 = 0;
+    const std::size_t reduceEvery = block_ < (std::size_t{1} << 24) ? (std::size_t{1} << 24) / block_ : 1;
+    std::size_t sinceReduce = 0;
+    // A 16-byte block's s1 stays below 2^12, so the free bits 12-15 of its fingerprint
+    // keep the check bits too, and the second pass need not read the old file again.
+    const bool packCheck = block_ == 16;
+    // The passes stream through memory faster than the processor fetches it on its own,
+    // so each one asks for its input some way ahead.
+    for (std::size_t p = 0, i = 0; p < srcSize_; p += block_, ++i) {
+        __builtin_prefetch(src_ + p + 1024);
+        const std::uint32_t fp = BlockFingerprint(p);
+        fingerprints[i] = packCheck ? fp | CheckOf(src_ + p, BlockLength(p)) << 12 : fp;
+        ++partStart[(IndexBucket(fp, bits_) >> shift) + 1];
+        s2 += BlockLength(p) * s1 + (fp >> 16);
+        s1 += fp & 0xFFFF;
+        if (++sinceReduce == reduceEvery) {
+            s1 %= kFingerprintModulus;
+            s2 %= kFingerprintModulus;
+            sinceReduce = 0;
+        }
+    }
+    sourceFingerprint_ = static_cast<std::uint32_t>((s2 % kFingerprintModulus) << 16 | (s1 % kFingerprintModulus));
+    for (std::size_t q = 0; q < partitions; ++q) partStart[q + 1] += partStart[q];
+    std::vector<std::uint32_t> cursor(partStart.begin(), partStart.end() - 1);
+    if (packCheck) {
+        for (std::size_t p = 0, i = 0; p < srcSize_; p += block_, ++i) {
+            __builtin_prefetch(fingerprints + i + 256);
+            const std::uint32_t packed = fingerprints[i];
+            const std::uint32_t fp = packed & ~0xF000u;
+            records_[cursor[IndexBucket(fp, bits_) >> shift]++] =
+                BlockRecord{fp, static_cast<std::uint32_t>(p) | ((packed >> 12) & 0xFu)};
+        }
+    } else {
+        for (std::size_t p = 0, i = 0; p < srcSize_; p += block_, ++i) {
+            const std::uint32_t fp = fingerprints[i];
+            records_[cursor[IndexBucket(fp, bits_) >> shift]++] =
+                BlockRecord{fp, static_cast<std::uint32_t>(p) | CheckOf(src_ + p, BlockLength(p))};
+        }
+    }
+    const std::size_t perPartition = std::size_t{1} << shift;
+    std::vector<std::uint32_t> local(perPartition);
+    std::vector<BlockRecord> partition;
+    std::uint32_t largest = 0;
+    for (std::size_t q = 0; q < partitions; ++q) {
+        const std::uint32_t from = partStart[q];
+        const std::uint32_t to = partStart[q + 1];
+        const std::size_t firstBucket = q << shift;
+        std::fill(local.begin(), local.end(), 0);
+        for (std::uint32_t i = from; i < to; ++i) {
+            __builtin_prefetch(&records_[i] + 128);
+            ++local[IndexBucket(records_[i].fingerprint, bits_) - firstBucket];
+        }
+        std::uint32_t at = from;
+        for (std::size_t k = 0; k < perPartition; ++k) {
+            bucketStart_[firstBucket + k] = at;
+            const std::uint32_t count = local[k];
+            largest = std::max(largest, count);
+            local[k] = at - from;
+            at += count;
+        }
+        partition.assign(&records_[from], &records_[from] + (to - from));
+        for (const BlockRecord& r : partition) records_[from + local[IndexBucket(r.fingerprint, bits_) - firstBucket]++] = r;
+    }
+    bucketStart_[buckets] = static_cast<std::uint32_t>(blocks);
+    // Only a bucket with more blocks than a small group can hold a large group.
+    return largest <= kSmallGroup || GroupLargeBuckets();
+}
+
+bool BlockIndex::GroupLargeBuckets() {
+    const std::size_t buckets = std::size_t{1} << bits_;
+    if (!largeBuckets_.Allocate(buckets / 64 + 1)) return false;
+    std::memset(largeBuckets_.Data(), 0, (buckets / 64 + 1) * sizeof(std::uint64_t));
+
+    // In buckets with many blocks, find the contents that more than kSmallGroup blocks
+    // share; their members move into a group and only the first stays in the bucket.
+    std::size_t members = 0;
+    std::size_t write = 0;
+    std::vector<std::uint32_t> firsts;     // distinct contents of this bucket, by first offset
+    std::vector<std::uint32_t> counts;
+    std::vector<std::uint32_t> contentOf;  // per record of the bucket: index into firsts
+    std::vector<std::vector<std::uint32_t>> groupMembers;
+    for (std::size_t b = 0; b < buckets; ++b) {
+        const std::uint32_t from = bucketStart_[b];
+        const std::uint32_t to = bucketStart_[b + 1];
+        bucketStart_[b] = static_cast<std::uint32_t>(write);
+        if (to - from <= kSmallGroup) {
+            // Nothing has moved until the first group is taken out: then skip the copy.
+            if (write == from) {
+                write = to;
+            } else {
+                for (std::uint32_t i = from; i < to; ++i) records_[write++] = records_[i];
+            }
+            continue;
+        }
+        firsts.clear();
+        counts.clear();
+        contentOf.clear();
+        for (std::uint32_t i = from; i < to; ++i) {
+            const BlockRecord& r = records_[i];
+            std::size_t c = 0;
+            while (c < firsts.size() &&
+                   !(records_[firsts[c]].fingerprint == r.fingerprint && SameContent(StartOf(records_[firsts[c]]), StartOf(r))))
+                ++c;
+            if (c == firsts.size()) {
+                firsts.push_back(i);
+                counts.push_back(0);
+            }
+            ++counts[c];
+            contentOf.push_back(static_cast<std::uint32_t>(c));
+            // Many distinct contents in one bucket: fingerprint collisions, not repeats.
+            if (firsts.size() > 4 * kSmallGroup) break;
+        }
+        if (contentOf.size() < to - from) {
+            for (std::uint32_t i = from; i < to; ++i) records_[write++] = records_[i];
+            continue;
+        }
+        bool any = false;
+        std::vector<std::int64_t> groupOf(firsts.size(), -1);
+        for (std::size_t c = 0; c < firsts.size(); ++c) {
+            if (counts[c] > kSmallGroup) {
+                groupOf[c] = static_cast<std::int64_t>(groupMembers.size());
+                groupMembers.emplace_back();
+                large_.push_back(LargeGroup{StartOf(records_[firsts[c]]), 0, counts[c], 0});
+                members += counts[c];
+                any = true;
+            }
+        }
+        if (any) largeBuckets_[b / 64] |= std::uint64_t{1} << (b % 64);
+        for (std::uint32_t i = from; i < to; ++i) {
+            const std::int64_t g = groupOf[contentOf[i - from]];
+            if (g < 0 || firsts[contentOf[i - from]] == i) records_[write++] = records_[i];
+            if (g >= 0) groupMembers[static_cast<std::size_t>(g)].push_back(StartOf(records_[i]));
+        }
+    }
+    bucketStart_[buckets] = static_cast<std::uint32_t>(write);
+    if (large_.empty()) return true;
+
+    // Groups in start order (they were found bucket by bucket).
+    std::vector<std::size_t> order(large_.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return large_[a].start < large_[b].start; });
+    if (!keys_.Allocate(members)) return false;
+    std::vector<LargeGroup> sorted;
+    std::size_t low = 0;
+    for (std::size_t i : order) {
+        LargeGroup g = large_[i];
+        g.low = static_cast<std::uint32_t>(low);
+        for (std::uint32_t offset : groupMembers[i]) keys_[low++].offset = offset;
+        sorted.push_back(g);
+    }
+    large_.swap(sorted);
+    return SortLargeGroups();
+}
+
+std::uint32_t BlockIndex::ContentId(std::size_t offset) const {
+    const std::uint32_t fp = BlockFingerprint(offset);
+    const std::uint32_t b = IndexBucket(fp, bits_);
+    for (std::uint32_t i = bucketStart_[b]; i < bucketStart_[b + 1]; ++i) {
+        const BlockRecord& r = records_[i];
+        if (r.fingerprint == fp && SameContent(StartOf(r), offset)) return StartOf(r);
+    }
+    return static_cast<std::uint32_t>(offset);  // not reached: every block is in its bucket
+}
+
+std::uint32_t BlockIndex::EncodeContent(const std::uint8_t* p, std::size_t n) const {
+    std::size_t lo = 0;
+    std::size_t hi = ranked_.size();
+    while (lo < hi) {
+        const std::size_t mid = (lo + hi) / 2;
+        if (CompareBytes(src_ + ranked_[mid], BlockLength(ranked_[mid]), p, n) < 0) {
+            lo = mid + 1;
+        } else {
+            hi = mid;
+        }
+    }
+    if (lo < ranked_.size() && BlockLength(ranked_[lo]) == n && std::memcmp(src_ + ranked_[lo], p, n) == 0)
+        return static_cast<std::uint32_t>(2 * lo + 2);
+    return static_cast<std::uint32_t>(2 * lo + 1);
+}
+
+bool BlockIndex::SortLargeGroups() {
+    // Every block that follows a member within the 7 blocks that matter gets the id of
+    // its content (looked up once per block, not once per member that sees it); the
+    // distinct ids are ranked in byte order and the ranks become the members' codes.
+    const std::size_t blocks = (srcSize_ + block_ - 1) / block_;
+    HookArray<std::uint32_t> contentOf;  // per block: block number of its content id, or kNone
+    HookArray<std::uint32_t> codeOf;     // per content id's block number: its sort code
+    constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+    if (!contentOf.Allocate(blocks) || !codeOf.Allocate(blocks)) return false;
+    std::memset(contentOf.Data(), 0xFF, blocks * sizeof(std::uint32_t));
+    std::memset(codeOf.Data(), 0xFF, blocks * sizeof(std::uint32_t));
+    std::vector<std::uint32_t> ids;  // distinct content ids seen
+    for (const LargeGroup& g : large_) {
+        for (std::uint32_t m = 0; m < g.count; ++m) {
+            const std::size_t first = keys_[g.low + m].offset / block_;
+            for (std::size_t b = first + 1; b <= first + kFollowBlocks && b < blocks; ++b) {
+                if (contentOf[b] != kNone) continue;
+                const std::uint32_t id = ContentId(b * block_);
+                contentOf[b] = static_cast<std::uint32_t>(id / block_);
+                if (codeOf[id / block_] == kNone) {
+                    codeOf[id / block_] = 0;
+                    ids.push_back(id);
+                }
+            }
+        }
+    }
+    ranked_ = ids;
+    std::sort(ranked_.begin(), ranked_.end(), [this](std::uint32_t a, std::uint32_t b) {
+        return CompareBytes(src_ + a, BlockLength(a), src_ + b, BlockLength(b)) < 0;
+    });
+    for (std::size_t i = 0; i < ranked_.size(); ++i) codeOf[ranked_[i] / block_] = static_cast<std::uint32_t>(2 * i + 2);
+
+    for (const LargeGroup& g : large_) {
+        for (std::uint32_t m = 0; m < g.count; ++m) {
+            MemberKey& key = keys_[g.low + m];
+            key.codes = Codes{};
+            const std::size_t first = key.offset / block_;
+            for (std::size_t k = 1; k <= kFollowBlocks && first + k < blocks; ++k)
+                key.codes.Set(k - 1, codeOf[contentOf[first + k]]);
+            const std::size_t at = key.offset + kLongMatchBlocks * block_;
+            key.codes.Set(kFollowBlocks, at < srcSize_ ? 1u + src_[at] : 0u);
+        }
+    }
+    std::size_t total = 0;
+    for (LargeGroup& g : large_) {
+        MemberKey* first = &keys_[g.low];
+        MemberKey* last = first + g.count;
+        std::sort(first, last, [](const MemberKey& a, const MemberKey& b) {
+            const int c = CompareCodes(a.codes, b.codes);
+            return c != 0 ? c < 0 : a.offset < b.offset;
+        });
+        g.sampleLow = static_cast<std::uint32_t>(samples_.size());
+        for (std::size_t i = 0; i < g.count; i += kSampleStep) samples_.push_back(first[i].codes);
+        total += g.count;
+    }
+
+    const std::size_t runs = total / kMinRun + 1;
+    const std::size_t runs2 = runs / kMinRun + 1;
+    if (!runMin_.Allocate(runs) || !runMin2_.Allocate(runs2)) return false;
+    for (std::size_t i = 0; i < runs; ++i) runMin_[i] = UINT32_MAX;
+    for (std::size_t i = 0; i < runs2; ++i) runMin2_[i] = UINT32_MAX;
+    for (std::size_t i = 0; i < total; ++i) runMin_[i / kMinRun] = std::min(runMin_[i / kMinRun], keys_[i].offset);
+    for (std::size_t i = 0; i < runs; ++i) runMin2_[i / kMinRun] = std::min(runMin2_[i / kMinRun], runMin_[i]);
+    return true;
+}
+
+std::uint32_t BlockIndex::MinOffset(std::size_t from, std::size_t to) const {
+    std::uint32_t best = UINT32_MAX;
+    while (from < to && from % kMinRun != 0) best = std::min(best, keys_[from++].offset);
+    while (to > from && to % kMinRun != 0) best = std::min(best, keys_[--to].offset);
+    std::size_t a = from / kMinRun;
+    std::size_t b = to / kMinRun;
+    while (a < b && a % kMinRun != 0) best = std::min(best, runMin_[a++]);
+    while (b > a && b % kMinRun != 0) best = std::min(best, runMin_[--b]);
+    for (std::size_t k = a / kMinRun; k < b / kMinRun; ++k) best = std::min(best, runMin2_[k]);
+    return best;
+}
+
+const LargeGroup* BlockIndex::LargeGroupAt(std::uint32_t bucket, std::uint32_t start) const {
+    if (large_.empty() || !(largeBuckets_[bucket / 64] >> (bucket % 64) & 1)) return nullptr;
+    const auto it = std::lower_bound(large_.begin(), large_.end(), start,
+                                     [](const LargeGroup& g, std::uint32_t s) { return g.start < s; });
+    return it != large_.end() && it->start == start ? &*it : nullptr;
+}
+
+Match BlockIndex::FindInLargeGroup(const LargeGroup& g, const std::uint8_t* target, std::size_t rest) const {
+    // The codes of what follows the target window, as for the members.
+    Codes code{};
+    std::size_t windowLength[kFollowBlocks] = {};
+    for (std::size_t k = 1; k <= kFollowBlocks; ++k) {
+        const std::size_t at = k * block_;
+        if (at >= rest) break;
+        windowLength[k - 1] = std::min(block_, rest - at);
+        code.Set(k - 1, EncodeContent(target + at, windowLength[k - 1]));
+    }
+    const std::size_t lastAt = kLongMatchBlocks * block_;
+    code.Set(kFollowBlocks, lastAt < rest ? 1u + target[lastAt] : 0u);
+
+    // Equal bytes of a member and the target, up to probe_, from the codes alone.
+    auto common = [&](const MemberKey& m) -> std::size_t {
+        for (std::size_t k = 0; k < kFollowBlocks; ++k) {
+            const std::size_t base = (k + 1) * block_;
+            const std::uint32_t mine = m.codes.At(k);
+            const std::uint32_t theirs = code.At(k);
+            if (mine == theirs) {
+                if (mine == 0) return base;
+                const std::size_t n = BlockLength(ranked_[(mine - 2) / 2]);
+                if (n < block_) return base + n;  // both end with the old file's last block
+                continue;
+            }
+            if (mine == 0 || theirs == 0) return base;
+            const std::uint32_t id = ranked_[(mine - 2) / 2];
+            return base + CommonPrefix(src_ + id, target + base, std::min(BlockLength(id), windowLength[k]));
+        }
+        const std::size_t base = kLongMatchBlocks * block_;
+        const std::uint32_t last = code.At(kFollowBlocks);
+        return m.codes.At(kFollowBlocks) == last && last != 0 ? base + 1 : base;
+    };
+
+    const MemberKey* keys = &keys_[g.low];
+    const std::size_t n = g.count;
+    // First among the samples (every kSampleStep-th member, kept together and so
+    // mostly in cache), then among the members between two samples.
+    const Codes* samples = &samples_[g.sampleLow];
+    std::size_t lo = 0;
+    std::size_t hi = (n + kSampleStep - 1) / kSampleStep;
+    while (lo < hi) {
+        const std::size_t mid = (lo + hi) / 2;
+        if (CompareCodes(samples[mid], code) < 0) {
+            lo = mid + 1;
+        } else {
+            hi = mid;
+        }
+    }
+    // Sample lo is the first not below the codes: the answer lies in ((lo - 1) * step, lo * step].
+    hi = std::min(n, lo * kSampleStep);
+    lo = lo > 0 ? (lo - 1) * kSampleStep + 1 : 0;
+    while (lo < hi) {
+        const std::size_t mid = (lo + hi) / 2;
+        if (CompareCodes(keys[mid].codes, code) < 0) {
+            lo = mid + 1;
+        } else {
+            hi = mid;
+        }
+    }
+    const std::size_t at = lo;
+    std::size_t best = 0;
+    if (at < n) best = common(keys[at]);
+    if (at > 0) best = std::max(best, common(keys[at - 1]));
+    if (best == probe_) {
+        // Equal codes, and the lowest offset first among them.
+        const std::uint32_t offset = keys[at].offset;
+        return Match{Extend(offset, target, rest, probe_), offset};
+    }
+    // The members that reach `best` lie around `at`, usually only a few: gallop outward
+    // from there, then bisect the last step. The lowest offset among them wins.
+    auto reaches = [&](std::size_t j) { return common(keys[j]) >= best; };
+    const std::size_t first =
+        at > 0 && reaches(at - 1) ? at - GallopRunLength(at, [&](std::size_t d) { return reaches(at - 1 - d); }) : at;
+    const std::size_t from =  // one past the last member that reaches
+        at < n && reaches(at) ? at + GallopRunLength(n - at, [&](std::size_t d) { return reaches(at + d); }) : at;
+    return Match{best, MinOffset(g.low + first, g.low + from)};
+}
+
+Match BlockIndex::Find(const std::uint8_t* target, std::size_t cur, std::size_t rest, std::uint32_t fingerprint) const {
+    // Fewer than 9 bytes left cannot make a copy, whatever they match.
+    if (rest < kMinCopyLength) return Match{};
+    const std::uint8_t* here = target + cur;
+    const std::size_t window = rest < block_ ? rest : block_;
+    const std::size_t longMatch = kLongMatchBlocks * block_;
+    const std::uint32_t bucket = IndexBucket(fingerprint, bits_);
+    // A candidate can only make a copy when its first 8 bytes equal the window's; their
+    // check bits rule out most others without reading the old file.
+    const std::uint32_t check = CheckOf(here, rest);
+    Match best;
+    for (std::uint32_t i = bucketStart_[bucket], end = bucketStart_[bucket + 1]; i < end; ++i) {
+        const BlockRecord& r = records_[i];
+        if (r.fingerprint != fingerprint || (r.start & checkMask_) != check) continue;
+        const std::uint32_t start = StartOf(r);
+        if (const LargeGroup* g = LargeGroupAt(bucket, start)) {
+            // Every member of the group has these bytes; a window equal to them matches
+            // a whole block or more, which no other candidate can.
+            if (window == block_ && std::memcmp(src_ + start, here, block_) == 0) return FindInLargeGroup(*g, here, rest);
+            const std::size_t length = CommonPrefix(src_ + start, here, std::min(BlockLength(start), window));
+            if (length > best.length) best = Match{length, start};
+            continue;
+        }
+        const std::size_t length = CommonPrefix(src_ + start, here, std::min(srcSize_ - start, rest));
+        if (length > best.length) {
+            best = Match{length, start};
+            if (length > longMatch) break;
+        }
+    }
+    return best;
+}
+
+std::size_t BlockIndex::Extend(std::uint32_t offset, const std::uint8_t* target, std::size_t rest,
+                               std::size_t known) const {
+    const std::size_t cap = std::min(srcSize_ - offset, rest);
+    return known + CommonPrefix(src_ + offset + known, target + known, cap - known);
+}
+
+}  // namespace delta
