@@ -16,54 +16,25 @@ namespace patcher {
 namespace {
 
 constexpr char kBackupSuffix[] = "~";
-// Attempts at a free name for the replacement written beside the target.
-constexpr int kReplacementNames = 100;
 constexpr std::size_t kCopyBuffer = 64 * 1024;
 
 }  // namespace
 
-platform::ErrorCode ReplaceFileContent(const std::string& installed, const std::string& source) {
-    // A link stays a link: the file it leads to is the one replaced.
-    const std::string target = platform::FinalPath(installed);
+platform::ErrorCode ReplaceFileContent(const std::string& target, const std::string& source) {
     platform::File in;
     platform::ErrorCode e = in.Open(source, platform::File::Mode::Read);
     if (e != platform::kOk) return e;
-
-    // A new file in the target's own folder, so the swap stays on one file system.
-    const std::string stem = platform::FolderPart(target) + "." + platform::FileNamePart(target) + ".qzpatch";
-    std::string temp;
-    platform::File out;
-    for (int n = 0; n < kReplacementNames && !out.IsOpen(); ++n) {
-        temp = stem + std::to_string(n);
-        e = out.Open(temp, platform::File::Mode::CreateNew);
-        if (e != platform::kOk && e != platform::kErrFileExists && e != platform::kErrAlreadyExists) return e;
-    }
-    if (!out.IsOpen()) return e;
-
+    platform::ReplacementFile replacement;
+    e = replacement.Begin(target);
+    if (e != platform::kOk) return e;
     std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[kCopyBuffer]);
     e = buffer ? platform::kOk : platform::kErrNotEnoughMemory;
     for (std::size_t got = 1; e == platform::kOk && got > 0;) {
         e = in.Read(buffer.get(), kCopyBuffer, &got);
-        if (e == platform::kOk && got > 0) e = out.Write(buffer.get(), got);
+        if (e == platform::kOk && got > 0) e = replacement.Content().Write(buffer.get(), got);
     }
-    if (e == platform::kOk) e = out.Flush();
-    out.Close();
-    in.Close();
-    if (e == platform::kOk) e = platform::MatchOwner(target, temp);
-    if (e == platform::kOk) e = platform::ReplaceWith(target, temp);
-    if (e != platform::kOk) e = SettleFailedSwap(target, temp, e);
-    return e;
-}
-
-platform::ErrorCode SettleFailedSwap(const std::string& target, const std::string& replacement,
-                                     platform::ErrorCode error) {
-    if (platform::Exists(target) || !platform::Exists(replacement)) {
-        (void)platform::RemoveFile(replacement);
-    } else if (platform::MoveFileTo(replacement, target) == platform::kOk) {
-        return platform::kOk;
-    }
-    platform::SetLastError(error);
-    return error;
+    if (e != platform::kOk) return e;  // the replacement is dropped, the target untouched
+    return replacement.Commit();
 }
 
 PatchRun::PatchRun(PatchRunSettings settings)

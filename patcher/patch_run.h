@@ -33,20 +33,12 @@ struct PatchServices {
     platform::ErrorCode (*replaceTarget)(const std::string& target, const std::string& rebuilt) = nullptr;
 };
 
-// Puts source's content in place of target so that target holds either its old or
-// its new content at every moment: the content is written to a new file beside the
-// target, flushed, then swapped in, keeping the target's attributes and owner. A
-// target that is a symbolic link keeps the link; the file it leads to is replaced.
-// On failure the temporary file is removed and the target is untouched. Source stays.
+// Puts source's content in place of target through platform::ReplacementFile: the
+// target holds either its old or its new content at every moment and stays the same
+// file (mode, owner, attributes; a link stays a link), or, where only that can keep it
+// the same file, the content is copied into it in place. On failure the target is
+// untouched (unless the in-place copy itself fails). Source stays.
 [[nodiscard]] platform::ErrorCode ReplaceFileContent(const std::string& target, const std::string& source);
-
-// What is left to do after swapping replacement in for target failed with error. While
-// the target is there, it still holds the old content: the replacement is removed and
-// error returned. A swap may also fail after the target has gone (Windows reports
-// ERROR_UNABLE_TO_MOVE_REPLACEMENT then): the replacement, the new content, is all that
-// is left, so it takes the target's name (kOk), or stays beside it when even that fails.
-[[nodiscard]] platform::ErrorCode SettleFailedSwap(const std::string& target, const std::string& replacement,
-                                                   platform::ErrorCode error);
 
 struct PatchRunSettings {
     std::string ownPath;                // the patch program

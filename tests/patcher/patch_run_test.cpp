@@ -11,6 +11,7 @@
 #include "patcher/extract.h"
 #include "patcher/patch_run.h"
 #include "platform/dialogs.h"
+#include "platform/fileops.h"
 #include "platform/registry.h"
 #include "test_files.h"
 
@@ -454,7 +455,7 @@ TEST_F(PatchRunTest, AReplaceThatFailsHalfWayLeavesTheOldFileIntact) {
 TEST_F(PatchRunTest, ASwapThatFailsAfterTheTargetHasGoneLeavesTheNewContentInItsPlace) {
     // The target still there: it keeps the old content and the replacement goes.
     WriteFile(Path("replacement"), kNew);
-    EXPECT_EQ(patcher::SettleFailedSwap(Target(), Path("replacement"), platform::kErrSharingViolation),
+    EXPECT_EQ(platform::SettleFailedSwap(Target(), Path("replacement"), platform::kErrSharingViolation),
               platform::kErrSharingViolation);
     EXPECT_EQ(ReadFile(Target()), kOld);
     EXPECT_FALSE(platform::Exists(Path("replacement")));
@@ -462,7 +463,7 @@ TEST_F(PatchRunTest, ASwapThatFailsAfterTheTargetHasGoneLeavesTheNewContentInIts
     // The target gone with the failed swap: the new content is all there is, so it must not be deleted.
     WriteFile(Path("replacement"), kNew);
     ::unlink(Target().c_str());
-    EXPECT_EQ(patcher::SettleFailedSwap(Target(), Path("replacement"), platform::kErrAccessDenied), platform::kOk);
+    EXPECT_EQ(platform::SettleFailedSwap(Target(), Path("replacement"), platform::kErrAccessDenied), platform::kOk);
     EXPECT_EQ(ReadFile(Target()), kNew);
 }
 
