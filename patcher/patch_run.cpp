@@ -9,6 +9,7 @@
 #include "platform/encoding.h"
 #include "platform/file.h"
 #include "platform/fileops.h"
+#include "platform/profile.h"
 #include "platform/startup.h"
 
 namespace patcher {
@@ -55,10 +56,10 @@ int PatchRun::Run() {
         const Next next = (this->*step)();
         if (next == Next::Go) continue;
         if (next == Next::Stop) CleanUp();
-        return exitCode_;
+        return static_cast<int>(exitCode_);
     }
     CleanUp();
-    return exitCode_;
+    return static_cast<int>(exitCode_);
 }
 
 // The first free name of SetupTemp0 .. SetupTemp199 in the temporary folder. An empty
@@ -97,6 +98,9 @@ PatchRun::Next PatchRun::ExtractScript() {
     request.outputName = kScriptFileName;
     request.offset = trailer_.scriptOffset;
     request.quiet = quiet_;
+    // A script the profile reader would not read is a damaged patch program, not an
+    // empty script that ends the run as if nothing were to do.
+    request.limit = platform::kMaxProfileSize;
     return ExtractMember(request) == platform::kOk ? Next::Go : Next::StopWithoutCleanUp;
 }
 
@@ -128,7 +132,7 @@ PatchRun::Next PatchRun::ResolveTarget() {
     }
     if (folder.empty()) {
         const std::string none;
-        ShowScriptMessage(2, &none);
+        ShowScriptMessage(Outcome::kNotFound, &none);
         return Next::Stop;
     }
     PlaceholderValues values;
@@ -139,7 +143,7 @@ PatchRun::Next PatchRun::ResolveTarget() {
     targetFolder_ = ResolveFolderText(folder, values);
     targetFile_ = targetFolder_ + fileName_;
     if (!platform::Exists(targetFile_)) {
-        ShowScriptMessage(2, &targetFile_);
+        ShowScriptMessage(Outcome::kNotFound, &targetFile_);
         return Next::Stop;
     }
     return Next::Go;
@@ -158,7 +162,7 @@ bool PatchRun::ChooseFolder(const std::string& fileName, std::string* folder) {
             *folder = chosen;
             return true;
         }
-        ShowScriptMessage(2, &candidate);
+        ShowScriptMessage(Outcome::kNotFound, &candidate);
         current = chosen;
     }
 }
@@ -166,20 +170,21 @@ bool PatchRun::ChooseFolder(const std::string& fileName, std::string* folder) {
 PatchRun::Next PatchRun::CheckOldChecksum() {
     oldCrc_ = script_.Number(package::kKeyOldCrc, 0);
     if (oldCrc_ != 0) return Next::Go;
-    ShowScriptMessage(3, &targetFile_);  // never patch without an old checksum
+    ShowScriptMessage(Outcome::kNoOldChecksum, &targetFile_);  // never patch without an old checksum
     return Next::Stop;
 }
 
 PatchRun::Next PatchRun::CheckInstalledVersion() {
     const std::uint32_t crc = Checksum(targetFile_);
     if (crc == oldCrc_) return Next::Go;
-    ShowScriptMessage(crc == script_.Number(package::kKeyNewCrc, 0) ? 0 : 4, &targetFile_);
+    ShowScriptMessage(crc == script_.Number(package::kKeyNewCrc, 0) ? Outcome::kAlreadyNew : Outcome::kWrongVersion,
+                      &targetFile_);
     return Next::Stop;
 }
 
 PatchRun::Next PatchRun::CheckExclusiveAccess() {
     if (platform::IsExclusivelyWritable(targetFile_)) return Next::Go;
-    ShowScriptMessage(5, &targetFile_);
+    ShowScriptMessage(Outcome::kNotExclusive, &targetFile_);
     return Next::Stop;
 }
 
@@ -191,21 +196,21 @@ PatchRun::Next PatchRun::ExtractDelta() {
     request.offset = trailer_.DeltaOffset();
     request.quiet = quiet_;
     if (ExtractMember(request) == platform::kOk) return Next::Go;
-    ShowScriptMessage(6, nullptr);
+    ShowScriptMessage(Outcome::kDeltaNotExtracted, nullptr);
     return Next::Stop;
 }
 
 PatchRun::Next PatchRun::MakeBackup() {
     if (platform::CopyFileTo(targetFile_, workFolder_ + fileName_ + kBackupSuffix, true) == platform::kOk)
         return Next::Go;
-    ShowScriptMessage(7, nullptr);
+    ShowScriptMessage(Outcome::kNoBackup, nullptr);
     return Next::Stop;
 }
 
 PatchRun::Next PatchRun::ApplyDelta() {
     const std::string backup = workFolder_ + fileName_ + kBackupSuffix;
     if (settings_.services.applyDelta(backup, workFolder_ + kDeltaFileName, workFolder_ + fileName_) != 0) {
-        ShowScriptMessage(8, nullptr);  // backup and partial result stay for inspection
+        ShowScriptMessage(Outcome::kPatchFailed, nullptr);  // backup and partial result stay for inspection
         return Next::Stop;
     }
     (void)platform::RemoveFile(backup);
@@ -214,33 +219,35 @@ PatchRun::Next PatchRun::ApplyDelta() {
 
 PatchRun::Next PatchRun::CheckRebuilt() {
     if (Checksum(workFolder_ + fileName_) == script_.Number(package::kKeyNewCrc, 0)) return Next::Go;
-    ShowScriptMessage(9, nullptr);
+    ShowScriptMessage(Outcome::kRebuiltWrong, nullptr);
     return Next::Stop;
 }
 
-// The only step that changes the installed file, and it does so in one swap.
+// The only step that changes the installed file: in one swap, or where only that keeps
+// the file what it is, by one in-place copy (see platform::ReplacementFile).
 PatchRun::Next PatchRun::ReplaceTarget() {
     const std::string rebuilt = workFolder_ + fileName_;
-    if (settings_.services.replaceTarget(targetFile_, rebuilt) != platform::kOk) ShowScriptMessage(10, &targetFile_);
+    if (settings_.services.replaceTarget(targetFile_, rebuilt) != platform::kOk)
+        ShowScriptMessage(Outcome::kReplaceFailed, &targetFile_);
     (void)platform::RemoveFile(rebuilt);
     return Next::Go;
 }
 
 PatchRun::Next PatchRun::ReportSuccess() {
-    if (!errorFlag_) ShowScriptMessage(1, &targetFile_);
+    if (!errorFlag_) ShowScriptMessage(Outcome::kUpdated, &targetFile_);
     return Next::Stop;
 }
 
-void PatchRun::ShowScriptMessage(int n, const std::string* path) {
-    const std::string raw = script_.Message(n);
-    if (n >= 2) errorFlag_ = true;
-    exitCode_ = n;
+void PatchRun::ShowScriptMessage(Outcome outcome, const std::string* path) {
+    const std::string raw = script_.Message(static_cast<int>(outcome));
+    if (IsError(outcome)) errorFlag_ = true;
+    exitCode_ = outcome;
     // One character or none shows nothing (counted in the script's single-byte text).
     if (raw.size() <= 1 || quiet_) return;
     const std::string text = platform::Cp1252ToUtf8(raw);
     platform::BoxRequest box;
-    box.caption = n >= 2 ? kCaptionError : kCaptionInformation;
-    box.icon = n >= 2 ? platform::BoxIcon::Error : platform::BoxIcon::Information;
+    box.caption = IsError(outcome) ? kCaptionError : kCaptionInformation;
+    box.icon = IsError(outcome) ? platform::BoxIcon::Error : platform::BoxIcon::Information;
     box.text = path ? *path + "\n" + text : text;
     platform::ShowMessageBox(box);
 }

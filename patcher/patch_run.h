@@ -22,6 +22,26 @@ constexpr char kWorkFolderPrefix[] = "SetupTemp";
 // Working directory candidates SetupTemp0 .. SetupTemp199.
 constexpr int kWorkFolderCount = 200;
 
+// The outcomes of a run. Each is the number of the script message that reports it and
+// the program's exit code; the first failure is kNotFound, and every outcome from there
+// on counts as an error.
+enum class Outcome : int {
+    kAlreadyNew = 0,         // the installed file has the new checksum already
+    kUpdated = 1,            // patched (reported only when no error came before)
+    kNotFound = 2,           // no target folder, no target file, or a wrong chosen folder
+    kNoOldChecksum = 3,      // the script has no old checksum
+    kWrongVersion = 4,       // the installed file has neither checksum (or cannot be read)
+    kNotExclusive = 5,       // the installed file cannot be opened for exclusive writing
+    kDeltaNotExtracted = 6,  // the delta cannot be extracted
+    kNoBackup = 7,           // the backup copy cannot be made
+    kPatchFailed = 8,        // applying the delta fails
+    kRebuiltWrong = 9,       // the rebuilt file does not have the new checksum
+    kReplaceFailed = 10,     // the rebuilt file cannot be put in place of the installed file
+};
+static_assert(static_cast<int>(Outcome::kReplaceFailed) + 1 == package::kMessageCount,
+              "one script message for each outcome");
+constexpr bool IsError(Outcome outcome) { return outcome >= Outcome::kNotFound; }
+
 // The engine's services the flow needs; the program wires in the delta engine,
 // tests may wire in their own.
 struct PatchServices {
@@ -77,7 +97,7 @@ private:
     Next ReplaceTarget();
     Next ReportSuccess();
 
-    void ShowScriptMessage(int n, const std::string* path);
+    void ShowScriptMessage(Outcome outcome, const std::string* path);
     void CleanUp();
     std::string ScriptText(const char* key) const;
     std::uint32_t Checksum(const std::string& path) const;
@@ -94,7 +114,7 @@ private:
     std::string targetFolder_;
     std::uint32_t oldCrc_ = 0;
     bool errorFlag_ = false;
-    int exitCode_ = 0;
+    Outcome exitCode_ = Outcome::kAlreadyNew;
 };
 
 }  // namespace patcher

@@ -10,9 +10,6 @@ namespace platform {
 
 namespace {
 
-// Profiles are small; a larger file is not taken for a profile at all.
-constexpr std::uint64_t kMaxProfileSize = 16u << 20;
-
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool SameName(const std::string& a, const std::string& b) {
