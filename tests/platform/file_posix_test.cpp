@@ -288,4 +288,9 @@ TEST_F(PosixFiles, AFileLockedByAnotherProgramIsNotExclusivelyWritable) {
     }
 }
 
+TEST(PosixFolders, TheSystemFolderIsUsrLibOnEverySystem) {
+    EXPECT_EQ(SystemFolder(), "/usr/lib/");
+    EXPECT_EQ(WindowsFolder(), "/etc/");
+}
+
 }  // namespace
