@@ -19,7 +19,8 @@ std::string FinalPath(const std::string& path);
 //     if (e == kOk) e = replacement.Content().Write(bytes, n);
 //     if (e == kOk) e = replacement.Commit();       // path now holds the new content
 //
-// Writers that take a path instead write the file at ContentPath() (it exists, empty).
+// Writers that take a path instead write the file at ContentPath() (it exists, empty);
+// one that deletes it and makes it anew gives up the owner-only mode below until Commit.
 // The target holds either its old or its new content at every moment: the new content
 // is flushed and swapped in with one rename (ReplaceFileW on Windows). A link stays a
 // link; the file it leads to is replaced. The target keeps what makes it the same file:

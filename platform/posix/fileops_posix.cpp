@@ -97,6 +97,19 @@ std::string FinalPath(const std::string& path) {
 
 ErrorCode ReplacementFile::Commit() {
     if (!content_.IsOpen()) return kErrInvalidHandle;
+    // A writer that took the path may have deleted the file and made it anew: what is
+    // swapped in is the file that stands there now.
+    struct stat held {}, there {};
+    if (fstat(static_cast<int>(content_.handle_), &held) == 0 && lstat(contentPath_.c_str(), &there) == 0 &&
+        S_ISREG(there.st_mode) && (held.st_ino != there.st_ino || held.st_dev != there.st_dev)) {
+        File current;
+        const ErrorCode reopened = current.Open(contentPath_, File::Mode::Write);
+        if (reopened != kOk) {
+            Abandon();
+            return reopened;
+        }
+        content_ = std::move(current);
+    }
     ErrorCode e = content_.Flush();
     if (e == kOk && !targetExists_) {
         content_.Close();

@@ -104,6 +104,19 @@ TEST_F(PosixFiles, TheNewContentIsTheOwnersAloneUntilTheSwapThenTakesTheTargetsM
     EXPECT_EQ(Stat(Path("fresh")).st_mode & 07777, 0644u);
 }
 
+TEST_F(PosixFiles, AWriterThatMakesTheFileAnewByItsPathStillGetsItSwappedInWithTheTargetsMode) {
+    Write(Path("out"), "old", 0640);
+    ReplacementFile replacement;
+    ASSERT_EQ(replacement.Begin(Path("out")), kOk);
+    // As a job that deletes its output first and then creates it.
+    ASSERT_EQ(unlink(replacement.ContentPath().c_str()), 0);
+    Write(replacement.ContentPath(), "made anew", 0644);
+    ASSERT_EQ(replacement.Commit(), kOk);
+    EXPECT_EQ(Read(Path("out")), "made anew");
+    EXPECT_EQ(Stat(Path("out")).st_mode & 07777, 0640u);
+    EXPECT_EQ(Entries(dir_), 1u);
+}
+
 TEST_F(PosixFiles, AnAbandonedReplacementLeavesTheTargetAndNothingBeside) {
     Write(Path("tool"), "old");
     {
