@@ -56,10 +56,10 @@ int PatchRun::Run() {
         const Next next = (this->*step)();
         if (next == Next::Go) continue;
         if (next == Next::Stop) CleanUp();
-        return static_cast<int>(exitCode_);
+        return static_cast<int>(outcome_);
     }
     CleanUp();
-    return static_cast<int>(exitCode_);
+    return static_cast<int>(outcome_);
 }
 
 // The first free name of SetupTemp0 .. SetupTemp199 in the temporary folder. An empty
@@ -241,7 +241,7 @@ PatchRun::Next PatchRun::ReportSuccess() {
 void PatchRun::ShowScriptMessage(Outcome outcome, const std::string* path) {
     const std::string raw = script_.Message(static_cast<int>(outcome));
     if (IsError(outcome)) errorFlag_ = true;
-    exitCode_ = outcome;
+    outcome_ = outcome;
     // One character or none shows nothing (counted in the script's single-byte text).
     if (raw.size() <= 1 || quiet_) return;
     const std::string text = platform::Cp1252ToUtf8(raw);

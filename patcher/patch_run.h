@@ -114,7 +114,7 @@ private:
     std::string targetFolder_;
     std::uint32_t oldCrc_ = 0;
     bool errorFlag_ = false;
-    Outcome exitCode_ = Outcome::kAlreadyNew;
+    Outcome outcome_ = Outcome::kAlreadyNew;
 };
 
 }  // namespace patcher

@@ -70,6 +70,17 @@ ErrorCode ReplacementFile::Begin(const std::string& target) {
     Abandon();
     target_ = FinalPath(target);
     targetExists_ = Exists(target_);
+    // Only a regular file is replaced: a folder, device or pipe stays what it is.
+    if (targetExists_) {
+        File probe;
+        ErrorCode kind = kOk;
+        if (IsFolder(target_)) kind = kErrAccessDenied;
+        else if (probe.Open(target_, File::Mode::Read) == kErrInvalidFunction) kind = kErrInvalidFunction;
+        if (kind != kOk) {
+            SetLastError(kind);
+            return kind;
+        }
+    }
     // Beside the target, so the swap stays on one file system. A new target is made
     // with the usual mode; new content for an existing one is private until the swap.
     const File::Mode mode = targetExists_ ? File::Mode::CreatePrivate : File::Mode::CreateNew;

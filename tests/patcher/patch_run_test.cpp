@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <grp.h>  // setgroups
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -448,7 +449,7 @@ TEST_F(PatchRunTest, AFileTheUserMayWriteIsUpdatedWhereTheFolderRefusesASwap) {
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            if (setgid(65534) != 0 || setuid(65534) != 0) _exit(99);
+            if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(99);
             _exit(Run());
         }
         int status = 0;

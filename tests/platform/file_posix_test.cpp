@@ -251,6 +251,12 @@ TEST_F(PosixFiles, OpeningRefusesAnythingButARegularFileWithoutBlocking) {
     }
     std::uint64_t size = 0;
     EXPECT_FALSE(FileSize(Path("fifo"), &size));
+    // Nor is such a thing replaced by a file.
+    EXPECT_EQ(Replace(Path("fifo"), "x"), kErrInvalidFunction);
+    EXPECT_EQ(Replace(Path("folder"), "x"), kErrAccessDenied);
+    struct stat st {};
+    ASSERT_EQ(lstat(Path("fifo").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
     // A regular file opened this way blocks again as usual: reading returns its bytes.
     EXPECT_EQ(Read(Path("link")), "x");
 }
