@@ -5,6 +5,7 @@
 
 #include "delta/delta.h"
 #include "platform/file.h"
+#include "platform/fileops.h"
 #include "platform/startup.h"
 #include "platform/terminal.h"
 
@@ -70,18 +71,15 @@ bool IsHelp(const std::string& a) {
 // Runs the job into a work file beside the output and puts it in place only on
 // success, so a failed run never leaves a half-written file under the user's name.
 int Run(int mode, const std::string& first, const std::string& second, const std::string& output) {
-    const std::string work = output + ".qzdelta-work";
+    platform::ReplacementFile work;
     TerminalBar terminalBar;
     delta::ProgressBar* bar = platform::IsTerminal(platform::StandardStream::kError) ? &terminalBar : nullptr;
-    int result = delta::RunDeltaJob(mode, bar, first, second, work);
+    int result = work.Begin(output) == platform::kOk
+                     ? delta::RunDeltaJob(mode, bar, first, second, work.ContentPath())
+                     : delta::kDeltaOutputNotCreatable;
     terminalBar.Finish();
-    if (result == delta::kDeltaOk) {
-        const platform::ErrorCode placed =
-            platform::Exists(output) ? platform::ReplaceWith(output, work) : platform::MoveFileTo(work, output);
-        if (placed != platform::kOk) result = delta::kDeltaOutputNotCreatable;
-    }
+    if (result == delta::kDeltaOk && work.Commit() != platform::kOk) result = delta::kDeltaOutputNotCreatable;
     if (result != delta::kDeltaOk) {
-        (void)platform::RemoveFile(work);
         std::fprintf(stderr, "qzdelta: %s (Ergebnis %d)\n", ResultText(result), result);
     }
     return result;

@@ -22,11 +22,19 @@ private:
 
 class FileSink : public ByteSink {
 public:
-    explicit FileSink(platform::File& file) : file_(file) {}
-    bool Write(const unsigned char* data, std::size_t n) override { return file_.Write(data, n) == platform::kOk; }
+    FileSink(platform::File& file, std::uint64_t limit) : file_(file), room_(limit) {}
+    bool Write(const unsigned char* data, std::size_t n) override {
+        if (n > room_) {
+            platform::SetLastError(platform::kOk);  // no system error: the member is too large
+            return false;
+        }
+        room_ -= n;
+        return file_.Write(data, n) == platform::kOk;
+    }
 
 private:
     platform::File& file_;
+    std::uint64_t room_;
 };
 
 void ShowBox(const ExtractRequest& request, const std::string& caption, const std::string& text,
@@ -91,7 +99,7 @@ platform::ErrorCode ExtractMember(const ExtractRequest& request) {
     }
 
     FileSource source(own);
-    FileSink sink(output);
+    FileSink sink(output, request.limit);
     BoxNotices notices(request);
     const MemberResult result = ReadMember(source, sink, notices, &diagnostics);
     own.Close();

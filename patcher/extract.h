@@ -19,6 +19,8 @@ struct ExtractRequest {
     std::string outputName;  // only its file name and extension are used
     std::uint32_t offset = 0;
     bool quiet = false;      // no boxes at all
+    // A member that would grow beyond this many bytes fails the extraction as damaged.
+    std::uint64_t limit = UINT64_MAX;
 };
 
 // Extracts the member at offset into directory + name. Returns 0 on success; else the

@@ -9,6 +9,7 @@
 #include "platform/encoding.h"
 #include "platform/file.h"
 #include "platform/fileops.h"
+#include "platform/profile.h"
 #include "platform/startup.h"
 
 namespace patcher {
@@ -16,54 +17,25 @@ namespace patcher {
 namespace {
 
 constexpr char kBackupSuffix[] = "~";
-// Attempts at a free name for the replacement written beside the target.
-constexpr int kReplacementNames = 100;
 constexpr std::size_t kCopyBuffer = 64 * 1024;
 
 }  // namespace
 
-platform::ErrorCode ReplaceFileContent(const std::string& installed, const std::string& source) {
-    // A link stays a link: the file it leads to is the one replaced.
-    const std::string target = platform::FinalPath(installed);
+platform::ErrorCode ReplaceFileContent(const std::string& target, const std::string& source) {
     platform::File in;
     platform::ErrorCode e = in.Open(source, platform::File::Mode::Read);
     if (e != platform::kOk) return e;
-
-    // A new file in the target's own folder, so the swap stays on one file system.
-    const std::string stem = platform::FolderPart(target) + "." + platform::FileNamePart(target) + ".qzpatch";
-    std::string temp;
-    platform::File out;
-    for (int n = 0; n < kReplacementNames && !out.IsOpen(); ++n) {
-        temp = stem + std::to_string(n);
-        e = out.Open(temp, platform::File::Mode::CreateNew);
-        if (e != platform::kOk && e != platform::kErrFileExists && e != platform::kErrAlreadyExists) return e;
-    }
-    if (!out.IsOpen()) return e;
-
+    platform::ReplacementFile replacement;
+    e = replacement.Begin(target);
+    if (e != platform::kOk) return e;
     std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[kCopyBuffer]);
     e = buffer ? platform::kOk : platform::kErrNotEnoughMemory;
     for (std::size_t got = 1; e == platform::kOk && got > 0;) {
         e = in.Read(buffer.get(), kCopyBuffer, &got);
-        if (e == platform::kOk && got > 0) e = out.Write(buffer.get(), got);
+        if (e == platform::kOk && got > 0) e = replacement.Content().Write(buffer.get(), got);
     }
-    if (e == platform::kOk) e = out.Flush();
-    out.Close();
-    in.Close();
-    if (e == platform::kOk) e = platform::MatchOwner(target, temp);
-    if (e == platform::kOk) e = platform::ReplaceWith(target, temp);
-    if (e != platform::kOk) e = SettleFailedSwap(target, temp, e);
-    return e;
-}
-
-platform::ErrorCode SettleFailedSwap(const std::string& target, const std::string& replacement,
-                                     platform::ErrorCode error) {
-    if (platform::Exists(target) || !platform::Exists(replacement)) {
-        (void)platform::RemoveFile(replacement);
-    } else if (platform::MoveFileTo(replacement, target) == platform::kOk) {
-        return platform::kOk;
-    }
-    platform::SetLastError(error);
-    return error;
+    if (e != platform::kOk) return e;  // the replacement is dropped, the target untouched
+    return replacement.Commit();
 }
 
 PatchRun::PatchRun(PatchRunSettings settings)
@@ -84,10 +56,10 @@ int PatchRun::Run() {
         const Next next = (this->*step)();
         if (next == Next::Go) continue;
         if (next == Next::Stop) CleanUp();
-        return exitCode_;
+        return static_cast<int>(outcome_);
     }
     CleanUp();
-    return exitCode_;
+    return static_cast<int>(outcome_);
 }
 
 // The first free name of SetupTemp0 .. SetupTemp199 in the temporary folder. An empty
@@ -126,6 +98,9 @@ PatchRun::Next PatchRun::ExtractScript() {
     request.outputName = kScriptFileName;
     request.offset = trailer_.scriptOffset;
     request.quiet = quiet_;
+    // A script the profile reader would not read is a damaged patch program, not an
+    // empty script that ends the run as if nothing were to do.
+    request.limit = platform::kMaxProfileSize;
     return ExtractMember(request) == platform::kOk ? Next::Go : Next::StopWithoutCleanUp;
 }
 
@@ -157,7 +132,7 @@ PatchRun::Next PatchRun::ResolveTarget() {
     }
     if (folder.empty()) {
         const std::string none;
-        ShowScriptMessage(2, &none);
+        ShowScriptMessage(Outcome::kNotFound, &none);
         return Next::Stop;
     }
     PlaceholderValues values;
@@ -168,7 +143,7 @@ PatchRun::Next PatchRun::ResolveTarget() {
     targetFolder_ = ResolveFolderText(folder, values);
     targetFile_ = targetFolder_ + fileName_;
     if (!platform::Exists(targetFile_)) {
-        ShowScriptMessage(2, &targetFile_);
+        ShowScriptMessage(Outcome::kNotFound, &targetFile_);
         return Next::Stop;
     }
     return Next::Go;
@@ -187,7 +162,7 @@ bool PatchRun::ChooseFolder(const std::string& fileName, std::string* folder) {
             *folder = chosen;
             return true;
         }
-        ShowScriptMessage(2, &candidate);
+        ShowScriptMessage(Outcome::kNotFound, &candidate);
         current = chosen;
     }
 }
@@ -195,20 +170,21 @@ bool PatchRun::ChooseFolder(const std::string& fileName, std::string* folder) {
 PatchRun::Next PatchRun::CheckOldChecksum() {
     oldCrc_ = script_.Number(package::kKeyOldCrc, 0);
     if (oldCrc_ != 0) return Next::Go;
-    ShowScriptMessage(3, &targetFile_);  // never patch without an old checksum
+    ShowScriptMessage(Outcome::kNoOldChecksum, &targetFile_);  // never patch without an old checksum
     return Next::Stop;
 }
 
 PatchRun::Next PatchRun::CheckInstalledVersion() {
     const std::uint32_t crc = Checksum(targetFile_);
     if (crc == oldCrc_) return Next::Go;
-    ShowScriptMessage(crc == script_.Number(package::kKeyNewCrc, 0) ? 0 : 4, &targetFile_);
+    ShowScriptMessage(crc == script_.Number(package::kKeyNewCrc, 0) ? Outcome::kAlreadyNew : Outcome::kWrongVersion,
+                      &targetFile_);
     return Next::Stop;
 }
 
 PatchRun::Next PatchRun::CheckExclusiveAccess() {
     if (platform::IsExclusivelyWritable(targetFile_)) return Next::Go;
-    ShowScriptMessage(5, &targetFile_);
+    ShowScriptMessage(Outcome::kNotExclusive, &targetFile_);
     return Next::Stop;
 }
 
@@ -220,21 +196,21 @@ PatchRun::Next PatchRun::ExtractDelta() {
     request.offset = trailer_.DeltaOffset();
     request.quiet = quiet_;
     if (ExtractMember(request) == platform::kOk) return Next::Go;
-    ShowScriptMessage(6, nullptr);
+    ShowScriptMessage(Outcome::kDeltaNotExtracted, nullptr);
     return Next::Stop;
 }
 
 PatchRun::Next PatchRun::MakeBackup() {
     if (platform::CopyFileTo(targetFile_, workFolder_ + fileName_ + kBackupSuffix, true) == platform::kOk)
         return Next::Go;
-    ShowScriptMessage(7, nullptr);
+    ShowScriptMessage(Outcome::kNoBackup, nullptr);
     return Next::Stop;
 }
 
 PatchRun::Next PatchRun::ApplyDelta() {
     const std::string backup = workFolder_ + fileName_ + kBackupSuffix;
     if (settings_.services.applyDelta(backup, workFolder_ + kDeltaFileName, workFolder_ + fileName_) != 0) {
-        ShowScriptMessage(8, nullptr);  // backup and partial result stay for inspection
+        ShowScriptMessage(Outcome::kPatchFailed, nullptr);  // backup and partial result stay for inspection
         return Next::Stop;
     }
     (void)platform::RemoveFile(backup);
@@ -243,33 +219,35 @@ PatchRun::Next PatchRun::ApplyDelta() {
 
 PatchRun::Next PatchRun::CheckRebuilt() {
     if (Checksum(workFolder_ + fileName_) == script_.Number(package::kKeyNewCrc, 0)) return Next::Go;
-    ShowScriptMessage(9, nullptr);
+    ShowScriptMessage(Outcome::kRebuiltWrong, nullptr);
     return Next::Stop;
 }
 
-// The only step that changes the installed file, and it does so in one swap.
+// The only step that changes the installed file: in one swap, or where only that keeps
+// the file what it is, by one in-place copy (see platform::ReplacementFile).
 PatchRun::Next PatchRun::ReplaceTarget() {
     const std::string rebuilt = workFolder_ + fileName_;
-    if (settings_.services.replaceTarget(targetFile_, rebuilt) != platform::kOk) ShowScriptMessage(10, &targetFile_);
+    if (settings_.services.replaceTarget(targetFile_, rebuilt) != platform::kOk)
+        ShowScriptMessage(Outcome::kReplaceFailed, &targetFile_);
     (void)platform::RemoveFile(rebuilt);
     return Next::Go;
 }
 
 PatchRun::Next PatchRun::ReportSuccess() {
-    if (!errorFlag_) ShowScriptMessage(1, &targetFile_);
+    if (!errorFlag_) ShowScriptMessage(Outcome::kUpdated, &targetFile_);
     return Next::Stop;
 }
 
-void PatchRun::ShowScriptMessage(int n, const std::string* path) {
-    const std::string raw = script_.Message(n);
-    if (n >= 2) errorFlag_ = true;
-    exitCode_ = n;
+void PatchRun::ShowScriptMessage(Outcome outcome, const std::string* path) {
+    const std::string raw = script_.Message(static_cast<int>(outcome));
+    if (IsError(outcome)) errorFlag_ = true;
+    outcome_ = outcome;
     // One character or none shows nothing (counted in the script's single-byte text).
     if (raw.size() <= 1 || quiet_) return;
     const std::string text = platform::Cp1252ToUtf8(raw);
     platform::BoxRequest box;
-    box.caption = n >= 2 ? kCaptionError : kCaptionInformation;
-    box.icon = n >= 2 ? platform::BoxIcon::Error : platform::BoxIcon::Information;
+    box.caption = IsError(outcome) ? kCaptionError : kCaptionInformation;
+    box.icon = IsError(outcome) ? platform::BoxIcon::Error : platform::BoxIcon::Information;
     box.text = path ? *path + "\n" + text : text;
     platform::ShowMessageBox(box);
 }

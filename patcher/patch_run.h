@@ -22,6 +22,26 @@ constexpr char kWorkFolderPrefix[] = "SetupTemp";
 // Working directory candidates SetupTemp0 .. SetupTemp199.
 constexpr int kWorkFolderCount = 200;
 
+// The outcomes of a run. Each is the number of the script message that reports it and
+// the program's exit code; the first failure is kNotFound, and every outcome from there
+// on counts as an error.
+enum class Outcome : int {
+    kAlreadyNew = 0,         // the installed file has the new checksum already
+    kUpdated = 1,            // patched (reported only when no error came before)
+    kNotFound = 2,           // no target folder, no target file, or a wrong chosen folder
+    kNoOldChecksum = 3,      // the script has no old checksum
+    kWrongVersion = 4,       // the installed file has neither checksum (or cannot be read)
+    kNotExclusive = 5,       // the installed file cannot be opened for exclusive writing
+    kDeltaNotExtracted = 6,  // the delta cannot be extracted
+    kNoBackup = 7,           // the backup copy cannot be made
+    kPatchFailed = 8,        // applying the delta fails
+    kRebuiltWrong = 9,       // the rebuilt file does not have the new checksum
+    kReplaceFailed = 10,     // the rebuilt file cannot be put in place of the installed file
+};
+static_assert(static_cast<int>(Outcome::kReplaceFailed) + 1 == package::kMessageCount,
+              "one script message for each outcome");
+constexpr bool IsError(Outcome outcome) { return outcome >= Outcome::kNotFound; }
+
 // The engine's services the flow needs; the program wires in the delta engine,
 // tests may wire in their own.
 struct PatchServices {
@@ -33,20 +53,12 @@ struct PatchServices {
     platform::ErrorCode (*replaceTarget)(const std::string& target, const std::string& rebuilt) = nullptr;
 };
 
-// Puts source's content in place of target so that target holds either its old or
-// its new content at every moment: the content is written to a new file beside the
-// target, flushed, then swapped in, keeping the target's attributes and owner. A
-// target that is a symbolic link keeps the link; the file it leads to is replaced.
-// On failure the temporary file is removed and the target is untouched. Source stays.
+// Puts source's content in place of target through platform::ReplacementFile: the
+// target holds either its old or its new content at every moment and stays the same
+// file (mode, owner, attributes; a link stays a link), or, where only that can keep it
+// the same file, the content is copied into it in place. On failure the target is
+// untouched (unless the in-place copy itself fails). Source stays.
 [[nodiscard]] platform::ErrorCode ReplaceFileContent(const std::string& target, const std::string& source);
-
-// What is left to do after swapping replacement in for target failed with error. While
-// the target is there, it still holds the old content: the replacement is removed and
-// error returned. A swap may also fail after the target has gone (Windows reports
-// ERROR_UNABLE_TO_MOVE_REPLACEMENT then): the replacement, the new content, is all that
-// is left, so it takes the target's name (kOk), or stays beside it when even that fails.
-[[nodiscard]] platform::ErrorCode SettleFailedSwap(const std::string& target, const std::string& replacement,
-                                                   platform::ErrorCode error);
 
 struct PatchRunSettings {
     std::string ownPath;                // the patch program
@@ -85,7 +97,7 @@ private:
     Next ReplaceTarget();
     Next ReportSuccess();
 
-    void ShowScriptMessage(int n, const std::string* path);
+    void ShowScriptMessage(Outcome outcome, const std::string* path);
     void CleanUp();
     std::string ScriptText(const char* key) const;
     std::uint32_t Checksum(const std::string& path) const;
@@ -102,7 +114,7 @@ private:
     std::string targetFolder_;
     std::uint32_t oldCrc_ = 0;
     bool errorFlag_ = false;
-    int exitCode_ = 0;
+    Outcome outcome_ = Outcome::kAlreadyNew;
 };
 
 }  // namespace patcher

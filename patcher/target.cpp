@@ -88,7 +88,11 @@ std::string ResolveFolderText(const std::string& text, const PlaceholderValues& 
     ReplaceAll(&out, "<TEMPDIR>", values.tempDir);
     ReplaceAll(&out, "<WINDOWS>", values.windowsDir);
     ReplaceAll(&out, "<SYSTEM>", values.systemDir);
-    return platform::WithTrailingSeparator(NativeSeparators(out));
+    // Only the native separator counts as the end: "C:\Tool/" on Windows still gets its
+    // backslash, as the name appended to the folder needs one.
+    out = NativeSeparators(out);
+    if (!out.empty() && out.back() != platform::PathSeparator()) out += platform::PathSeparator();
+    return out;
 }
 
 std::string NativeFileName(const std::string& name) {

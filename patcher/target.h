@@ -43,7 +43,8 @@ struct PlaceholderValues {
 // Replaces "<INSTALLDIR>", "<TEMPDIR>", "<WINDOWS>", "<SYSTEM>" in this order, every
 // occurrence, case-sensitive. Then every '\' becomes the native separator (so a
 // script written on Windows works on posix), runs of separators shrink to one,
-// and a separator is appended to a non-empty text that lacks it.
+// and the native separator is appended to a non-empty text that does not end in it
+// (on Windows a text ending in '/' gets a '\' too).
 std::string ResolveFolderText(const std::string& text, const PlaceholderValues& values);
 
 // The script's file name as a relative path of this platform: on posix '\' becomes

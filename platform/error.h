@@ -13,6 +13,7 @@ using ErrorCode = std::uint32_t;
 
 enum : ErrorCode {
     kOk = 0,
+    kErrInvalidFunction = 1,  // also: not a regular file (a device, pipe or socket)
     kErrFileNotFound = 2,
     kErrPathNotFound = 3,
     kErrTooManyOpenFiles = 4,

@@ -46,9 +46,13 @@ public:
         ReadWriteCreate, // read/write, created when missing, never truncated
         CreateAlways,    // read/write, created or truncated to 0
         CreateNew,       // read/write, fails with kErrFileExists when anything has the name
+        CreatePrivate,   // as CreateNew, but only the owner may read or write it (mode 0600 on posix)
         ExclusiveWrite,  // existing file, write access, no sharing at all (see IsExclusivelyWritable)
     };
 
+    // Every mode refuses anything but a regular file (a link to one is fine): a folder
+    // fails with kErrAccessDenied, a device, pipe or socket with kErrInvalidFunction.
+    // Opening never blocks, not even on a pipe without a writer.
     File() = default;
     ~File();
     File(File&& other) noexcept;
@@ -70,15 +74,15 @@ public:
     [[nodiscard]] ErrorCode SeekToEnd();
     [[nodiscard]] ErrorCode Position(std::uint64_t* offset) const;
     [[nodiscard]] ErrorCode Size(std::uint64_t* size) const;
+    // Cuts the file off at the current position.
+    [[nodiscard]] ErrorCode Truncate();
     // Pushes written bytes to the device (fsync / FlushFileBuffers).
     [[nodiscard]] ErrorCode Flush();
 
 private:
-#ifdef _WIN32
-    void* handle_ = nullptr;
-#else
-    int fd_ = -1;
-#endif
+    friend class ReplacementFile;
+    // The system's handle (a file descriptor on posix, a HANDLE on Windows); -1 when closed.
+    std::intptr_t handle_ = -1;
 };
 
 struct DirEntry {
@@ -102,10 +106,6 @@ bool IsFolder(const std::string& path);
 [[nodiscard]] ErrorCode CopyFileTo(const std::string& from, const std::string& to, bool overwrite);
 // Renames or moves; fails when the target exists.
 [[nodiscard]] ErrorCode MoveFileTo(const std::string& from, const std::string& to);
-// Puts replacement in place of target in one step, keeping target's attributes
-// (mode on posix). The replacement is gone afterwards. Either the old or the new
-// content stands at target at every moment.
-[[nodiscard]] ErrorCode ReplaceWith(const std::string& target, const std::string& replacement);
 // Read-only attribute; on posix a file without any write permission bit counts as read-only.
 bool IsReadOnly(const std::string& path);
 [[nodiscard]] ErrorCode SetReadOnly(const std::string& path, bool readOnly);

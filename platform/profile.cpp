@@ -5,13 +5,11 @@
 
 #include "platform/encoding.h"
 #include "platform/file.h"
+#include "platform/fileops.h"
 
 namespace platform {
 
 namespace {
-
-// Profiles are small; a larger file is not taken for a profile at all.
-constexpr std::uint64_t kMaxProfileSize = 16u << 20;
 
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -134,22 +132,10 @@ Place Find(const std::vector<Line>& lines, const std::string& section, const std
 
 ErrorCode SaveFile(const std::string& path, const std::string& bytes) {
     // Write beside the file and swap it in, so a failed write never leaves half a profile.
-    const std::string temp = path + ".new";
-    {
-        File f;
-        ErrorCode e = f.Open(temp, File::Mode::CreateAlways);
-        if (e != kOk) return e;
-        e = f.Write(bytes.data(), bytes.size());
-        if (e == kOk) e = f.Flush();
-        if (e != kOk) {
-            f.Close();
-            (void)RemoveFile(temp);
-            return e;
-        }
-    }
-    const ErrorCode e = Exists(path) ? ReplaceWith(path, temp) : MoveFileTo(temp, path);
-    if (e != kOk) (void)RemoveFile(temp);
-    return e;
+    ReplacementFile replacement;
+    ErrorCode e = replacement.Begin(path);
+    if (e == kOk) e = replacement.Content().Write(bytes.data(), bytes.size());
+    return e == kOk ? replacement.Commit() : e;
 }
 
 }  // namespace

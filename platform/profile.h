@@ -7,6 +7,10 @@
 
 namespace platform {
 
+// Profiles are small; a larger file is not taken for a profile at all: every read
+// finds nothing in it and every write is refused.
+constexpr std::uint64_t kMaxProfileSize = 16u << 20;
+
 // The value of key in [section] of the file, or defaultValue when the file, the
 // section or the key is missing. Section and key names compare without regard to
 // case; leading and trailing blanks of names and values are dropped, and one pair

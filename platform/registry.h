@@ -23,10 +23,12 @@ constexpr ErrorCode kErrMoreData = 234;
 
 // Reads the value valueName of key keyPath under root as text (UTF-8), up to its
 // first zero character. keyPath may be empty: the value then belongs to the root
-// itself; valueName may be empty: the key's default value. The value's type is not
-// examined. maxChars is the size of the caller's buffer in characters including the
-// terminating zero: a value that needs more fails with kErrMoreData, as the query of
-// a fixed buffer does. Errors: kErrFileNotFound when key or value is missing.
+// itself; valueName may be empty: the key's default value. A value of any other type
+// than text (a number, binary data) is read as its bytes up to the first zero byte,
+// as single-byte text in the system's code page. maxChars is the size of the caller's
+// buffer in characters including the terminating zero (in bytes for those other
+// types): a value that needs more fails with kErrMoreData, as the query of a fixed
+// buffer does. Errors: kErrFileNotFound when key or value is missing.
 //
 // posix: the store is the text file $XDG_CONFIG_HOME/qzpatch/registry (or
 // $HOME/.config/qzpatch/registry), one section per key ("[HKEY_CURRENT_USER\Software\Olvenar]"),

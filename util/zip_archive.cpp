@@ -83,19 +83,6 @@ ZipStatus CreateFolders(const std::string& base, const std::string& relative) {
     return ZipStatus::Ok();
 }
 
-// A file in target's folder that nothing uses yet, created empty. Its name is
-// short, so that a member whose own name is as long as the system allows
-// still finds room for it.
-bool CreateScratchFile(const std::string& target, platform::File* file, std::string* scratch) {
-    const std::string folder = platform::FolderPart(target);
-    for (int n = 0; n < 1000; ++n) {
-        *scratch = folder + ".~qz" + std::to_string(n) + ".tmp";
-        if (*scratch == target) continue;
-        if (file->Open(*scratch, platform::File::Mode::CreateNew) == platform::kOk) return true;
-    }
-    return false;
-}
-
 // Reads the whole file at path through libzip's own file reader, in pieces of
 // kAddPiece bytes, and its modification time.
 ZipStatus ReadPieces(const std::string& path, std::vector<std::string>* pieces, time_t* mtime) {
@@ -328,12 +315,12 @@ ZipStatus ZipArchive::Extract(std::uint64_t index, const std::string& destinatio
     std::size_t nextPiece = 0;
     zip_file_t* member = nullptr;
     if (!held && !(member = zip_fopen_index(zip_, index, 0))) return FromArchive(zip_);
-    platform::File out;
-    std::string scratch;
-    if (!CreateScratchFile(target, &out, &scratch)) {
+    platform::ReplacementFile replacement;
+    if (replacement.Begin(target) != platform::kOk) {
         if (member) zip_fclose(member);
         return ZipStatus::Fail("cannot create a file next to " + target);
     }
+    platform::File& out = replacement.Content();
     std::vector<char> buffer(kExtractBuffer);
     for (;;) {
         std::size_t got = 0;
@@ -351,18 +338,13 @@ ZipStatus ZipArchive::Extract(std::uint64_t index, const std::string& destinatio
         }
         if (got == 0) break;
         if (out.Write(buffer.data(), got) != platform::kOk) {
-            status = ZipStatus::Fail("cannot write " + scratch);
+            status = ZipStatus::Fail("cannot write " + replacement.ContentPath());
             break;
         }
     }
     if (member) zip_fclose(member);
-    out.Close();
-    if (status.ok()) {
-        const platform::ErrorCode placed = platform::Exists(target) ? platform::ReplaceWith(target, scratch)
-                                                                    : platform::MoveFileTo(scratch, target);
-        if (placed != platform::kOk) status = ZipStatus::Fail("cannot put the file in place at " + target);
-    }
-    if (!status.ok()) (void)platform::RemoveFile(scratch);
+    if (status.ok() && replacement.Commit() != platform::kOk)
+        status = ZipStatus::Fail("cannot put the file in place at " + target);
     return status;
 }
 

@@ -7,6 +7,7 @@
 
 #include "platform/encoding.h"
 #include "platform/file.h"
+#include "platform/fileops.h"
 
 namespace project {
 
@@ -174,21 +175,10 @@ bool SaveProjectFile(const std::string& path, const Project& project, const Mess
     }
     const std::string bytes = ComposeProjectFile(project);
     // The new text goes into a sibling first, so a failed write never costs the old file.
-    const std::string temp = platform::FolderPart(path) + "~" + platform::FileNamePart(path) + ".new";
-    bool written = false;
-    {
-        platform::File file;
-        if (file.Open(temp, platform::File::Mode::CreateAlways) == platform::kOk) {
-            written = file.Write(bytes.data(), bytes.size()) == platform::kOk && file.Flush() == platform::kOk;
-            file.Close();
-        }
-    }
-    if (written) {
-        const bool replaced = platform::Exists(path) ? platform::ReplaceWith(path, temp) == platform::kOk
-                                                     : platform::MoveFileTo(temp, path) == platform::kOk;
-        if (replaced) return true;
-    }
-    (void)platform::RemoveFile(temp);
+    platform::ReplacementFile replacement;
+    platform::ErrorCode e = replacement.Begin(path);
+    if (e == platform::kOk) e = replacement.Content().Write(bytes.data(), bytes.size());
+    if (e == platform::kOk && replacement.Commit() == platform::kOk) return true;
     if (message) message(path + "\nDatei ließ sich nicht speichern!", platform::BoxIcon::Error);
     return false;
 }

@@ -20,7 +20,7 @@ constexpr Pair kPairs[] = {
     {ETXTBSY, kErrSharingViolation}, {EBUSY, kErrSharingViolation}, {EAGAIN, kErrLockViolation},
     {EEXIST, kErrAlreadyExists},    {EINVAL, kErrInvalidParameter}, {ENOSPC, kErrDiskFull},
     {EFBIG, kErrDiskFull},          {ENAMETOOLONG, kErrFilenameTooLong}, {ENOTEMPTY, kErrDirNotEmpty},
-    {ENOSYS, kErrNotSupported},     {EIO, kErrGeneric},
+    {ENOSYS, kErrNotSupported},     {EIO, kErrGeneric},           {ENODEV, kErrInvalidFunction},
 };
 
 }  // namespace

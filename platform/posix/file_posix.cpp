@@ -9,6 +9,7 @@
 #include <dirent.h>
 #include <dlfcn.h>   // dladdr for ModulePathOf
 #include <fcntl.h>
+#include <sys/file.h>  // flock
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -32,14 +33,20 @@ ErrorCode FailWith(ErrorCode code) {
     return code;
 }
 
-// Another process holds a lock on part of the file (fcntl or flock style).
+// Another process holds a lock on the file. The two kinds of lock are separate on
+// Linux and each is seen only by its own probe: a record lock (fcntl, lockf) on any
+// part of the file, or a whole-file lock (flock), shared or exclusive.
 bool LockedByOthers(int fd) {
     struct flock probe {};
     probe.l_type = F_WRLCK;
     probe.l_whence = SEEK_SET;
     if (fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK) return true;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) return errno == EWOULDBLOCK;
+    (void)flock(fd, LOCK_UN);
     return false;
 }
+
+int Fd(std::intptr_t handle) { return static_cast<int>(handle); }
 
 bool HasWriteBit(const struct stat& st) {
     return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
@@ -79,12 +86,12 @@ char PathSeparator() { return '/'; }
 bool IsPathSeparator(char c) { return c == '/'; }
 
 File::~File() { Close(); }
-File::File(File&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+File::File(File&& other) noexcept : handle_(other.handle_) { other.handle_ = -1; }
 File& File::operator=(File&& other) noexcept {
     if (this != &other) {
         Close();
-        fd_ = other.fd_;
-        other.fd_ = -1;
+        handle_ = other.handle_;
+        other.handle_ = -1;
     }
     return *this;
 }
@@ -97,7 +104,8 @@ ErrorCode File::Open(const std::string& path, Mode mode) {
     case Mode::Write: flags |= O_RDWR; break;
     case Mode::ReadWriteCreate: flags |= O_RDWR | O_CREAT; break;
     case Mode::CreateAlways: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
-    case Mode::CreateNew: flags |= O_RDWR | O_CREAT | O_EXCL; break;
+    case Mode::CreateNew:
+    case Mode::CreatePrivate: flags |= O_RDWR | O_CREAT | O_EXCL; break;
     case Mode::ExclusiveWrite: flags |= O_WRONLY; break;
     }
     if (mode == Mode::ExclusiveWrite || mode == Mode::Write) {
@@ -106,34 +114,49 @@ ErrorCode File::Open(const std::string& path, Mode mode) {
         if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && !HasWriteBit(st))
             return FailWith(kErrAccessDenied);
     }
-    const int fd = ::open(path.c_str(), flags, 0666);
+    // O_NONBLOCK: a pipe without a writer must not hang the open; it is refused below.
+    const int fd = ::open(path.c_str(), flags | O_NONBLOCK, mode == Mode::CreatePrivate ? 0600 : 0666);
     if (fd < 0) {
         if (errno == EEXIST) return FailWith(kErrFileExists);
         return Fail();
     }
-    if (mode == Mode::ExclusiveWrite) {
-        struct stat st {};
-        if (fstat(fd, &st) != 0 || LockedByOthers(fd) || IsRunningExecutable(st)) {
-            ::close(fd);
-            return FailWith(kErrSharingViolation);
-        }
+    struct stat st {};
+    if (fstat(fd, &st) != 0) {
+        const ErrorCode e = Fail();
+        ::close(fd);
+        return e;
     }
-    fd_ = fd;
+    // Only regular files: a folder reads as empty, a device or pipe never ends.
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return FailWith(S_ISDIR(st.st_mode) ? kErrAccessDenied : kErrInvalidFunction);
+    }
+    if (mode == Mode::ExclusiveWrite && (LockedByOthers(fd) || IsRunningExecutable(st))) {
+        ::close(fd);
+        return FailWith(kErrSharingViolation);
+    }
+    const int status = fcntl(fd, F_GETFL);
+    if (status < 0 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+        const ErrorCode e = Fail();
+        ::close(fd);
+        return e;
+    }
+    handle_ = fd;
     return kOk;
 }
 
 void File::Close() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
+    if (handle_ >= 0) ::close(Fd(handle_));
+    handle_ = -1;
 }
 
-bool File::IsOpen() const { return fd_ >= 0; }
+bool File::IsOpen() const { return handle_ >= 0; }
 
 ErrorCode File::Read(void* buffer, std::size_t n, std::size_t* got) {
     *got = 0;
     auto* out = static_cast<unsigned char*>(buffer);
     while (*got < n) {
-        const ssize_t r = ::read(fd_, out + *got, n - *got);
+        const ssize_t r = ::read(Fd(handle_), out + *got, n - *got);
         if (r < 0) {
             if (errno == EINTR) continue;
             return Fail();
@@ -155,7 +178,7 @@ ErrorCode File::Write(const void* buffer, std::size_t n) {
     const auto* in = static_cast<const unsigned char*>(buffer);
     std::size_t done = 0;
     while (done < n) {
-        const ssize_t w = ::write(fd_, in + done, n - done);
+        const ssize_t w = ::write(Fd(handle_), in + done, n - done);
         if (w < 0) {
             if (errno == EINTR) continue;
             return Fail();
@@ -168,13 +191,13 @@ ErrorCode File::Write(const void* buffer, std::size_t n) {
 
 ErrorCode File::Seek(std::uint64_t offset) {
     if (offset > static_cast<std::uint64_t>(LLONG_MAX)) return FailWith(kErrInvalidParameter);
-    return lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0 ? Fail() : kOk;
+    return lseek(Fd(handle_), static_cast<off_t>(offset), SEEK_SET) < 0 ? Fail() : kOk;
 }
 
-ErrorCode File::SeekToEnd() { return lseek(fd_, 0, SEEK_END) < 0 ? Fail() : kOk; }
+ErrorCode File::SeekToEnd() { return lseek(Fd(handle_), 0, SEEK_END) < 0 ? Fail() : kOk; }
 
 ErrorCode File::Position(std::uint64_t* offset) const {
-    const off_t p = lseek(fd_, 0, SEEK_CUR);
+    const off_t p = lseek(Fd(handle_), 0, SEEK_CUR);
     if (p < 0) return Fail();
     *offset = static_cast<std::uint64_t>(p);
     return kOk;
@@ -182,12 +205,18 @@ ErrorCode File::Position(std::uint64_t* offset) const {
 
 ErrorCode File::Size(std::uint64_t* size) const {
     struct stat st {};
-    if (fstat(fd_, &st) != 0) return Fail();
+    if (fstat(Fd(handle_), &st) != 0) return Fail();
     *size = static_cast<std::uint64_t>(st.st_size);
     return kOk;
 }
 
-ErrorCode File::Flush() { return fsync(fd_) != 0 ? Fail() : kOk; }
+ErrorCode File::Truncate() {
+    const off_t p = lseek(Fd(handle_), 0, SEEK_CUR);
+    if (p < 0) return Fail();
+    return ftruncate(Fd(handle_), p) != 0 ? Fail() : kOk;
+}
+
+ErrorCode File::Flush() { return fsync(Fd(handle_)) != 0 ? Fail() : kOk; }
 
 bool Exists(const std::string& path) {
     struct stat st {};
@@ -279,13 +308,6 @@ ErrorCode MoveFileTo(const std::string& from, const std::string& to) {
     return ::rename(from.c_str(), to.c_str()) != 0 ? Fail() : kOk;
 }
 
-ErrorCode ReplaceWith(const std::string& target, const std::string& replacement) {
-    struct stat st {};
-    if (stat(target.c_str(), &st) != 0) return Fail();
-    if (chmod(replacement.c_str(), st.st_mode & 07777) != 0) return Fail();
-    return ::rename(replacement.c_str(), target.c_str()) != 0 ? Fail() : kOk;
-}
-
 bool IsReadOnly(const std::string& path) {
     struct stat st {};
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && !HasWriteBit(st);
@@ -334,7 +356,7 @@ std::string TempFolder() {
 // Linux has no Windows folder. The patcher's <WINDOWS> and <SYSTEM> stand for the
 // closest equivalents: the system's configuration folder and its library folder.
 std::string WindowsFolder() { return "/etc/"; }
-std::string SystemFolder() { return IsFolder("/usr/lib64") && !IsFolder("/usr/lib/x86_64-linux-gnu") ? "/usr/lib64/" : "/usr/lib/"; }
+std::string SystemFolder() { return "/usr/lib/"; }
 
 std::string ModulePath() {
     char buffer[PATH_MAX + 1];

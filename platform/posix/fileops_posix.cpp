@@ -1,15 +1,92 @@
-// Links and ownership on posix.
+// Links and safe replacement on posix.
 #include "platform/fileops.h"
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/posix/errno_map.h"
+#include "platform/replace_impl.h"
 
 namespace platform {
+
+namespace {
+
+// The names of a file's extended attributes (path, or fd when path is null); empty when
+// the file system keeps none.
+bool AttributeNames(const char* path, int fd, std::vector<std::string>* names) {
+    names->clear();
+    std::vector<char> list;
+    for (;;) {
+        const ssize_t need = path ? listxattr(path, nullptr, 0) : flistxattr(fd, nullptr, 0);
+        if (need < 0) return errno == ENOTSUP;
+        if (need == 0) return true;
+        list.resize(static_cast<std::size_t>(need));
+        const ssize_t got = path ? listxattr(path, list.data(), list.size()) : flistxattr(fd, list.data(), list.size());
+        if (got >= 0) {
+            list.resize(static_cast<std::size_t>(got));
+            break;
+        }
+        if (errno != ERANGE) return false;  // grew meanwhile: ask again
+    }
+    for (std::size_t at = 0; at < list.size();) {
+        const std::size_t len = std::strlen(list.data() + at);
+        if (len) names->emplace_back(list.data() + at, len);
+        at += len + 1;
+    }
+    return true;
+}
+
+// Gives the new file (fd) exactly the target's extended attributes, access ACL included;
+// false when one cannot be read or set (the swap would then lose it).
+bool CopyAttributes(const std::string& target, int fd) {
+    std::vector<std::string> wanted, present;
+    if (!AttributeNames(target.c_str(), -1, &wanted) || !AttributeNames(nullptr, fd, &present)) return false;
+    // What the folder's default ACL gave the new file, the target may not have.
+    for (const std::string& name : present) {
+        bool keep = false;
+        for (const std::string& w : wanted) keep = keep || w == name;
+        if (!keep && fremovexattr(fd, name.c_str()) != 0) return false;
+    }
+    std::vector<char> value;
+    for (const std::string& name : wanted) {
+        const ssize_t need = getxattr(target.c_str(), name.c_str(), nullptr, 0);
+        if (need < 0) return false;
+        value.resize(static_cast<std::size_t>(need) + 1);
+        const ssize_t got = getxattr(target.c_str(), name.c_str(), value.data(), value.size());
+        if (got < 0 || fsetxattr(fd, name.c_str(), value.data(), static_cast<std::size_t>(got), 0) != 0) return false;
+    }
+    return true;
+}
+
+enum class Swap { Ready, InPlace, Failed };
+
+// Makes the new file (fd) what the target is: owner and group, extended attributes, mode
+// (last: a change of owner clears the set-id bits). InPlace where that cannot be done
+// or a rename would cut the file off from its other names.
+Swap PrepareSwap(const std::string& target, int fd, ErrorCode* error) {
+    struct stat st {}, own {};
+    if (stat(target.c_str(), &st) != 0 || fstat(fd, &own) != 0) {
+        *error = MapErrno(errno);
+        return Swap::Failed;
+    }
+    if (st.st_nlink > 1) return Swap::InPlace;
+    if ((st.st_uid != own.st_uid || st.st_gid != own.st_gid) && fchown(fd, st.st_uid, st.st_gid) != 0)
+        return Swap::InPlace;  // not root: another user's file, or a group the user is not in
+    if (!CopyAttributes(target, fd)) return Swap::InPlace;
+    if (fchmod(fd, st.st_mode & 07777) != 0) {
+        *error = MapErrno(errno);
+        return Swap::Failed;
+    }
+    return Swap::Ready;
+}
+
+}  // namespace
 
 std::string FinalPath(const std::string& path) {
     struct stat st {};
@@ -23,14 +100,43 @@ std::string ResolvedPath(const std::string& path) {
     return realpath(path.c_str(), resolved) ? std::string(resolved) : std::string();
 }
 
-ErrorCode MatchOwner(const std::string& reference, const std::string& path) {
-    struct stat ref {}, own {};
-    if (stat(reference.c_str(), &ref) != 0 || stat(path.c_str(), &own) != 0) return MapErrno(errno);
-    if (ref.st_uid == own.st_uid && ref.st_gid == own.st_gid) return kOk;
-    if (chown(path.c_str(), ref.st_uid, ref.st_gid) == 0) return kOk;
-    // Only the owner's group may be set by an ordinary user, and only to one of its groups.
-    if (errno == EPERM && chown(path.c_str(), static_cast<uid_t>(-1), ref.st_gid) == 0) return kOk;
-    return errno == EPERM ? kOk : MapErrno(errno);
+ErrorCode ReplacementFile::Commit() {
+    if (!content_.IsOpen()) return kErrInvalidHandle;
+    // A writer that took the path may have deleted the file and made it anew: what is
+    // swapped in is the file that stands there now.
+    struct stat held {}, there {};
+    if (fstat(static_cast<int>(content_.handle_), &held) == 0 && lstat(contentPath_.c_str(), &there) == 0 &&
+        S_ISREG(there.st_mode) && (held.st_ino != there.st_ino || held.st_dev != there.st_dev)) {
+        File current;
+        const ErrorCode reopened = current.Open(contentPath_, File::Mode::Write);
+        if (reopened != kOk) {
+            Abandon();
+            return reopened;
+        }
+        content_ = std::move(current);
+    }
+    ErrorCode e = content_.Flush();
+    if (e == kOk && !targetExists_) {
+        content_.Close();
+        e = MoveFileTo(contentPath_, target_);
+        if (e == kOk) contentPath_.clear();
+    } else if (e == kOk) {
+        Swap swap = beside_ ? PrepareSwap(target_, static_cast<int>(content_.handle_), &e) : Swap::InPlace;
+        content_.Close();
+        if (swap == Swap::Ready) {
+            if (::rename(contentPath_.c_str(), target_.c_str()) == 0) {
+                contentPath_.clear();
+                return kOk;
+            }
+            // A sticky folder refuses to let a rename replace another user's file.
+            if (errno == EACCES || errno == EPERM) swap = Swap::InPlace;
+            else e = MapErrno(errno);
+        }
+        if (swap == Swap::InPlace) e = replace_impl::CopyInPlace(target_, contentPath_);
+    }
+    Abandon();
+    if (e != kOk) SetLastError(e);
+    return e;
 }
 
 }  // namespace platform

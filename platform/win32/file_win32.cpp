@@ -19,7 +19,7 @@ ErrorCode FailWith(ErrorCode code) {
     return code;
 }
 
-HANDLE H(void* h) { return static_cast<HANDLE>(h); }
+HANDLE H(std::intptr_t h) { return reinterpret_cast<HANDLE>(h); }
 
 std::string FolderQuery(UINT (WINAPI* query)(LPWSTR, UINT)) {
     wchar_t buffer[MAX_PATH + 1];
@@ -49,12 +49,12 @@ char PathSeparator() { return '\\'; }
 bool IsPathSeparator(char c) { return c == '\\' || c == '/'; }
 
 File::~File() { Close(); }
-File::File(File&& other) noexcept : handle_(other.handle_) { other.handle_ = nullptr; }
+File::File(File&& other) noexcept : handle_(other.handle_) { other.handle_ = -1; }
 File& File::operator=(File&& other) noexcept {
     if (this != &other) {
         Close();
         handle_ = other.handle_;
-        other.handle_ = nullptr;
+        other.handle_ = -1;
     }
     return *this;
 }
@@ -73,7 +73,8 @@ ErrorCode File::Open(const std::string& path, Mode mode) {
     case Mode::Write: break;
     case Mode::ReadWriteCreate: disposition = OPEN_ALWAYS; break;
     case Mode::CreateAlways: disposition = CREATE_ALWAYS; break;
-    case Mode::CreateNew: disposition = CREATE_NEW; break;
+    case Mode::CreateNew:
+    case Mode::CreatePrivate: disposition = CREATE_NEW; break;  // the user's own folders are private already
     case Mode::ExclusiveWrite:
         access = GENERIC_WRITE;
         share = 0;
@@ -83,16 +84,24 @@ ErrorCode File::Open(const std::string& path, Mode mode) {
     if ((mode == Mode::Write || mode == Mode::ExclusiveWrite) && IsReadOnly(path)) return FailWith(kErrAccessDenied);
     HANDLE h = CreateFileW(Widen(path).c_str(), access, share, nullptr, disposition, flags, nullptr);
     if (h == INVALID_HANDLE_VALUE) return Fail();
-    handle_ = h;
+    // Only files on a disk: a device (NUL, CON, COM1) or pipe would never end, and a
+    // folder (which Windows itself refuses, though not every emulation does) is no file.
+    BY_HANDLE_FILE_INFORMATION info;
+    const bool disk = GetFileType(h) == FILE_TYPE_DISK;
+    if (!disk || !GetFileInformationByHandle(h, &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        CloseHandle(h);
+        return FailWith(disk ? kErrAccessDenied : kErrInvalidFunction);
+    }
+    handle_ = reinterpret_cast<std::intptr_t>(h);
     return kOk;
 }
 
 void File::Close() {
-    if (handle_) CloseHandle(H(handle_));
-    handle_ = nullptr;
+    if (handle_ != -1) CloseHandle(H(handle_));
+    handle_ = -1;
 }
 
-bool File::IsOpen() const { return handle_ != nullptr; }
+bool File::IsOpen() const { return handle_ != -1; }
 
 ErrorCode File::Read(void* buffer, std::size_t n, std::size_t* got) {
     *got = 0;
@@ -154,6 +163,8 @@ ErrorCode File::Size(std::uint64_t* size) const {
     return kOk;
 }
 
+ErrorCode File::Truncate() { return SetEndOfFile(H(handle_)) ? kOk : Fail(); }
+
 ErrorCode File::Flush() { return FlushFileBuffers(H(handle_)) ? kOk : Fail(); }
 
 bool Exists(const std::string& path) {
@@ -194,14 +205,6 @@ ErrorCode CopyFileTo(const std::string& from, const std::string& to, bool overwr
 
 ErrorCode MoveFileTo(const std::string& from, const std::string& to) {
     return MoveFileExW(Widen(from).c_str(), Widen(to).c_str(), MOVEFILE_COPY_ALLOWED) ? kOk : Fail();
-}
-
-ErrorCode ReplaceWith(const std::string& target, const std::string& replacement) {
-    const std::wstring t = Widen(target), r = Widen(replacement);
-    if (ReplaceFileW(t.c_str(), r.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) return kOk;
-    const ErrorCode e = Fail();
-    // ReplaceFileW refuses a read-only target; so does the flow before it gets here.
-    return e;
 }
 
 bool IsReadOnly(const std::string& path) {

@@ -70,12 +70,25 @@ ErrorCode ReadRegistryText(RegistryRoot root, const std::string& keyPath, const 
     DWORD type = 0;
     const ErrorCode e = Query(root, keyPath, valueName, static_cast<DWORD>(maxChars * sizeof(wchar_t)), &data, &type);
     if (e != kOk) return e;
-    // The value's text up to its first zero character or the end of what was read.
-    const std::size_t count = data.size() / sizeof(wchar_t);
-    std::wstring wide(count, L'\0');
-    if (count) CopyMemory(&wide[0], data.data(), count * sizeof(wchar_t));
-    const std::size_t zero = wide.find(L'\0');
-    if (zero != std::wstring::npos) wide.resize(zero);
+    std::wstring wide;
+    if (type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ) {
+        // Text: up to its first zero character or the end of what was read.
+        const std::size_t count = data.size() / sizeof(wchar_t);
+        wide.assign(count, L'\0');
+        if (count) CopyMemory(&wide[0], data.data(), count * sizeof(wchar_t));
+        const std::size_t zero = wide.find(L'\0');
+        if (zero != std::wstring::npos) wide.resize(zero);
+    } else {
+        // Any other type is taken byte by byte, as a text in the system's code page
+        // up to the first zero byte, from a buffer of maxChars bytes.
+        if (data.size() > maxChars) return Result(ERROR_MORE_DATA);
+        std::size_t length = 0;
+        while (length < data.size() && data[length] != 0) ++length;
+        const char* bytes = reinterpret_cast<const char*>(data.data());
+        const int n = length ? MultiByteToWideChar(CP_ACP, 0, bytes, static_cast<int>(length), nullptr, 0) : 0;
+        wide.assign(static_cast<std::size_t>(n), L'\0');
+        if (n) MultiByteToWideChar(CP_ACP, 0, bytes, static_cast<int>(length), &wide[0], n);
+    }
     *text = Narrow(wide);
     return kOk;
 }

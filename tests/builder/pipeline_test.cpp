@@ -1,5 +1,7 @@
 // The build pipeline: the log of a good build, every way a build ends early, the build folder, moving and the file tools.
 #include <gtest/gtest.h>
+#include <sys/stat.h>  // mkfifo
+#include <unistd.h>    // alarm
 #include <zip.h>
 
 #include <random>
@@ -364,6 +366,30 @@ TEST_F(Pipeline, AFailedJoinLogsTheSummaryAndAFailedStoreAndStoresNothing) {
         // The script that could not be saved was the only message box.
         ASSERT_EQ(frontEnd_.boxes.size(), 1u);
         EXPECT_EQ(frontEnd_.boxes[0].text, BuildFolder() + "t2.tmp\nDatei ließ sich nicht speichern!");
+    }
+}
+
+TEST_F(Pipeline, an_input_that_is_no_regular_file_fails_the_proof_instead_of_being_read_forever) {
+    ASSERT_EQ(mkfifo(Path("in/pipe.cfg").c_str(), 0644), 0);  // nobody writes to it
+    struct Case {
+        const char* what;
+        std::string oldFile, newFile;
+    } cases[] = {
+        {"old file a pipe", Path("in/pipe.cfg"), Path("in/new-tool.cfg")},
+        {"new file an endless device", Path("in/tool.cfg"), "/dev/zero"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        frontEnd_.lines.clear();
+        project_.oldFileName = c.oldFile;
+        project_.newFileName = c.newFile;
+        BuildPipeline builder(frontEnd_, Settings());
+        alarm(60);  // a build that reads forever ends the test program instead of hanging it
+        EXPECT_EQ(builder.BuildPatch(project_), BuildResult::kFailed);
+        alarm(0);
+        const std::vector<std::string> tail = {"Prüfe Patch...", "*** Dateien sind nicht gleich!!!!!", "*** Abbruch!!!",
+                                               "Aufräumen...", "Abgeschlossen"};
+        EXPECT_EQ(Tail(Log(), tail.size()), tail);
     }
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <grp.h>  // setgroups
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -11,6 +12,7 @@
 #include "patcher/extract.h"
 #include "patcher/patch_run.h"
 #include "platform/dialogs.h"
+#include "platform/fileops.h"
 #include "platform/registry.h"
 #include "test_files.h"
 
@@ -407,6 +409,64 @@ TEST_F(PatchRunTest, AProgramWithoutTrailerOrWithABadScriptArchiveEndsSilently) 
     EXPECT_EQ(boxes_[1].text, "Patch Error: Entpacken\n");
 }
 
+TEST_F(PatchRunTest, AScriptTooLargeForTheScriptReaderIsADamagedProgram) {
+    // Read as a profile it would hold nothing, and the run would end as if there were nothing to do.
+    const std::string script = package::ComposePatchScript(script_);
+    scriptZip_ = ZipOf("t2.tmp", script + std::string((16u << 20) + 1 - script.size(), ';'));
+    EXPECT_EQ(Run(), 0);
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].caption, "Error!");
+    EXPECT_EQ(boxes_[0].text, "Patch Error: Entpacken\n");
+    EXPECT_EQ(ReadFile(Target()), kOld);
+
+    // Exactly as large as the reader takes is still a script.
+    boxes_.clear();
+    scriptZip_ = ZipOf("t2.tmp", script + "\r\n;" + std::string((16u << 20) - script.size() - 3, ';'));
+    EXPECT_EQ(Run(), 1);
+    EXPECT_EQ(ReadFile(Target()), kNew);
+}
+
+TEST_F(PatchRunTest, AFileTheUserMayWriteIsUpdatedWhereTheFolderRefusesASwap) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to prepare other users' files and folders";
+    struct Case {
+        const char* what;
+        mode_t folderMode;
+        uid_t owner;
+    };
+    const Case cases[] = {
+        {"a folder the user cannot write", 0755, 0},
+        {"another user's file in a sticky folder", 01777, 1234},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        // The user's own: the test folder (where the program is written) and the temporary folder.
+        ASSERT_EQ(chown(root_.c_str(), 65534, 65534), 0);
+        ASSERT_EQ(chown(temp_.c_str(), 65534, 65534), 0);
+        ASSERT_EQ(chmod(install_.c_str(), c.folderMode), 0);
+        ASSERT_EQ(chown(Target().c_str(), c.owner, c.owner), 0);
+        ASSERT_EQ(chmod(Target().c_str(), 0666), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(99);
+            _exit(Run());
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        EXPECT_TRUE(ReadFile(Target()) == kNew);
+        struct stat st {};
+        ASSERT_EQ(stat(Target().c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, c.owner);
+        std::vector<platform::DirEntry> left;
+        ASSERT_EQ(platform::ListFolder(install_, &left), platform::kOk);
+        EXPECT_EQ(left.size(), 1u);
+        TearDown();
+    }
+}
+
 TEST_F(PatchRunTest, ExtractionTruncatesAnExistingOutputFile) {
     const std::string program = Path("Setup.exe");
     WriteFile(program, std::string(64, 'M') + ZipOf("t2.tmp", "short"));
@@ -454,7 +514,7 @@ TEST_F(PatchRunTest, AReplaceThatFailsHalfWayLeavesTheOldFileIntact) {
 TEST_F(PatchRunTest, ASwapThatFailsAfterTheTargetHasGoneLeavesTheNewContentInItsPlace) {
     // The target still there: it keeps the old content and the replacement goes.
     WriteFile(Path("replacement"), kNew);
-    EXPECT_EQ(patcher::SettleFailedSwap(Target(), Path("replacement"), platform::kErrSharingViolation),
+    EXPECT_EQ(platform::SettleFailedSwap(Target(), Path("replacement"), platform::kErrSharingViolation),
               platform::kErrSharingViolation);
     EXPECT_EQ(ReadFile(Target()), kOld);
     EXPECT_FALSE(platform::Exists(Path("replacement")));
@@ -462,7 +522,7 @@ TEST_F(PatchRunTest, ASwapThatFailsAfterTheTargetHasGoneLeavesTheNewContentInIts
     // The target gone with the failed swap: the new content is all there is, so it must not be deleted.
     WriteFile(Path("replacement"), kNew);
     ::unlink(Target().c_str());
-    EXPECT_EQ(patcher::SettleFailedSwap(Target(), Path("replacement"), platform::kErrAccessDenied), platform::kOk);
+    EXPECT_EQ(platform::SettleFailedSwap(Target(), Path("replacement"), platform::kErrAccessDenied), platform::kOk);
     EXPECT_EQ(ReadFile(Target()), kNew);
 }
 

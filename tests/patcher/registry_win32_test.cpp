@@ -1,6 +1,8 @@
 // The registry backend against the real Windows registry (run under Wine in the Windows build).
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include <string>
 
 #include "platform/registry.h"
@@ -37,6 +39,31 @@ TEST(WindowsRegistry, RoundTripsTextsAndNumbersAndHonoursTheBufferSize) {
     for (const char* value : {"Dir", "Count", "Long"})
         EXPECT_EQ(platform::DeleteRegistryValue(RegistryRoot::CurrentUser, kKey, value), platform::kOk);
     EXPECT_EQ(platform::DeleteRegistryValue(RegistryRoot::CurrentUser, kKey, "Dir"), platform::kOk);
+}
+
+TEST(WindowsRegistry, AValueOfAnotherTypeIsReadAsItsBytesUpToTheFirstZeroByte) {
+    // 'A' 'B' 'C' 0 in memory order: the text "ABC", not one UTF-16 character.
+    ASSERT_EQ(platform::WriteRegistryDword(RegistryRoot::CurrentUser, kKey, "Number", 0x00434241u), platform::kOk);
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\QzPatchRegistryTest", 0, KEY_SET_VALUE | KEY_WOW64_32KEY,
+                            &key),
+              ERROR_SUCCESS);
+    const BYTE binary[] = {'C', ':', '\\', 'T', 'o', 'o', 'l', 0, 'x', 'y'};
+    ASSERT_EQ(RegSetValueExW(key, L"Binary", 0, REG_BINARY, binary, sizeof binary), ERROR_SUCCESS);
+    const std::string big(520, 'b');  // more than the 519 bytes of the buffer
+    ASSERT_EQ(RegSetValueExW(key, L"Big", 0, REG_BINARY, reinterpret_cast<const BYTE*>(big.data()),
+                             static_cast<DWORD>(big.size())),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+
+    std::string text;
+    ASSERT_EQ(platform::ReadRegistryText(RegistryRoot::CurrentUser, kKey, "Number", 519, &text), platform::kOk);
+    EXPECT_EQ(text, "ABC");
+    ASSERT_EQ(platform::ReadRegistryText(RegistryRoot::CurrentUser, kKey, "Binary", 519, &text), platform::kOk);
+    EXPECT_EQ(text, "C:\\Tool");
+    EXPECT_EQ(platform::ReadRegistryText(RegistryRoot::CurrentUser, kKey, "Big", 519, &text), platform::kErrMoreData);
+    for (const char* value : {"Number", "Binary", "Big"})
+        EXPECT_EQ(platform::DeleteRegistryValue(RegistryRoot::CurrentUser, kKey, value), platform::kOk);
 }
 
 }  // namespace

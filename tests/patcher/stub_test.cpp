@@ -79,6 +79,7 @@ public:
         const pid_t child = fork();
         if (child == 0) {
             ChildEnvironment();
+            alarm(60);  // a program that hangs ends here instead of the test run
             const int in = open("/dev/null", O_RDONLY);
             const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             dup2(in, 0);
@@ -218,6 +219,35 @@ TEST_F(StubTest, EveryReachableFailureShowsItsTextAndLeavesTheFile) {
                                            : "Patch-Error!: " + StandardTexts()[c.exitCode] + "\n");
         EXPECT_TRUE(ReadFile(Target()) == before);
     }
+}
+
+TEST_F(StubTest, ATargetThatIsNoRegularFileIsTheWrongFileAndNeverHangsTheRun) {
+    struct Case {
+        const char* what;
+        std::string folder, name;
+    };
+    const Case cases[] = {
+        {"a pipe nobody writes to", install_, "tool.bin"},
+        {"an endless device", "/dev/", "zero"},
+        {"an endless random device", "/dev/", "urandom"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        ::unlink(Target().c_str());
+        ASSERT_EQ(mkfifo(Target().c_str(), 0644), 0);
+        script_.fixpath = c.folder;
+        script_.filename = c.name;
+        const Result r = Run(Build());
+        EXPECT_EQ(r.exitCode, 4);
+        EXPECT_EQ(r.stderrText, Box("Patch-Error!", c.folder + c.name, 4));
+    }
+    // The checksum itself fails on such things and on a folder, instead of reading 0 bytes or forever.
+    std::uint32_t crc = 1;
+    EXPECT_NE(delta::FileChecksum(install_, nullptr, &crc), platform::kOk);
+    EXPECT_EQ(crc, 0u);
+    EXPECT_NE(delta::FileChecksum(Target(), nullptr, &crc), platform::kOk);
 }
 
 TEST_F(StubTest, ABrokenDeltaArchiveShowsBothBoxes) {

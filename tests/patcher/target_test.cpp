@@ -81,6 +81,7 @@ TEST(FolderText, PlaceholdersThenSeparatorsThenATrailingOne) {
         {"<WINDOWS><SYSTEM>", "W/S/", "W\\S\\"},
         {"<installdir>", "<installdir>/", "<installdir>\\"},  // case-sensitive
         {"<INSTALLDIR><INSTALLDIR>", "C:/Tool/C:/Tool/", "C:\\Tool\\C:\\Tool\\"},
+        {"C:/Tool/", "C:/Tool/", "C:/Tool/\\"},  // only a backslash ends a folder on Windows
         {"", "", ""},
     };
     for (const Case& c : cases)

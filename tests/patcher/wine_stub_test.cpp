@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -111,6 +112,24 @@ TEST_F(WineStub, PatchesAndReportsEveryMainOutcome) {
     script.reg = "hkey_current_user\\Software\\QzPatchTest" + std::to_string(getpid()) + "\\Dir";
     EXPECT_EQ(run({}), 1);
     EXPECT_TRUE(ReadFile(target) == newContent);
+
+    // A value of another type counts by its bytes up to the first zero byte: a binary
+    // value holding the folder's text (without its backslash), a zero and more bytes.
+    std::string folderBytes;
+    const std::string plain = MakeFolder("plain");
+    {
+        const std::string text = WinPath(plain.substr(0, plain.size() - 1));
+        char hex[3];
+        for (unsigned char c : text) {
+            std::snprintf(hex, sizeof hex, "%02X", c);
+            folderBytes += hex;
+        }
+    }
+    ASSERT_EQ(Wine({"reg", "add", key, "/v", "Bin", "/t", "REG_BINARY", "/d", folderBytes + "00414243", "/f"}), 0);
+    WriteFile(plain + "tool.exe", oldContent);
+    script.reg = "HKEY_CURRENT_USER\\Software\\QzPatchTest" + std::to_string(getpid()) + "\\Bin";
+    EXPECT_EQ(run({}), 1);
+    EXPECT_TRUE(ReadFile(plain + "tool.exe") == newContent);
     Wine({"reg", "delete", key, "/f"});
 
     // A folder a 32-bit installer wrote under the local machine's software key.

@@ -140,9 +140,13 @@ TEST_F(TempDir, move_refuses_an_existing_target_and_replace_swaps_content) {
     WriteText("a", "old");
     WriteText("b", "new");
     EXPECT_NE(MoveFileTo(Path("b"), Path("a")), kOk);
-    EXPECT_EQ(ReplaceWith(Path("a"), Path("b")), kOk);
+    ASSERT_EQ(RemoveFile(Path("b")), kOk);
+    ReplacementFile replacement;
+    ASSERT_EQ(replacement.Begin(Path("a")), kOk);
+    ASSERT_EQ(replacement.Content().Write("new", 3), kOk);
+    EXPECT_EQ(replacement.Commit(), kOk);
     EXPECT_EQ(ReadText("a"), "new");
-    EXPECT_FALSE(Exists(Path("b")));
+    EXPECT_FALSE(Exists(Path(".a.qzpatch0")));  // nothing stays beside it
     EXPECT_EQ(MoveFileTo(Path("a"), Path("c")), kOk);
     EXPECT_EQ(ReadText("c"), "new");
     EXPECT_EQ(CopyFileTo(Path("c"), Path("d"), false), kOk);

@@ -1,0 +1,315 @@
+// Replacing files on posix as users meet them: other owners, closed folders, links,
+// extended attributes and ACLs; locks; things that are not regular files.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <grp.h>  // setgroups
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/file.h"
+#include "platform/fileops.h"
+
+namespace {
+
+using namespace platform;
+
+constexpr uid_t kNobody = 65534;
+
+class PosixFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        // Under /tmp itself, so that an unprivileged child can reach it.
+        dir_ = std::string("/tmp/qz_posix_files_") + info->name() + "/";
+        Clean();
+        ASSERT_EQ(mkdir(dir_.c_str(), 0755), 0);
+    }
+    void TearDown() override { Clean(); }
+    void Clean() { (void)std::system(("rm -rf '" + dir_ + "'").c_str()); }
+    std::string Path(const std::string& name) const { return dir_ + name; }
+    static void Write(const std::string& path, const std::string& text, mode_t mode = 0644) {
+        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, mode);
+        ASSERT_GE(fd, 0) << path;
+        ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+        close(fd);
+        ASSERT_EQ(chmod(path.c_str(), mode), 0);
+    }
+    static std::string Read(const std::string& path) {
+        File f;
+        if (f.Open(path, File::Mode::Read) != kOk) return "<unreadable>";
+        std::string text(1 << 16, '\0');
+        std::size_t got = 0;
+        if (f.Read(&text[0], text.size(), &got) != kOk) return "<error>";
+        text.resize(got);
+        return text;
+    }
+    static struct stat Stat(const std::string& path) {
+        struct stat st {};
+        EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
+        return st;
+    }
+    static std::size_t Entries(const std::string& folder) {
+        std::vector<DirEntry> entries;
+        EXPECT_EQ(ListFolder(folder, &entries), kOk);
+        return entries.size();
+    }
+
+    std::string dir_;
+};
+
+// Puts text in place of target through the one replace operation.
+ErrorCode Replace(const std::string& target, const std::string& text) {
+    ReplacementFile replacement;
+    ErrorCode e = replacement.Begin(target);
+    if (e == kOk) e = replacement.Content().Write(text.data(), text.size());
+    return e == kOk ? replacement.Commit() : e;
+}
+
+// Runs body in a child process as the unprivileged user nobody; its result is the exit code.
+int AsNobody(const std::function<int()>& body) {
+    if (geteuid() != 0) return -1;
+    const pid_t child = fork();
+    if (child == 0) {
+        if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(99);
+        _exit(body());
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 98;
+}
+
+TEST_F(PosixFiles, TheNewContentIsTheOwnersAloneUntilTheSwapThenTakesTheTargetsMode) {
+    Write(Path("tool"), "old", 0644);
+    ReplacementFile replacement;
+    ASSERT_EQ(replacement.Begin(Path("tool")), kOk);
+    EXPECT_EQ(Stat(replacement.ContentPath()).st_mode & 07777, 0600u);
+    ASSERT_EQ(replacement.Content().Write("new", 3), kOk);
+    ASSERT_EQ(replacement.Commit(), kOk);
+    EXPECT_EQ(Read(Path("tool")), "new");
+    EXPECT_EQ(Stat(Path("tool")).st_mode & 07777, 0644u);
+    EXPECT_EQ(Entries(dir_), 1u);
+
+    // A file that does not exist yet is made with the usual mode.
+    const mode_t mask = umask(022);
+    EXPECT_EQ(Replace(Path("fresh"), "x"), kOk);
+    umask(mask);
+    EXPECT_EQ(Stat(Path("fresh")).st_mode & 07777, 0644u);
+}
+
+TEST_F(PosixFiles, AWriterThatMakesTheFileAnewByItsPathStillGetsItSwappedInWithTheTargetsMode) {
+    Write(Path("out"), "old", 0640);
+    ReplacementFile replacement;
+    ASSERT_EQ(replacement.Begin(Path("out")), kOk);
+    // As a job that deletes its output first and then creates it.
+    ASSERT_EQ(unlink(replacement.ContentPath().c_str()), 0);
+    Write(replacement.ContentPath(), "made anew", 0644);
+    ASSERT_EQ(replacement.Commit(), kOk);
+    EXPECT_EQ(Read(Path("out")), "made anew");
+    EXPECT_EQ(Stat(Path("out")).st_mode & 07777, 0640u);
+    EXPECT_EQ(Entries(dir_), 1u);
+}
+
+TEST_F(PosixFiles, AnAbandonedReplacementLeavesTheTargetAndNothingBeside) {
+    Write(Path("tool"), "old");
+    {
+        ReplacementFile replacement;
+        ASSERT_EQ(replacement.Begin(Path("tool")), kOk);
+        ASSERT_EQ(replacement.Content().Write("half", 4), kOk);
+    }
+    EXPECT_EQ(Read(Path("tool")), "old");
+    EXPECT_EQ(Entries(dir_), 1u);
+}
+
+TEST_F(PosixFiles, AWritableFileInAFolderTheUserCannotWriteIsWrittenInPlace) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to prepare another user's folder";
+    Write(Path("tool"), "old", 0666);  // root's file in root's folder, writable by all
+    const ino_t inode = Stat(Path("tool")).st_ino;
+    EXPECT_EQ(AsNobody([&] { return Replace(Path("tool"), "new content") == kOk ? 0 : 1; }), 0);
+    EXPECT_EQ(Read(Path("tool")), "new content");
+    EXPECT_EQ(Stat(Path("tool")).st_ino, inode);
+    EXPECT_EQ(Entries(dir_), 1u);
+    // Nothing is left in the temporary folder either.
+    EXPECT_FALSE(Exists(TempFolder() + ".tool.qzpatch0"));
+}
+
+TEST_F(PosixFiles, AnotherUsersFileInAStickyFolderIsWrittenInPlaceAndKeepsItsOwner) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to prepare another user's file";
+    ASSERT_EQ(chmod(dir_.c_str(), 01777), 0);
+    Write(Path("tool"), "old old old", 0666);
+    ASSERT_EQ(chown(Path("tool").c_str(), 1234, 1234), 0);
+    EXPECT_EQ(AsNobody([&] { return Replace(Path("tool"), "new") == kOk ? 0 : 1; }), 0);
+    EXPECT_EQ(Read(Path("tool")), "new");
+    const struct stat st = Stat(Path("tool"));
+    EXPECT_EQ(st.st_uid, 1234u);
+    EXPECT_EQ(st.st_gid, 1234u);
+    EXPECT_EQ(st.st_size, 3);
+    EXPECT_EQ(Entries(dir_), 1u);
+}
+
+TEST_F(PosixFiles, AnOwnFileWhoseGroupAUserCannotGiveIsWrittenInPlace) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to prepare the file";
+    // nobody's own folder and file, but the file's group is root's.
+    ASSERT_EQ(chown(dir_.c_str(), kNobody, kNobody), 0);
+    Write(Path("tool"), "old", 0640);
+    ASSERT_EQ(chown(Path("tool").c_str(), kNobody, 0), 0);
+    EXPECT_EQ(AsNobody([&] { return Replace(Path("tool"), "new") == kOk ? 0 : 1; }), 0);
+    EXPECT_EQ(Read(Path("tool")), "new");
+    const struct stat st = Stat(Path("tool"));
+    EXPECT_EQ(st.st_uid, kNobody);
+    EXPECT_EQ(st.st_gid, 0u);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST_F(PosixFiles, AFileWithOtherHardLinksIsWrittenInPlaceSoEveryNameSeesTheNewContent) {
+    Write(Path("tool"), "old");
+    ASSERT_EQ(link(Path("tool").c_str(), Path("other-name").c_str()), 0);
+    EXPECT_EQ(Replace(Path("tool"), "new"), kOk);
+    EXPECT_EQ(Read(Path("tool")), "new");
+    EXPECT_EQ(Read(Path("other-name")), "new");
+    EXPECT_EQ(Entries(dir_), 2u);
+}
+
+// An access ACL in the kernel's format: version 2, then (tag, permissions, id) entries.
+std::string AccessAcl(std::uint32_t extraUser) {
+    std::string acl;
+    auto put16 = [&](std::uint16_t v) { acl += static_cast<char>(v & 0xFF), acl += static_cast<char>(v >> 8); };
+    auto put32 = [&](std::uint32_t v) { put16(static_cast<std::uint16_t>(v)), put16(static_cast<std::uint16_t>(v >> 16)); };
+    put32(2);
+    const std::uint32_t undefined = 0xFFFFFFFFu;
+    put16(0x01), put16(6), put32(undefined);  // owner rw-
+    put16(0x02), put16(4), put32(extraUser);  // that user r--
+    put16(0x04), put16(4), put32(undefined);  // group r--
+    put16(0x10), put16(4), put32(undefined);  // mask r--
+    put16(0x20), put16(0), put32(undefined);  // others ---
+    return acl;
+}
+
+std::string Attribute(const std::string& path, const char* name) {
+    char value[256];
+    const ssize_t n = getxattr(path.c_str(), name, value, sizeof value);
+    return n < 0 ? "<none>" : std::string(value, static_cast<std::size_t>(n));
+}
+
+TEST_F(PosixFiles, ASwapKeepsExtendedAttributesAndTheAccessAcl) {
+    Write(Path("tool"), "old", 0640);
+    if (setxattr(Path("tool").c_str(), "user.origin", "vendor", 6, 0) != 0)
+        GTEST_SKIP() << "no user attributes on this file system";
+    const std::string acl = AccessAcl(1234);
+    ASSERT_EQ(setxattr(Path("tool").c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0), 0)
+        << std::strerror(errno);
+    const ino_t inode = Stat(Path("tool")).st_ino;
+    EXPECT_EQ(Replace(Path("tool"), "new"), kOk);
+    EXPECT_EQ(Read(Path("tool")), "new");
+    EXPECT_NE(Stat(Path("tool")).st_ino, inode);  // swapped, not written in place
+    EXPECT_EQ(Attribute(Path("tool"), "user.origin"), "vendor");
+    EXPECT_EQ(Attribute(Path("tool"), "system.posix_acl_access"), acl);
+    EXPECT_EQ(Stat(Path("tool")).st_mode & 07777, 0640u);
+}
+
+TEST_F(PosixFiles, ALinkStaysALinkAndTheFileItLeadsToIsReplaced) {
+    Write(Path("real"), "old");
+    ASSERT_EQ(symlink("real", Path("link").c_str()), 0);
+    EXPECT_EQ(Replace(Path("link"), "new"), kOk);
+    struct stat st {};
+    ASSERT_EQ(lstat(Path("link").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(Read(Path("real")), "new");
+}
+
+TEST_F(PosixFiles, OpeningRefusesAnythingButARegularFileWithoutBlocking) {
+    Write(Path("file"), "x");
+    ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0644), 0);  // no writer: a blocking open would hang
+    ASSERT_EQ(mkdir(Path("folder").c_str(), 0755), 0);
+    ASSERT_EQ(symlink("file", Path("link").c_str()), 0);
+    struct Case {
+        std::string path;
+        ErrorCode expected;
+    };
+    const Case cases[] = {
+        {Path("file"), kOk},
+        {Path("link"), kOk},
+        {Path("folder"), kErrAccessDenied},
+        {Path("fifo"), kErrInvalidFunction},
+        {"/dev/zero", kErrInvalidFunction},
+        {"/dev/urandom", kErrInvalidFunction},
+    };
+    for (const Case& c : cases) {
+        for (File::Mode mode : {File::Mode::Read, File::Mode::Write, File::Mode::ReadWriteCreate}) {
+            SCOPED_TRACE(c.path + " mode " + std::to_string(static_cast<int>(mode)));
+            File f;
+            EXPECT_EQ(f.Open(c.path, mode), c.expected);
+            EXPECT_EQ(f.IsOpen(), c.expected == kOk);
+        }
+    }
+    std::uint64_t size = 0;
+    EXPECT_FALSE(FileSize(Path("fifo"), &size));
+    // Nor is such a thing replaced by a file.
+    EXPECT_EQ(Replace(Path("fifo"), "x"), kErrInvalidFunction);
+    EXPECT_EQ(Replace(Path("folder"), "x"), kErrAccessDenied);
+    struct stat st {};
+    ASSERT_EQ(lstat(Path("fifo").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    // A regular file opened this way blocks again as usual: reading returns its bytes.
+    EXPECT_EQ(Read(Path("link")), "x");
+}
+
+TEST_F(PosixFiles, AFileLockedByAnotherProgramIsNotExclusivelyWritable) {
+    Write(Path("tool"), "old");
+    EXPECT_TRUE(IsExclusivelyWritable(Path("tool")));
+    struct Lock {
+        const char* what;
+        bool (*take)(int fd);
+    };
+    const Lock locks[] = {
+        {"flock exclusive", [](int fd) { return flock(fd, LOCK_EX) == 0; }},
+        {"flock shared", [](int fd) { return flock(fd, LOCK_SH) == 0; }},
+        {"lockf", [](int fd) { return lockf(fd, F_LOCK, 0) == 0; }},
+        {"fcntl read lock on one byte", [](int fd) {
+             struct flock l {};
+             l.l_type = F_RDLCK;
+             l.l_whence = SEEK_SET;
+             l.l_start = 1;
+             l.l_len = 1;
+             return fcntl(fd, F_SETLK, &l) == 0;
+         }},
+    };
+    for (const Lock& lock : locks) {
+        SCOPED_TRACE(lock.what);
+        int ready[2], done[2];
+        ASSERT_EQ(pipe(ready), 0);
+        ASSERT_EQ(pipe(done), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const int fd = open(Path("tool").c_str(), O_RDWR);
+            const char ok = fd >= 0 && lock.take(fd) ? 'y' : 'n';
+            (void)!write(ready[1], &ok, 1);
+            char c;
+            (void)!read(done[0], &c, 1);  // hold the lock until the parent has looked
+            _exit(0);
+        }
+        char ok = 0;
+        ASSERT_EQ(read(ready[0], &ok, 1), 1);
+        EXPECT_EQ(ok, 'y');
+        EXPECT_FALSE(IsExclusivelyWritable(Path("tool")));
+        (void)!write(done[1], "x", 1);
+        waitpid(child, nullptr, 0);
+        for (int fd : {ready[0], ready[1], done[0], done[1]}) close(fd);
+        EXPECT_TRUE(IsExclusivelyWritable(Path("tool")));  // the probe leaves no lock of its own
+    }
+}
+
+TEST(PosixFolders, TheSystemFolderIsUsrLibOnEverySystem) {
+    EXPECT_EQ(SystemFolder(), "/usr/lib/");
+    EXPECT_EQ(WindowsFolder(), "/etc/");
+}
+
+}  // namespace
