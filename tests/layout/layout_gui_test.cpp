@@ -203,6 +203,13 @@ std::string PixelAt(const std::string& png, int x, int y) {
     return colour;
 }
 
+// True for white and for the nearly white a field shows while its focus frame fades in;
+// the tab control's face (250,249,248 in the default theme) is not.
+bool IsNearlyWhite(const std::string& colour) {
+    int r = 0, g = 0, b = 0;
+    return std::sscanf(colour.c_str(), "srgb(%d,%d,%d)", &r, &g, &b) == 3 && r >= 253 && g >= 253 && b >= 253;
+}
+
 TEST_F(LayoutDemo, FrameCaptionIsDrawnOnTheColourTheOwnerAnswers) {
     const Box& frame = report_.at("initial").items.at("frame");
     EXPECT_EQ(frame.x, 2);
@@ -381,7 +388,8 @@ TEST(LayoutTabGroup, ItemsLieInTheTabControlsDisplayAreaAtEverySize) {
         EXPECT_EQ(tabs.bottom() - list.bottom(), left + 2);
         EXPECT_EQ(field.bottom(), list.y);
         // The field shows over the tab control: its white inside, not the control's face.
-        EXPECT_EQ(PixelAt(dir + "/" + name + ".png", field.right() - 10, field.y + field.h / 2), "srgb(255,255,255)");
+        const std::string inside = PixelAt(dir + "/" + name + ".png", field.right() - 10, field.y + field.h / 2);
+        EXPECT_TRUE(IsNearlyWhite(inside)) << inside;
     }
     EXPECT_EQ(report.at("tab-resized").window.w, 500);
     EXPECT_GT(report.at("tab-resized").items.at("302").h, report.at("tab").items.at("302").h);
