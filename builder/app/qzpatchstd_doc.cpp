@@ -2,6 +2,7 @@
 #include "builder/app/qzpatchstd_doc.h"
 
 #include <wx/app.h>
+#include <wx/filename.h>
 #include <wx/utils.h>
 
 #include "builder/app/document_rules.h"
@@ -9,6 +10,7 @@
 #include "builder/app/message_boxes.h"
 #include "builder/app/qzpatchstd_app.h"
 #include "builder/app/qzpatchstd_view.h"
+#include "builder/app/startup.h"
 #include "builder/choosers/choosers.h"
 #include "builder/pipeline/messages.h"
 #include "builder/project/project_file.h"
@@ -62,6 +64,18 @@ void CQzPatchStdDoc::SetTextSelection(int n, std::int32_t selection) {
 
 std::string CQzPatchStdDoc::PathName() const { return GetFilename().utf8_string(); }
 
+std::string CQzPatchStdDoc::Resolved(const std::string& path) const {
+    const std::string file = PathName();
+    return file.empty() ? path : app::ResolveBesideProject(file, path);
+}
+
+project::Project CQzPatchStdDoc::ProjectForBuild() const {
+    project::Project project = project_;
+    project.oldFileName = Resolved(project.oldFileName);
+    project.newFileName = Resolved(project.newFileName);
+    return project;
+}
+
 void CQzPatchStdDoc::SetBusy(bool busy) {
     if (CMainFrame* frame = TheApp().MainFrame()) frame->SetBusy(busy);
     if (busy) wxBeginBusyCursor();
@@ -95,6 +109,7 @@ bool CQzPatchStdDoc::OnOpenDocument(const wxString& filename) {
         UpdateAllViews();
     }
     if (!loaded) return false;
+    SetTitle(wxFileNameFromPath(filename));
     SetFilename(filename, true);
     Modify(false);
     SetDocumentSaved(true);
@@ -107,10 +122,15 @@ bool CQzPatchStdDoc::OnSaveDocument(const wxString& filename) {
     {
         BusyScope busy(this);
         if (CQzPatchStdView* view = View()) view->CopyPagesToProject();
-        saved = project::SaveProjectFile(path, project_, ShowProjectMessage);
+        // A read-only project file is not written over, though the folder would allow it.
+        if (platform::Exists(path) && platform::IsReadOnly(path))
+            ShowProjectMessage(path + "\nDatei ließ sich nicht speichern!", platform::BoxIcon::Error);
+        else
+            saved = project::SaveProjectFile(path, project_, ShowProjectMessage);
     }
     if (!saved) return false;
     Modify(false);
+    SetTitle(wxFileNameFromPath(filename));
     SetFilename(filename, true);
     SetDocumentSaved(true);
     return true;

@@ -36,6 +36,11 @@ public:
 
     // The project's file path (UTF-8); empty for an untitled project.
     std::string PathName() const;
+    // A relative path of the project (its old or new file) stands beside the project file,
+    // as for the console's builds; the file itself keeps it relative.
+    std::string Resolved(const std::string& path) const;
+    // The project as a build takes it: old and new file resolved.
+    project::Project ProjectForBuild() const;
 
     // While a project is loaded or saved or a build runs: no close, no new project.
     void SetBusy(bool busy);

@@ -102,7 +102,7 @@ void CQzPatchStdView::Build(bool thenRun) {
     const pipeline::BuildResult result = page->BuildPatch();
     if (!thenRun || result == pipeline::BuildResult::kAlreadyRunning) return;
     // The built patch program in the build folder; on Linux a Windows program runs under Wine.
-    const std::string program = page->Pipeline().BuildFolderFor(Document()->Project()) + "Setup.exe";
+    const std::string program = page->Pipeline().BuildFolderFor(Document()->ProjectForBuild()) + "Setup.exe";
     if (!platform::Exists(program)) return;
     const wxString quoted = "\"" + wxString::FromUTF8(program) + "\"";
     if (wxExecute(quoted, wxEXEC_ASYNC) <= 0) (void)wxExecute("wine " + quoted, wxEXEC_ASYNC);

@@ -105,14 +105,15 @@ CPatchErstellen::~CPatchErstellen() {
 pipeline::BuildResult CPatchErstellen::BuildPatch() {
     if (!document_) return pipeline::BuildResult::kFailed;
     escapeSeen_ = false;
-    const project::Project project = document_->Project();
+    const project::Project project = document_->ProjectForBuild();
     lastSaveTarget_ = pipeline_->SaveTargetFor(project);
     return pipeline_->BuildPatch(project);
 }
 
 void CPatchErstellen::OpenBuildFolder() {
     if (!document_) return;
-    const std::string folder = pages::BuildFolderWithoutSeparator(TheApp().ProgramFolder(), document_->Project());
+    const std::string folder =
+        pages::BuildFolderWithoutSeparator(TheApp().ProgramFolder(), document_->ProjectForBuild());
     if (!wxDirExists(U(folder)) || !wxLaunchDefaultApplication(U(folder)))
         (void)app::BuilderMessage("Verzeichnis ließ sich nicht öffnen?");
 }

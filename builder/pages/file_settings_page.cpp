@@ -120,6 +120,14 @@ CProjektEinstellungen::CProjektEinstellungen(wxWindow* parent) : CPropertyPageLa
 
 void CProjektEinstellungen::SetDocument(CQzPatchStdDoc* document) {
     document_ = document;
+    if (!document) return;
+    // The program's first project is made before the page shows anything: the page keeps its
+    // start values until the first change copies them in. Every later project is shown.
+    if (firstHeld_ == 0) {
+        firstHeld_ = 1;
+        return;
+    }
+    firstHeld_ = 2;
     RefreshFromProject();
 }
 
@@ -158,7 +166,7 @@ void CProjektEinstellungen::CopyPageToProject() {
 }
 
 void CProjektEinstellungen::RefreshFromProject() {
-    if (!document_) return;
+    if (!document_ || firstHeld_ < 2) return;
     const project::Project& project = document_->Project();
     values_.fileName = project.fileName;
     values_.fixPath = project.fixPath;
@@ -174,8 +182,8 @@ void CProjektEinstellungen::RefreshFromProject() {
     initialised_ = false;  // showing a project changes nothing in it
     ApplyPathType();
     initialised_ = initialised;
-    delta::FileInfoLabel(values_.oldFileName, oldInfo_);
-    delta::FileInfoLabel(values_.newFileName, newInfo_);
+    if (!values_.oldFileName.empty()) delta::FileInfoLabel(document_->Resolved(values_.oldFileName), oldInfo_);
+    if (!values_.newFileName.empty()) delta::FileInfoLabel(document_->Resolved(values_.newFileName), newInfo_);
     ShowValues();
 }
 

@@ -56,6 +56,8 @@ private:
     std::string oldInfo_;
     std::string newInfo_;
     bool initialised_ = false;
+    // 0 before the first project, 1 while the first one is held back, 2 from the next one on.
+    int firstHeld_ = 0;
     bool showing_ = false;  // the page fills its own controls: no change reports
 
     CFileEdit* fileName_ = nullptr;
