@@ -14,6 +14,8 @@ enum CommandId {
     ID_BUILD_AND_RUN = 32773 - kCommandOffset,
     ID_BUILD_FROM_COMMAND_LINE = 32774 - kCommandOffset,
     ID_CHECK_FOR_UPDATE = 32777 - kCommandOffset,
+    // "&Beenden" (57665): not the toolkit's stock exit, which would bring a key of its own.
+    ID_APP_EXIT = 57665 - 3 * kCommandOffset,
 };
 
 // The recent-file list holds ten entries; wx names only nine, the tenth follows them.

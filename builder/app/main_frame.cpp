@@ -1,6 +1,8 @@
 // The main window: menu, accelerators, toolbar, status bar, placement, and the commands the frame handles itself.
 #include "builder/app/main_frame.h"
 
+#include <gtk/gtk.h>  // menu images: the toolkit under wx on this system
+
 #include <wx/accel.h>
 #include <wx/bitmap.h>
 #include <wx/image.h>
@@ -59,7 +61,7 @@ const Command kOpen{wxID_OPEN, "Ö&ffnen...\tCtrl+O", "Öffnet ein bestehendes D
 const Command kSave{wxID_SAVE, "S&peichern\tCtrl+S", "Speichert das aktive Dokument", "Speichern", kSaveImage};
 const Command kSaveAs{wxID_SAVEAS, "Speichern &unter...", "Speichert das aktive Dokument unter einem neuen Namen",
                       "Speichern unter", nullptr};
-const Command kExit{wxID_EXIT, "&Beenden", "Verläßt die Anwendung; fragt, ob Dokumente gespeichert werden sollen",
+const Command kExit{ID_APP_EXIT, "&Beenden", "Verläßt die Anwendung; fragt, ob Dokumente gespeichert werden sollen",
                     "Beenden", nullptr};
 const Command kToolbar{wxID_VIEW_DETAILS, "&Symbolleiste", "Blendet die Symbolleiste ein oder aus",
                        "Symbolleiste anzeigen/ausblenden", nullptr};
@@ -74,6 +76,17 @@ const Command kUpdate{ID_CHECK_FOR_UPDATE, "Test auf neue Version...\tF12",
 const Command kBuild{ID_BUILD, "Erstellen", "Erstellt das Patch-Programm", "Erstellen", kBuildImage};
 const Command kBuildAndRun{ID_BUILD_AND_RUN, "Erstellen und ausführen",
                            "Erstellt das Patch-Programm und startet es", "Erstellen und ausführen", kRunImage};
+
+// GTK 3 hides the images of menu items unless an item asks to show its image always.
+void ShowMenuImages(wxMenu* menu) {
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    for (wxMenuItem* item : menu->GetMenuItems()) {
+        GtkWidget* widget = item->GetMenuItem();
+        if (item->GetBitmap().IsOk() && widget && GTK_IS_IMAGE_MENU_ITEM(widget))
+            gtk_image_menu_item_set_always_show_image(GTK_IMAGE_MENU_ITEM(widget), TRUE);
+    }
+    G_GNUC_END_IGNORE_DEPRECATIONS
+}
 
 wxMenuItem* Item(wxMenu* menu, const Command& command, wxItemKind kind = wxITEM_NORMAL) {
     auto* item = new wxMenuItem(menu, command.id, U(command.label), U(command.prompt), kind);
@@ -108,6 +121,7 @@ CMainFrame::CMainFrame(wxDocManager* manager, const wxString& title)
     SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(std::size(keys)), keys));
 
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { Close(); }, ID_APP_EXIT);
     Bind(wxEVT_MENU, &CMainFrame::OnSettings, this, ID_SETTINGS);
     Bind(wxEVT_MENU, &CMainFrame::OnAbout, this, wxID_ABOUT);
     Bind(wxEVT_MENU, &CMainFrame::OnCheckForUpdate, this, ID_CHECK_FOR_UPDATE);
@@ -116,7 +130,6 @@ CMainFrame::CMainFrame(wxDocManager* manager, const wxString& title)
     Bind(wxEVT_MENU, &CMainFrame::OnToggleStatusBar, this, kStatusBar.id);
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateToggleToolbar, this, kToolbar.id);
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateToggleStatusBar, this, kStatusBar.id);
-    Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateNew, this, wxID_NEW);
     Bind(wxEVT_DROP_FILES, &CMainFrame::OnDropFiles, this);
     indicatorTimer_.Bind(wxEVT_TIMER, &CMainFrame::OnIndicatorTimer, this);
     indicatorTimer_.Start(kIndicatorIntervalMs);
@@ -148,6 +161,7 @@ void CMainFrame::CreateMenu() {
     bar->Append(view, U("&Ansicht"));
     bar->Append(help, U("&?"));
     SetMenuBar(bar);
+    for (wxMenu* menu : {file, view, help}) ShowMenuImages(menu);
 }
 
 void CMainFrame::RefreshRecentFiles(const std::vector<std::string>& entries) {
@@ -216,8 +230,6 @@ void CMainFrame::SetBusy(bool busy) {
         bar->Refresh();
     }
 }
-
-void CMainFrame::OnUpdateNew(wxUpdateUIEvent& event) { event.Enable(busy_ == 0); }
 
 void CMainFrame::RestorePlacement() {
     // A first start gets room for the pages without scrolling, at least 550 x 490, centred;

@@ -43,7 +43,6 @@ private:
     void OnToggleStatusBar(wxCommandEvent& event);
     void OnUpdateToggleToolbar(wxUpdateUIEvent& event);
     void OnUpdateToggleStatusBar(wxUpdateUIEvent& event);
-    void OnUpdateNew(wxUpdateUIEvent& event);
     void OnDropFiles(wxDropFilesEvent& event);
     void OnIndicatorTimer(wxTimerEvent& event);
 

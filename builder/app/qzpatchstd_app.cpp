@@ -36,6 +36,11 @@ class CDocManager : public wxDocManager {
 public:
     explicit CDocManager(app::RecentFiles* recent) : wxDocManager(0, false), recent_(recent) {
         SetMaxDocsOpen(1);
+        // While busy no new project: these come before the framework's own handlers.
+        Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& event) { event.Enable(!Busy()); }, wxID_NEW);
+        Bind(wxEVT_MENU, [](wxCommandEvent& event) {
+            if (!Busy()) event.Skip();
+        }, wxID_NEW);
     }
 
     wxDocTemplate* SelectDocumentPath(wxDocTemplate** templates, int count, wxString& path, long, bool) override {
@@ -78,6 +83,11 @@ public:
     }
 
 private:
+    static bool Busy() {
+        const CMainFrame* frame = TheApp().MainFrame();
+        return frame && frame->IsBusy();
+    }
+
     void Refresh() {
         if (CMainFrame* frame = TheApp().MainFrame()) frame->RefreshRecentFiles(recent_->Entries());
         if (wxConfigBase* config = wxConfigBase::Get(false)) {

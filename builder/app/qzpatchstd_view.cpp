@@ -2,6 +2,7 @@
 #include "builder/app/qzpatchstd_view.h"
 
 #include <wx/app.h>
+#include <wx/filefn.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 #include <wx/utils.h>
@@ -26,9 +27,18 @@ constexpr int kCreatePage = 2;
 // After a build from the command line with "quit" the program ends this much later.
 constexpr int kQuitDelayMs = 1000;
 
+// A Windows program starts with "MZ"; on this system it runs under Wine.
+bool IsWindowsProgram(const std::string& path) {
+    platform::File file;
+    char magic[2] = {};
+    std::size_t got = 0;
+    return file.Open(path, platform::File::Mode::Read) == platform::kOk &&
+           file.Read(magic, sizeof magic, &got) == platform::kOk && got == 2 && magic[0] == 'M' && magic[1] == 'Z';
+}
+
 }  // namespace
 
-CMainForm::CMainForm(wxWindow* parent) : CFormViewLayout(parent, 101) {
+CMainForm::CMainForm(wxWindow* parent) : CFormViewLayout(parent, 101, {}, wxDefaultPosition, wxSize(550, 400)) {
     sheet_ = new CMainSheet(this);
     const layout::Margins none{0, 0, 0, 0};
     BeginGroup(layout::Orientation::Column, &none);
@@ -105,7 +115,13 @@ void CQzPatchStdView::Build(bool thenRun) {
     const std::string program = page->Pipeline().BuildFolderFor(Document()->ProjectForBuild()) + "Setup.exe";
     if (!platform::Exists(program)) return;
     const wxString quoted = "\"" + wxString::FromUTF8(program) + "\"";
-    if (wxExecute(quoted, wxEXEC_ASYNC) <= 0) (void)wxExecute("wine " + quoted, wxEXEC_ASYNC);
+    if (IsWindowsProgram(program)) {
+        wxPathList path;
+        path.AddEnvList("PATH");
+        if (!path.FindAbsoluteValidPath("wine").empty()) (void)wxExecute("wine " + quoted, wxEXEC_ASYNC);
+        return;
+    }
+    (void)wxExecute(quoted, wxEXEC_ASYNC);
 }
 
 void CQzPatchStdView::BuildFromCommandLine() {
@@ -119,7 +135,7 @@ void CQzPatchStdView::BuildFromCommandLine() {
     auto* timer = new wxTimer;
     timer->Bind(wxEVT_TIMER, [timer, frame](wxTimerEvent&) {
         timer->Stop();
-        wxCommandEvent exit(wxEVT_MENU, wxID_EXIT);
+        wxCommandEvent exit(wxEVT_MENU, ID_APP_EXIT);
         wxPostEvent(frame, exit);
         wxTheApp->CallAfter([timer] { delete timer; });
     });

@@ -19,15 +19,18 @@
 #include <wx/radiobut.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/toolbar.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
+#include "builder/app/about_box.h"
 #include "builder/app/command_ids.h"
 #include "builder/app/embedded_patchers.h"
 #include "builder/app/main_frame.h"
 #include "builder/app/qzpatchstd_app.h"
 #include "builder/app/qzpatchstd_doc.h"
 #include "builder/app/qzpatchstd_view.h"
+#include "builder/app/startup.h"
 #include "builder/choosers/choosers.h"
 #include "builder/pages/create_page.h"
 #include "builder/pages/file_edit.h"
@@ -111,6 +114,7 @@ protected:
         ASSERT_EQ(platform::CreateFolder(Path("program")), platform::kOk);
         ASSERT_EQ(platform::CreateFolder(Path("in")), platform::kOk);
         app::RegisterEmbeddedPatchers();
+        PrepareStart();
 
         AppOptions options;
         options.programFolder = Path("program");
@@ -145,6 +149,9 @@ protected:
         wxEntryCleanup();
         qztest::TestFolder::TearDown();
     }
+
+    // What a test leaves in the program folder and the profile before the program starts.
+    virtual void PrepareStart() {}
 
     static void Pump(int ms) {
         const wxLongLong end = wxGetLocalTimeMillis() + ms;
@@ -370,6 +377,10 @@ TEST_F(WindowTest, SaveAsAndOpenRoundTripByteForByteWithTheProjectFileWriter) {
     wxFileConfig profile("QzPatchStd", "Olvenar", wxString::FromUTF8(Path("profile.ini")), {},
                          wxCONFIG_USE_LOCAL_FILE);
     EXPECT_EQ(profile.Read("/Recent File List/File1").utf8_string(), saved);
+    wxMenuItem* recent = Frame()->GetMenuBar()->FindItem(app::kRecentFileFirstId);
+    ASSERT_NE(recent, nullptr);
+    EXPECT_EQ(recent->GetItemLabel().utf8_string(), "&1 " + saved);
+    EXPECT_TRUE(recent->IsEnabled());
 }
 
 TEST_F(WindowTest, ReadOnlyProjectIsRefusedWithTheMessageAndStaysUnchanged) {
@@ -502,9 +513,14 @@ TEST_F(WindowTest, EscapeDuringABuildAsksAndYesCancelsIt) {
     wxUIActionSimulator sim;
     bool pressed = false;
     wxTimer timer;
+    bool busy = false, closed = true, newEnabled = true;
     timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
         if (pressed || StatusLines().size() < 3) return;
         pressed = true;
+        // Meanwhile the window cannot be closed and no new project started.
+        busy = Frame()->IsBusy();
+        closed = Frame()->Close(false);
+        newEnabled = Frame()->GetToolBar()->GetToolEnabled(wxID_NEW);
         sim.KeyDown(WXK_ESCAPE);
     });
     boxes_.onBox = [&sim] { sim.KeyUp(WXK_ESCAPE); };
@@ -513,6 +529,9 @@ TEST_F(WindowTest, EscapeDuringABuildAsksAndYesCancelsIt) {
     Command(app::ID_BUILD);
     timer.Stop();
     ASSERT_TRUE(pressed);
+    EXPECT_TRUE(busy);
+    EXPECT_FALSE(closed);
+    EXPECT_FALSE(newEnabled);
     ASSERT_EQ(boxes_.shown.size(), 1u);
     EXPECT_EQ(boxes_.shown[0].text, "Wollen Sie den Vorgang abbrechen?");
     EXPECT_EQ(boxes_.shown[0].caption, "QzPatcher Standard");
@@ -574,6 +593,43 @@ TEST_F(WindowTest, FileNameBrowseKeepsOnlyTheNameAndNewFileStartsAtTheOldOne) {
     Control<CFileEdit>(page, CProjektEinstellungen::IDC_OLDFILE)->DropFile(wxString::FromUTF8(Path("in/lager-neu.dll")));
     EXPECT_EQ(Doc()->Project().oldFileName, Path("in/lager-neu.dll"));
     EXPECT_EQ(Control<wxStaticText>(page, CProjektEinstellungen::IDC_OLD_INFO)->GetLabel(), label);
+}
+
+TEST_F(WindowTest, UpdateCheckWithoutTheToolSaysSoAfterWritingItsParameters) {
+    Command(app::ID_CHECK_FOR_UPDATE);
+    ASSERT_EQ(boxes_.shown.size(), 1u);
+    EXPECT_EQ(boxes_.shown[0].text, "Update ließ sich nicht starten?");
+    EXPECT_EQ(boxes_.shown[0].caption, "QzPatcher Standard");
+    const std::string script = ReadBytes(Path("program/UpdateDir/udt_scr.ini"));
+    EXPECT_NE(script.find("ApplicationName=QzPatchStandard"), std::string::npos) << script;
+    EXPECT_NE(script.find("[qzpatchstd.zip]"), std::string::npos) << script;
+}
+
+TEST_F(WindowTest, AboutBoxShowsTheProgramVersion) {
+    CAboutBox box(Frame());
+    EXPECT_EQ(box.GetTitle().utf8_string(), "Info über QzPatchStd");
+    auto* label = dynamic_cast<wxStaticText*>(box.FindWindow(1000));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->GetLabel().utf8_string(), "QzPatch Standard Version V1.1.160");
+}
+
+// With "Letztes Dokument beim Start laden" on, a start without a file opens File1.
+class LastProjectStart : public WindowTest {
+protected:
+    void PrepareStart() override {
+        ASSERT_TRUE(app::WriteSettingsFile(Path("program/qzpatchstd.ini"), true));
+        project::Project project;
+        project.fileName = "zuletzt.exe";
+        ASSERT_TRUE(project::SaveProjectFile(Path("last.QzPatchStd"), project, nullptr));
+        WriteBytes(Path("profile.ini"), "[Recent File List]\nFile1=" + Path("last.QzPatchStd") + "\n");
+    }
+};
+
+TEST_F(LastProjectStart, OpensTheFirstRecentFile) {
+    EXPECT_EQ(Doc()->PathName(), Path("last.QzPatchStd"));
+    EXPECT_EQ(Control<CFileEdit>(Sheet()->FilePage(), CProjektEinstellungen::IDC_FILENAME)->GetValue(),
+              "zuletzt.exe");
+    EXPECT_TRUE(TheApp().LoadLastProject());
 }
 
 // The real program under the private display: unattended builds end by themselves.
