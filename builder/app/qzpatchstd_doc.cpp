@@ -146,6 +146,8 @@ bool CQzPatchStdDoc::SaveAs() {
     choosers::FileChoice choice;
     choice.openMode = false;
     choice.initialPath = app::SaveDialogStart(TheApp().ProgramFolder());
+    // Projects have their own folder in the program folder; the first save makes it.
+    (void)platform::CreateFolder(choice.initialPath);
     choice.filter = app::SaveDialogFilter();
     std::string chosen;
     if (!choosers::Current().ChooseFile(choice, &chosen)) return false;

@@ -94,10 +94,12 @@ CPatchErstellen::CPatchErstellen(wxWindow* parent) : CPropertyPageLayout(parent,
 
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { (void)BuildPatch(); }, IDC_BUILD);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OpenBuildFolder(); }, IDC_EXPLORER);
-    Bind(wxEVT_CHAR_HOOK, &CPatchErstellen::OnCharHook, this);
+    // Escape counts wherever the keyboard focus is in the main window.
+    if (wxWindow* top = wxGetTopLevelParent(this)) top->Bind(wxEVT_CHAR_HOOK, &CPatchErstellen::OnCharHook, this);
 }
 
 CPatchErstellen::~CPatchErstellen() {
+    if (wxWindow* top = wxGetTopLevelParent(this)) top->Unbind(wxEVT_CHAR_HOOK, &CPatchErstellen::OnCharHook, this);
     // The pipeline talks to this page while it goes.
     pipeline_.reset();
 }

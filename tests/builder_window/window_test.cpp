@@ -32,6 +32,7 @@
 #include "builder/app/qzpatchstd_view.h"
 #include "builder/app/startup.h"
 #include "builder/choosers/choosers.h"
+#include "builder/choosers/registry_value_dialog.h"
 #include "builder/pages/create_page.h"
 #include "builder/pages/file_edit.h"
 #include "builder/pages/file_settings_page.h"
@@ -42,6 +43,7 @@
 #include "delta/delta.h"
 #include "platform/dialogs.h"
 #include "platform/file.h"
+#include "platform/registry.h"
 #include "tests/builder/test_folder.h"
 #include "tests/layout/private_display.h"
 
@@ -585,8 +587,13 @@ TEST_F(WindowTest, FileNameBrowseKeepsOnlyTheNameAndNewFileStartsAtTheOldOne) {
     Control<CFileEdit>(page, CProjektEinstellungen::IDC_NEWFILE)->Browse();
     EXPECT_EQ(choosers_.fileChoices.back().initialPath, Path("in/lager.dll"));
     EXPECT_EQ(choosers_.fileChoices.back().filter, "Alle Dateien (*.*)|*.*||");
+    // Ctrl with the full stop in the field opens the choice as the button does.
     choosers_.answers = {Path("in/lager-neu.dll")};
-    Control<CFileEdit>(page, CProjektEinstellungen::IDC_FILENAME)->Browse();
+    Control<CFileEdit>(page, CProjektEinstellungen::IDC_FILENAME)->Text()->SetFocus();
+    Pump(100);
+    wxUIActionSimulator sim;
+    sim.Char('.', wxMOD_CONTROL);
+    Pump(200);
     EXPECT_EQ(Doc()->Project().fileName, "lager-neu.dll");
     // A dropped file replaces the text but leaves the info label as it was.
     const wxString label = Control<wxStaticText>(page, CProjektEinstellungen::IDC_OLD_INFO)->GetLabel();
@@ -603,6 +610,24 @@ TEST_F(WindowTest, UpdateCheckWithoutTheToolSaysSoAfterWritingItsParameters) {
     const std::string script = ReadBytes(Path("program/UpdateDir/udt_scr.ini"));
     EXPECT_NE(script.find("ApplicationName=QzPatchStandard"), std::string::npos) << script;
     EXPECT_NE(script.find("[qzpatchstd.zip]"), std::string::npos) << script;
+}
+
+TEST_F(WindowTest, RegistryValueChooserOffersTheStoreAndReturnsThePathAsGiven) {
+    ASSERT_EQ(platform::WriteRegistryText(platform::RegistryRoot::LocalMachine, "Software\\Olvenar\\Lager",
+                                          "InstallDir", "/opt/lager"),
+              platform::kOk);
+    const std::string start = "HKEY_CURRENT_USER\\Software\\Olvenar\\Ziel";
+    CRegistryValueDialog dialog(Frame(), start);
+    EXPECT_EQ(dialog.Value(), start);
+    wxListCtrl* list = nullptr;
+    for (wxWindow* child : dialog.GetChildren())
+        if (auto* found = dynamic_cast<wxListCtrl*>(child)) list = found;
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->GetItemCount(), 1);
+    EXPECT_EQ(list->GetItemText(0, 0).utf8_string(), "HKEY_LOCAL_MACHINE\\Software\\Olvenar\\Lager");
+    list->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    Pump(50);
+    EXPECT_EQ(dialog.Value(), "HKEY_LOCAL_MACHINE\\Software\\Olvenar\\Lager\\InstallDir");
 }
 
 TEST_F(WindowTest, AboutBoxShowsTheProgramVersion) {
