@@ -227,6 +227,7 @@ void CMainFrame::SetBusy(bool busy) {
     EnableCloseButton(busy_ == 0);
     if (wxToolBar* bar = GetToolBar()) {
         bar->EnableTool(wxID_NEW, busy_ == 0);
+        bar->EnableTool(wxID_OPEN, busy_ == 0);
         bar->Refresh();
     }
 }

@@ -36,11 +36,14 @@ class CDocManager : public wxDocManager {
 public:
     explicit CDocManager(app::RecentFiles* recent) : wxDocManager(0, false), recent_(recent) {
         SetMaxDocsOpen(1);
-        // While busy no new project: these come before the framework's own handlers.
-        Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& event) { event.Enable(!Busy()); }, wxID_NEW);
-        Bind(wxEVT_MENU, [](wxCommandEvent& event) {
-            if (!Busy()) event.Skip();
-        }, wxID_NEW);
+        // While busy no new project, and no other one either: opening one would close the
+        // project under the running build. These come before the framework's own handlers.
+        for (int id : {static_cast<int>(wxID_NEW), static_cast<int>(wxID_OPEN)}) {
+            Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& event) { event.Enable(!Busy()); }, id);
+            Bind(wxEVT_MENU, [](wxCommandEvent& event) {
+                if (!Busy()) event.Skip();
+            }, id);
+        }
     }
 
     wxDocTemplate* SelectDocumentPath(wxDocTemplate** templates, int count, wxString& path, long, bool) override {
@@ -193,7 +196,7 @@ void CQzPatchStdApp::OpenStartProject() {
 }
 
 void CQzPatchStdApp::OpenRecentFile(std::size_t index) {
-    if (index >= Recent().Entries().size()) return;
+    if (index >= Recent().Entries().size() || (frame_ && frame_->IsBusy())) return;
     const std::string path = Recent().Entries()[index];
     if (!platform::Exists(path)) {
         // The framework's question whether to save comes first, as for any open.

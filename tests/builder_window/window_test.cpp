@@ -522,7 +522,12 @@ TEST_F(WindowTest, EscapeDuringABuildAsksAndYesCancelsIt) {
         // Meanwhile the window cannot be closed and no new project started.
         busy = Frame()->IsBusy();
         closed = Frame()->Close(false);
-        newEnabled = Frame()->GetToolBar()->GetToolEnabled(wxID_NEW);
+        newEnabled = Frame()->GetToolBar()->GetToolEnabled(wxID_NEW) ||
+                     Frame()->GetToolBar()->GetToolEnabled(wxID_OPEN);
+        // An open now would close the project under the build: it does nothing.
+        choosers_.answers = {Path("lager.QzPatchStd")};
+        wxCommandEvent open(wxEVT_MENU, wxID_OPEN);
+        Frame()->ProcessWindowEvent(open);
         sim.KeyDown(WXK_ESCAPE);
     });
     boxes_.onBox = [&sim] { sim.KeyUp(WXK_ESCAPE); };
@@ -534,6 +539,7 @@ TEST_F(WindowTest, EscapeDuringABuildAsksAndYesCancelsIt) {
     EXPECT_TRUE(busy);
     EXPECT_FALSE(closed);
     EXPECT_FALSE(newEnabled);
+    EXPECT_TRUE(choosers_.fileChoices.empty());
     ASSERT_EQ(boxes_.shown.size(), 1u);
     EXPECT_EQ(boxes_.shown[0].text, "Wollen Sie den Vorgang abbrechen?");
     EXPECT_EQ(boxes_.shown[0].caption, "QzPatcher Standard");
