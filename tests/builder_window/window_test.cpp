@@ -18,6 +18,7 @@
 #include <wx/menu.h>
 #include <wx/radiobut.h>
 #include <wx/stattext.h>
+#include <wx/statusbr.h>
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
 #include <wx/uiaction.h>
@@ -30,6 +31,7 @@
 #include "builder/app/qzpatchstd_app.h"
 #include "builder/app/qzpatchstd_doc.h"
 #include "builder/app/qzpatchstd_view.h"
+#include "builder/app/settings_dialog.h"
 #include "builder/app/startup.h"
 #include "builder/choosers/choosers.h"
 #include "builder/choosers/registry_value_dialog.h"
@@ -246,6 +248,32 @@ TEST_F(WindowTest, FirstStartIsCentredAtLeast550By490WithTheThreeTabs) {
     EXPECT_EQ(Sheet()->GetTabControl()->GetPageText(2).utf8_string(), "Erstellen");
     EXPECT_EQ(Sheet()->GetActiveIndex(), 0);
     EXPECT_FALSE(SaveEnabled());
+    EXPECT_EQ(Frame()->GetStatusBar()->GetStatusText(0).utf8_string(),
+              "Bereit (Drücken Sie F1 um die Online-Hilfe aufzurufen)");
+    // Menu 128 with its German texts, in order.
+    wxMenuBar* bar = Frame()->GetMenuBar();
+    ASSERT_EQ(bar->GetMenuCount(), 3u);
+    EXPECT_EQ(bar->GetMenuLabel(0).utf8_string(), "&Datei");
+    EXPECT_EQ(bar->GetMenuLabel(1).utf8_string(), "&Ansicht");
+    EXPECT_EQ(bar->GetMenuLabel(2).utf8_string(), "&?");
+    const std::vector<std::vector<std::string>> items = {
+        {"&Neu", "Ö&ffnen...", "S&peichern", "Speichern &unter...", "", "Letzte Datei", "", "&Beenden"},
+        {"&Symbolleiste", "S&tatusleiste"},
+        {"Inf&o über QzPatchStd...", "", "Einstellungen...", "Test auf neue Version..."}};
+    for (size_t m = 0; m < items.size(); ++m) {
+        const wxMenuItemList& list = bar->GetMenu(m)->GetMenuItems();
+        ASSERT_EQ(list.size(), items[m].size()) << m;
+        size_t i = 0;
+        for (const wxMenuItem* item : list) {
+            const std::string label = item->GetItemLabel().BeforeFirst('\t').utf8_string();
+            EXPECT_EQ(label, items[m][i]) << m << " " << i;
+            ++i;
+        }
+    }
+    EXPECT_FALSE(bar->IsEnabled(app::kRecentFileFirstId));
+    CSettingsDialog settings(Frame(), true);
+    EXPECT_EQ(settings.GetTitle().utf8_string(), "Einstellungen");
+    EXPECT_TRUE(settings.LoadLastProject());
     // Every control of the first page lies inside the window's client area.
     const wxRect client(Frame()->Form()->GetScreenPosition(), Frame()->Form()->GetClientSize());
     for (wxWindow* child : Sheet()->FilePage()->GetChildren()) {
