@@ -5,6 +5,7 @@
 #include "builder/app/command_line.h"
 #include "builder/app/console_front_end.h"
 #include "builder/app/embedded_patchers.h"
+#include "builder/app/qzpatchstd_app.h"
 #include "builder/app/startup.h"
 #include "builder/pipeline/build_pipeline.h"
 #include "builder/pipeline/messages.h"
@@ -42,6 +43,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "Unbekanntes Ziel: %s (windows oder linux)\n", commandLine.target.c_str());
         return kExitUsage;
     }
+    // With a display the window runs, builds included; without one the console builds.
+    AppOptions windowOptions;
+    windowOptions.commandLine = commandLine;
+    windowOptions.programFolder = programFolder;
+    windowOptions.patcherResourceId = patcherId;
+    int windowExit = 0;
+    if (RunWindowProgram(argc, argv, windowOptions, &windowExit)) return windowExit;
+
     // Without a window there is nothing to do but build; the last project of the
     // recent-file list belongs to the window's profile.
     (void)loadLastProject;

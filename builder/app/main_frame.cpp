@@ -1,0 +1,318 @@
+// The main window: menu, accelerators, toolbar, status bar, placement, and the commands the frame handles itself.
+#include "builder/app/main_frame.h"
+
+#include <gtk/gtk.h>  // menu images: the toolkit under wx on this system
+
+#include <wx/accel.h>
+#include <wx/bitmap.h>
+#include <wx/image.h>
+#include <wx/menu.h>
+#include <wx/stdpaths.h>
+#include <wx/statusbr.h>
+#include <wx/toolbar.h>
+#include <wx/utils.h>
+
+#include "builder/app/about_box.h"
+#include "builder/app/command_ids.h"
+#include "builder/app/message_boxes.h"
+#include "builder/app/qzpatchstd_app.h"
+#include "builder/app/qzpatchstd_doc.h"
+#include "builder/app/qzpatchstd_view.h"
+#include "builder/app/recent_files.h"
+#include "builder/app/settings_dialog.h"
+#include "builder/app/toolbar_images.h"
+#include "builder/app/update_check.h"
+#include "builder/pages/main_sheet.h"
+#include "layout/wx/wx_adapters.h"
+#include "platform/file.h"
+
+using namespace app;
+
+namespace {
+
+// The status bar's panes: the message pane, then caps, num and scroll lock.
+constexpr int kPaneCount = 4;
+const int kPaneWidths[kPaneCount] = {-1, 30, 40, 30};
+// The toolbar is made this much higher than its buttons.
+constexpr int kToolbarExtraHeight = 4;
+constexpr int kToolbarId = 0xE800 & 0x7FFF;
+// The indicator panes follow the keyboard's lock states.
+constexpr int kIndicatorIntervalMs = 250;
+
+wxString U(const char* text) { return wxString::FromUTF8(text); }
+
+wxBitmap Image(const char* const* xpm) {
+    wxImage image(xpm);
+    image.SetMaskColour(255, 0, 255);
+    return wxBitmap(image);
+}
+
+// Command prompts of the status bar and tool tips, from the string table of the command numbers.
+struct Command {
+    int id;
+    const char* label;
+    const char* prompt;
+    const char* tip;
+    const char* const* image;
+};
+
+const Command kNew{wxID_NEW, "&Neu\tCtrl+N", "Erstellt ein neues Dokument", "Neu", kNewImage};
+const Command kOpen{wxID_OPEN, "Ö&ffnen...\tCtrl+O", "Öffnet ein bestehendes Dokument", "Öffnen", kOpenImage};
+const Command kSave{wxID_SAVE, "S&peichern\tCtrl+S", "Speichert das aktive Dokument", "Speichern", kSaveImage};
+const Command kSaveAs{wxID_SAVEAS, "Speichern &unter...", "Speichert das aktive Dokument unter einem neuen Namen",
+                      "Speichern unter", nullptr};
+const Command kExit{ID_APP_EXIT, "&Beenden", "Verläßt die Anwendung; fragt, ob Dokumente gespeichert werden sollen",
+                    "Beenden", nullptr};
+const Command kToolbar{wxID_VIEW_DETAILS, "&Symbolleiste", "Blendet die Symbolleiste ein oder aus",
+                       "Symbolleiste anzeigen/ausblenden", nullptr};
+const Command kStatusBar{wxID_VIEW_LIST, "S&tatusleiste", "Blendet die Statusleiste ein oder aus",
+                         "Statusleiste anzeigen/ausblenden", nullptr};
+const Command kAbout{wxID_ABOUT, "Inf&o über QzPatchStd...",
+                     "Zeigt Programminformationen, Versionsnummer und Copyright an", "Info", kAboutImage};
+const Command kSettings{ID_SETTINGS, "Einstellungen...", "Ändert die Einstellungen des Programms", "Einstellungen",
+                        kSettingsImage};
+const Command kUpdate{ID_CHECK_FOR_UPDATE, "Test auf neue Version...\tF12",
+                      "Sucht nach einer neuen Version des Programms", "Test auf neue Version", nullptr};
+const Command kBuild{ID_BUILD, "Erstellen", "Erstellt das Patch-Programm", "Erstellen", kBuildImage};
+const Command kBuildAndRun{ID_BUILD_AND_RUN, "Erstellen und ausführen",
+                           "Erstellt das Patch-Programm und startet es", "Erstellen und ausführen", kRunImage};
+
+// GTK 3 hides the images of menu items unless an item asks to show its image always.
+void ShowMenuImages(wxMenu* menu) {
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    for (wxMenuItem* item : menu->GetMenuItems()) {
+        GtkWidget* widget = item->GetMenuItem();
+        if (item->GetBitmap().IsOk() && widget && GTK_IS_IMAGE_MENU_ITEM(widget))
+            gtk_image_menu_item_set_always_show_image(GTK_IMAGE_MENU_ITEM(widget), TRUE);
+    }
+    G_GNUC_END_IGNORE_DEPRECATIONS
+}
+
+wxMenuItem* Item(wxMenu* menu, const Command& command, wxItemKind kind = wxITEM_NORMAL) {
+    auto* item = new wxMenuItem(menu, command.id, U(command.label), U(command.prompt), kind);
+    if (command.image && kind == wxITEM_NORMAL) item->SetBitmap(Image(command.image));
+    menu->Append(item);
+    return item;
+}
+
+void Tool(wxToolBar* bar, const Command& command) {
+    bar->AddTool(command.id, U(command.tip), Image(command.image), U(command.tip), wxITEM_NORMAL);
+    bar->SetToolLongHelp(command.id, U(command.prompt));
+}
+
+}  // namespace
+
+const char* CMainFrame::IdleText() { return "Bereit (Drücken Sie F1 um die Online-Hilfe aufzurufen)"; }
+
+CMainFrame::CMainFrame(wxDocManager* manager, const wxString& title)
+    : wxDocParentFrame(manager, nullptr, wxID_ANY, title, wxDefaultPosition, wxSize(550, 490)) {
+    CreateMenu();
+    CreateToolbar();
+    CreateStatus();
+    form_ = new CMainForm(this);
+
+    // The framework's standard keys beside the menu's own.
+    wxAcceleratorEntry keys[] = {
+        {wxACCEL_CTRL, 'N', wxID_NEW},          {wxACCEL_CTRL, 'O', wxID_OPEN},
+        {wxACCEL_CTRL, 'S', wxID_SAVE},         {wxACCEL_NORMAL, WXK_F12, ID_CHECK_FOR_UPDATE},
+        {wxACCEL_CTRL, WXK_INSERT, wxID_COPY},  {wxACCEL_SHIFT, WXK_DELETE, wxID_CUT},
+        {wxACCEL_SHIFT, WXK_INSERT, wxID_PASTE}, {wxACCEL_ALT, WXK_BACK, wxID_UNDO},
+    };
+    SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(std::size(keys)), keys));
+
+    Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { Close(); }, ID_APP_EXIT);
+    Bind(wxEVT_MENU, &CMainFrame::OnSettings, this, ID_SETTINGS);
+    Bind(wxEVT_MENU, &CMainFrame::OnAbout, this, wxID_ABOUT);
+    Bind(wxEVT_MENU, &CMainFrame::OnCheckForUpdate, this, ID_CHECK_FOR_UPDATE);
+    Bind(wxEVT_MENU, &CMainFrame::OnRecentFile, this, kRecentFileFirstId, kRecentFileLastId);
+    Bind(wxEVT_MENU, &CMainFrame::OnToggleToolbar, this, kToolbar.id);
+    Bind(wxEVT_MENU, &CMainFrame::OnToggleStatusBar, this, kStatusBar.id);
+    Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateToggleToolbar, this, kToolbar.id);
+    Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateToggleStatusBar, this, kStatusBar.id);
+    Bind(wxEVT_DROP_FILES, &CMainFrame::OnDropFiles, this);
+    indicatorTimer_.Bind(wxEVT_TIMER, &CMainFrame::OnIndicatorTimer, this);
+    indicatorTimer_.Start(kIndicatorIntervalMs);
+}
+
+CMainFrame::~CMainFrame() { TheApp().ForgetMainFrame(); }
+
+void CMainFrame::CreateMenu() {
+    auto* file = new wxMenu;
+    Item(file, kNew);
+    Item(file, kOpen);
+    Item(file, kSave);
+    Item(file, kSaveAs);
+    file->AppendSeparator();
+    // The recent-file list takes this place (RefreshRecentFiles).
+    file->Append(kRecentFileFirstId, U("Letzte Datei"))->Enable(false);
+    file->AppendSeparator();
+    Item(file, kExit);
+    auto* view = new wxMenu;
+    Item(view, kToolbar, wxITEM_CHECK);
+    Item(view, kStatusBar, wxITEM_CHECK);
+    auto* help = new wxMenu;
+    Item(help, kAbout);
+    help->AppendSeparator();
+    Item(help, kSettings);
+    Item(help, kUpdate);
+    auto* bar = new wxMenuBar;
+    bar->Append(file, U("&Datei"));
+    bar->Append(view, U("&Ansicht"));
+    bar->Append(help, U("&?"));
+    SetMenuBar(bar);
+    for (wxMenu* menu : {file, view, help}) ShowMenuImages(menu);
+}
+
+void CMainFrame::RefreshRecentFiles(const std::vector<std::string>& entries) {
+    wxMenu* file = GetMenuBar()->GetMenu(0);
+    // The list stands between the two separators around its place.
+    size_t position = 0;
+    for (int id = kRecentFileFirstId; id <= kRecentFileLastId; ++id) {
+        wxMenuItem* item = file->FindChildItem(id, &position);
+        if (item) file->Destroy(item);
+    }
+    position = 5;  // behind New, Open, Save, Save As and the separator
+    if (entries.empty()) {
+        file->Insert(position, kRecentFileFirstId, U("Letzte Datei"))->Enable(false);
+        return;
+    }
+    for (size_t i = 0; i < entries.size(); ++i)
+        file->Insert(position + i, kRecentFileFirstId + static_cast<int>(i),
+                     wxString::FromUTF8(RecentFiles::MenuLabel(i, entries[i])), U("Öffnet dieses Dokument"));
+}
+
+void CMainFrame::CreateToolbar() {
+    wxToolBar* bar = CreateToolBar(wxTB_FLAT | wxTB_HORIZONTAL, kToolbarId);
+    bar->SetToolBitmapSize(wxSize(kImageWidth, kImageHeight));
+    Tool(bar, kNew);
+    Tool(bar, kOpen);
+    Tool(bar, kSave);
+    bar->AddSeparator();
+    Tool(bar, kAbout);
+    Tool(bar, kSettings);
+    bar->AddSeparator();
+    Tool(bar, kBuild);
+    Tool(bar, kBuildAndRun);
+    bar->Realize();
+    bar->SetMinSize(wxSize(-1, bar->GetSize().y + kToolbarExtraHeight));
+}
+
+void CMainFrame::CreateStatus() {
+    wxStatusBar* status = CreateStatusBar(kPaneCount, wxSTB_DEFAULT_STYLE, 59393 & 0x7FFF);
+    status->SetStatusWidths(kPaneCount, kPaneWidths);
+    SetStatusBarPane(0);
+    SetStatusText(U(IdleText()), 0);
+}
+
+void CMainFrame::OnIndicatorTimer(wxTimerEvent&) {
+    wxStatusBar* status = GetStatusBar();
+    if (!status) return;
+    const struct {
+        int pane;
+        wxKeyCode key;
+        const char* text;
+    } indicators[] = {{1, WXK_CAPITAL, "UF"}, {2, WXK_NUMLOCK, "NUM"}, {3, WXK_SCROLL, "RF"}};
+    for (const auto& indicator : indicators) {
+        const wxString text = wxGetKeyState(indicator.key) ? indicator.text : "";
+        if (status->GetStatusText(indicator.pane) != text) status->SetStatusText(text, indicator.pane);
+    }
+    // Outside menus and tools the message pane shows the idle text.
+    if (status->GetStatusText(0).empty()) status->SetStatusText(U(IdleText()), 0);
+}
+
+void CMainFrame::SetBusy(bool busy) {
+    busy_ += busy ? 1 : -1;
+    if (busy_ < 0) busy_ = 0;
+    EnableCloseButton(busy_ == 0);
+    if (wxToolBar* bar = GetToolBar()) {
+        bar->EnableTool(wxID_NEW, busy_ == 0);
+        bar->EnableTool(wxID_OPEN, busy_ == 0);
+        bar->Refresh();
+    }
+}
+
+void CMainFrame::RestorePlacement() {
+    // A first start gets room for the pages without scrolling, at least 550 x 490, centred;
+    // later starts get the stored placement.
+    const wxSize minimum(550, 490);
+    wxSize size = ClientToWindowSize(layout_wx::ToWx(form_->Tree().Minimum()));
+    size.IncTo(minimum);
+    SetSize(size);
+    Centre(wxBOTH);
+    (void)layout_wx::RestoreWindowPlacement(this, "MainWnd",
+                                            layout::kWindowRestorePosition | layout::kWindowRestoreSize, true);
+    size = GetSize();
+    if (size.x < minimum.x || size.y < minimum.y) {
+        size.IncTo(minimum);
+        SetSize(size);
+    }
+}
+
+void CMainFrame::OnClose(wxCloseEvent& event) {
+    if (busy_ > 0 && event.CanVeto()) {
+        event.Veto();
+        return;
+    }
+    layout_wx::SaveWindowPlacement(this, "MainWnd");
+    // The framework's close: asks whether to save a modified project.
+    wxDocManager* manager = GetDocumentManager();
+    if (manager && !manager->Clear(!event.CanVeto()) && event.CanVeto()) {
+        event.Veto();
+        return;
+    }
+    indicatorTimer_.Stop();
+    Destroy();
+}
+
+void CMainFrame::OnSettings(wxCommandEvent&) {
+    CQzPatchStdApp& theApp = TheApp();
+    CSettingsDialog dialog(this, theApp.LoadLastProject());
+    if (dialog.ShowModal() == wxID_OK) theApp.SetLoadLastProject(dialog.LoadLastProject());
+}
+
+void CMainFrame::OnAbout(wxCommandEvent&) {
+    CAboutBox box(this);
+    box.ShowModal();
+}
+
+void CMainFrame::OnCheckForUpdate(wxCommandEvent&) {
+    CQzPatchStdApp& theApp = TheApp();
+    const std::string tool = PrepareUpdate(theApp.ProgramFolder(), platform::ModulePath(),
+                                           static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(GetHandle())));
+    wxArrayString command;
+    const wxString line = "\"" + wxString::FromUTF8(tool) + "\" -udt_id FromQzPatchStd";
+    if (!platform::Exists(tool) || wxExecute(line, wxEXEC_ASYNC) <= 0)
+        (void)BuilderMessage("Update ließ sich nicht starten?");
+}
+
+void CMainFrame::OnRecentFile(wxCommandEvent& event) {
+    TheApp().OpenRecentFile(static_cast<std::size_t>(event.GetId() - kRecentFileFirstId));
+}
+
+void CMainFrame::OnToggleToolbar(wxCommandEvent&) {
+    if (wxToolBar* bar = GetToolBar()) {
+        bar->Show(!bar->IsShown());
+        SendSizeEvent();
+    }
+}
+
+void CMainFrame::OnToggleStatusBar(wxCommandEvent&) {
+    if (wxStatusBar* status = GetStatusBar()) {
+        status->Show(!status->IsShown());
+        SendSizeEvent();
+    }
+}
+
+void CMainFrame::OnUpdateToggleToolbar(wxUpdateUIEvent& event) {
+    event.Check(GetToolBar() && GetToolBar()->IsShown());
+}
+
+void CMainFrame::OnUpdateToggleStatusBar(wxUpdateUIEvent& event) {
+    event.Check(GetStatusBar() && GetStatusBar()->IsShown());
+}
+
+void CMainFrame::OnDropFiles(wxDropFilesEvent& event) {
+    if (event.GetNumberOfFiles() > 0 && busy_ == 0)
+        GetDocumentManager()->CreateDocument(event.GetFiles()[0], wxDOC_SILENT);
+}

@@ -1,0 +1,52 @@
+// CMainFrame: the builder's main window with menu 128, toolbar, status bar and the view's place.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <wx/docview.h>
+#include <wx/timer.h>
+
+class CMainForm;
+
+class CMainFrame : public wxDocParentFrame {
+public:
+    CMainFrame(wxDocManager* manager, const wxString& title);
+    ~CMainFrame() override;
+
+    // The view's window: made once, reused by every project.
+    CMainForm* Form() const { return form_; }
+
+    // While busy the close command and "&Neu" are disabled.
+    void SetBusy(bool busy);
+    bool IsBusy() const { return busy_ > 0; }
+
+    // Placement of the profile section "MainWnd": restored at start, saved on close.
+    void RestorePlacement();
+
+    // Puts the recent-file list into the "&Datei" menu ("Letzte Datei", grayed, when empty).
+    void RefreshRecentFiles(const std::vector<std::string>& entries);
+
+    // The idle text of the status bar.
+    static const char* IdleText();
+
+private:
+    void CreateMenu();
+    void CreateToolbar();
+    void CreateStatus();
+    void OnClose(wxCloseEvent& event);
+    void OnSettings(wxCommandEvent& event);
+    void OnAbout(wxCommandEvent& event);
+    void OnCheckForUpdate(wxCommandEvent& event);
+    void OnRecentFile(wxCommandEvent& event);
+    void OnToggleToolbar(wxCommandEvent& event);
+    void OnToggleStatusBar(wxCommandEvent& event);
+    void OnUpdateToggleToolbar(wxUpdateUIEvent& event);
+    void OnUpdateToggleStatusBar(wxUpdateUIEvent& event);
+    void OnDropFiles(wxDropFilesEvent& event);
+    void OnIndicatorTimer(wxTimerEvent& event);
+
+    CMainForm* form_ = nullptr;
+    wxTimer indicatorTimer_;
+    int busy_ = 0;
+};

@@ -1,0 +1,78 @@
+// CQzPatchStdApp: the builder's window program, from start-up through the message loop to the exit.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <wx/app.h>
+#include <wx/docview.h>
+
+#include "builder/app/command_line.h"
+
+class CMainFrame;
+
+// What a start of the window program is given: the parsed command line and where things live.
+struct AppOptions {
+    app::CommandLine commandLine;
+    // The program folder (Project, Patch, Tools, UpdateDir and the settings file below it).
+    std::string programFolder;
+    // Where QzUtil is looked for; empty: the program folder, then the system.
+    std::vector<std::string> libraryCandidates;
+    int patcherResourceId = 0;
+    // The profile file; empty: wxConfig's own place for vendor "Olvenar", program "QzPatchStd".
+    std::string profilePath;
+};
+
+class CQzPatchStdApp : public wxApp {
+public:
+    explicit CQzPatchStdApp(AppOptions options);
+
+    bool OnInit() override;
+    int OnExit() override;
+
+    const AppOptions& Options() const { return options_; }
+    const std::string& ProgramFolder() const { return options_.programFolder; }
+    bool CompileFlag() const { return options_.commandLine.compile; }
+    bool QuitFlag() const { return options_.commandLine.quit; }
+
+    bool LoadLastProject() const { return loadLastProject_; }
+    // The settings dialog was confirmed: the flag is stored at exit.
+    void SetLoadLastProject(bool load) {
+        loadLastProject_ = load;
+        settingsChanged_ = true;
+    }
+
+    const std::string& LastOpenFolder() const { return lastOpenFolder_; }
+    void SetLastOpenFolder(const std::string& folder) { lastOpenFolder_ = folder; }
+
+    // The result of the build run from the command line (0 stored, 1 otherwise).
+    void SetExitCode(int code) { exitCode_ = code; }
+    int ExitCode() const { return exitCode_; }
+
+    CMainFrame* MainFrame() const { return frame_; }
+    // The main window is gone (its destructor says so).
+    void ForgetMainFrame() { frame_ = nullptr; }
+    wxDocManager* DocManager() const { return docManager_.get(); }
+
+    // Opens entry index of the recent-file list; an entry that fails to open leaves the list.
+    void OpenRecentFile(std::size_t index);
+
+private:
+    void OpenStartProject();
+
+    AppOptions options_;
+    std::unique_ptr<wxDocManager> docManager_;
+    CMainFrame* frame_ = nullptr;
+    bool loadLastProject_ = false;
+    bool settingsChanged_ = false;
+    std::string lastOpenFolder_;
+    int exitCode_ = 1;
+};
+
+// The running window program.
+CQzPatchStdApp& TheApp();
+
+// The window program's run: true when the window could start (code then holds the exit
+// status); false without a display, so the caller can fall back to the console.
+bool RunWindowProgram(int argc, char** argv, AppOptions options, int* code);

@@ -1,0 +1,172 @@
+// The document: project file operations, the save dialogs, the question on close.
+#include "builder/app/qzpatchstd_doc.h"
+
+#include <wx/app.h>
+#include <wx/filename.h>
+#include <wx/utils.h>
+
+#include "builder/app/document_rules.h"
+#include "builder/app/main_frame.h"
+#include "builder/app/message_boxes.h"
+#include "builder/app/qzpatchstd_app.h"
+#include "builder/app/qzpatchstd_view.h"
+#include "builder/app/startup.h"
+#include "builder/choosers/choosers.h"
+#include "builder/pipeline/messages.h"
+#include "builder/project/project_file.h"
+#include "platform/file.h"
+
+wxIMPLEMENT_DYNAMIC_CLASS(CQzPatchStdDoc, wxDocument);
+
+namespace {
+
+void ShowProjectMessage(const std::string& text, platform::BoxIcon icon) { (void)app::BuilderMessage(text, icon); }
+
+// Wait cursor, close command and "&Neu" disabled for as long as it lives.
+class BusyScope {
+public:
+    explicit BusyScope(CQzPatchStdDoc* document) : document_(document) { document_->SetBusy(true); }
+    ~BusyScope() { document_->SetBusy(false); }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+private:
+    CQzPatchStdDoc* document_;
+};
+
+}  // namespace
+
+void CQzPatchStdDoc::SetFileSettings(const FileSettings& settings) {
+    project_.fileName = settings.fileName;
+    project_.fixPath = settings.fixPath;
+    project_.regPath = settings.regPath;
+    project_.installDir = settings.installDir;
+    project_.oldFileName = settings.oldFileName;
+    project_.newFileName = settings.newFileName;
+    project_.installPathType = settings.installPathType;
+}
+
+void CQzPatchStdDoc::SetOwnText(int n, const std::string& text) {
+    if (n < 0 || n >= static_cast<int>(project_.texts.size())) return;
+    // Every text is one line of the patch script.
+    std::string line;
+    for (char c : text) {
+        if (c == '\n') line += "\\n";
+        else if (c == '\r') line += "\\r";
+        else line += c;
+    }
+    project_.texts[n] = line;
+}
+
+void CQzPatchStdDoc::SetTextSelection(int n, std::int32_t selection) {
+    if (n >= 0 && n < static_cast<int>(project_.textSelections.size())) project_.textSelections[n] = selection;
+}
+
+std::string CQzPatchStdDoc::PathName() const { return GetFilename().utf8_string(); }
+
+std::string CQzPatchStdDoc::Resolved(const std::string& path) const {
+    const std::string file = PathName();
+    return file.empty() ? path : app::ResolveBesideProject(file, path);
+}
+
+project::Project CQzPatchStdDoc::ProjectForBuild() const {
+    project::Project project = project_;
+    project.oldFileName = Resolved(project.oldFileName);
+    project.newFileName = Resolved(project.newFileName);
+    return project;
+}
+
+void CQzPatchStdDoc::SetBusy(bool busy) {
+    if (CMainFrame* frame = TheApp().MainFrame()) frame->SetBusy(busy);
+    if (busy) wxBeginBusyCursor();
+    else wxEndBusyCursor();
+}
+
+CQzPatchStdView* CQzPatchStdDoc::View() const { return static_cast<CQzPatchStdView*>(GetFirstView()); }
+
+bool CQzPatchStdDoc::DeleteContents() {
+    project_.Reset();
+    UpdateAllViews();
+    return true;
+}
+
+bool CQzPatchStdDoc::OnNewDocument() {
+    if (!wxDocument::OnNewDocument()) return false;
+    project_.Reset();
+    UpdateAllViews();
+    Modify(false);
+    return true;
+}
+
+bool CQzPatchStdDoc::OnOpenDocument(const wxString& filename) {
+    const std::string path = filename.utf8_string();
+    bool loaded = false;
+    {
+        BusyScope busy(this);
+        project_.Reset();
+        loaded = project::LoadProjectFile(path, &project_, ShowProjectMessage);
+        if (!loaded) project_.Reset();
+        UpdateAllViews();
+    }
+    if (!loaded) return false;
+    SetTitle(wxFileNameFromPath(filename));
+    SetFilename(filename, true);
+    Modify(false);
+    SetDocumentSaved(true);
+    return true;
+}
+
+bool CQzPatchStdDoc::OnSaveDocument(const wxString& filename) {
+    const std::string path = filename.utf8_string();
+    bool saved = false;
+    {
+        BusyScope busy(this);
+        if (CQzPatchStdView* view = View()) view->CopyPagesToProject();
+        // A read-only project file is not written over, though the folder would allow it.
+        if (platform::Exists(path) && platform::IsReadOnly(path))
+            ShowProjectMessage(path + "\nDatei ließ sich nicht speichern!", platform::BoxIcon::Error);
+        else
+            saved = project::SaveProjectFile(path, project_, ShowProjectMessage);
+    }
+    if (!saved) return false;
+    Modify(false);
+    SetTitle(wxFileNameFromPath(filename));
+    SetFilename(filename, true);
+    SetDocumentSaved(true);
+    return true;
+}
+
+bool CQzPatchStdDoc::Save() {
+    const std::string path = PathName();
+    if (app::SaveNeedsDialog(path)) return SaveAs();
+    return OnSaveDocument(GetFilename());
+}
+
+bool CQzPatchStdDoc::SaveAs() {
+    choosers::FileChoice choice;
+    choice.openMode = false;
+    choice.initialPath = app::SaveDialogStart(TheApp().ProgramFolder());
+    // Projects have their own folder in the program folder; the first save makes it.
+    (void)platform::CreateFolder(choice.initialPath);
+    choice.filter = app::SaveDialogFilter();
+    std::string chosen;
+    if (!choosers::Current().ChooseFile(choice, &chosen)) return false;
+    const std::string path = project::WithProjectExtension(chosen);
+    if (!OnSaveDocument(wxString::FromUTF8(path))) return false;
+    if (wxDocManager* manager = GetDocumentManager()) manager->AddFileToHistory(wxString::FromUTF8(path));
+    return true;
+}
+
+bool CQzPatchStdDoc::OnSaveModified() {
+    if (!IsModified()) return true;
+    platform::BoxRequest request;
+    request.caption = pipeline::kApplicationTitle;
+    request.text = "Änderungen in " + GetUserReadableName().utf8_string() + " speichern?";
+    request.icon = platform::BoxIcon::Warning;
+    request.buttons = platform::BoxButtons::YesNoCancel;
+    switch (platform::ShowMessageBox(request)) {
+    case platform::BoxAnswer::Yes: return Save();
+    case platform::BoxAnswer::No: Modify(false); return true;
+    default: return false;
+    }
+}

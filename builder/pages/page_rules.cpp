@@ -1,0 +1,31 @@
+// The pages' decisions.
+#include "builder/pages/page_rules.h"
+
+#include "builder/pipeline/file_tools.h"
+#include "platform/file.h"
+
+namespace pages {
+
+std::string BuildFolderWithoutSeparator(const std::string& programFolder, const project::Project& project) {
+    const std::string patch = platform::JoinPath(programFolder, "Patch");
+    if (project.oldFileName.empty()) return patch;
+    return platform::JoinPath(patch, platform::BaseName(project.oldFileName));
+}
+
+std::string SavePathChoiceStart(const std::string& programFolder, const project::Project& project,
+                                const std::string& savePath) {
+    if (savePath.empty() || pipeline::EqualsIgnoringCase(savePath, project::kDefaultPlaceholder))
+        return BuildFolderWithoutSeparator(programFolder, project);
+    return savePath;
+}
+
+std::string ChosenSaveFolder(const std::string& folder) { return platform::WithTrailingSeparator(folder); }
+
+bool SelectionsDiffer(const project::Project& project, const bool* checked, int count) {
+    for (int n = 0; n < count && n < static_cast<int>(project.textSelections.size()); ++n)
+        if ((project.textSelections[n] != 0) != checked[n] || (checked[n] && project.textSelections[n] != 1))
+            return true;
+    return false;
+}
+
+}  // namespace pages

@@ -1,0 +1,52 @@
+// CSonstiges: the page "Sonstiges" with the eleven texts of the patcher, the patch program's name and where it goes.
+#pragma once
+
+#include <string>
+
+#include "builder/app/qzpatchstd_doc.h"
+#include "layout/wx/property_sheet_layout.h"
+
+class CFileEdit;
+class wxListCtrl;
+class wxListEvent;
+class wxTextCtrl;
+
+class CSonstiges : public CPropertyPageLayout {
+public:
+    enum {
+        IDC_STANDARD_LABEL = 1000,
+        IDC_STANDARD = 1001,
+        IDC_OWN = 1006,
+        IDC_OWN_LABEL = 1011,
+        IDC_PATCHNAME = 1012,
+        IDC_SAVEPATH = 1013,
+        IDC_TEXTS_LABEL = 1014,
+        IDC_TEXTS = 1020,
+        IDC_PATCHNAME_LABEL = 1030,
+        IDC_SAVEPATH_LABEL = 1031,
+    };
+
+    explicit CSonstiges(wxWindow* parent);
+
+    void SetDocument(CQzPatchStdDoc* document);
+    void RefreshFromProject();
+    wxListCtrl* TextList() const { return list_; }
+
+private:
+    void FillList();
+    int SelectedRow() const;
+    void OnSelected(wxListEvent& event);
+    void OnChecked(wxListEvent& event);
+    void OnOwnText(wxCommandEvent& event);
+    void OnNameOrPath(wxCommandEvent& event);
+    void OnBrowse(wxCommandEvent& event);
+
+    CQzPatchStdDoc* document_ = nullptr;
+    bool listFilled_ = false;
+    bool showing_ = false;
+    wxListCtrl* list_ = nullptr;
+    wxTextCtrl* standard_ = nullptr;
+    wxTextCtrl* own_ = nullptr;
+    wxTextCtrl* patchName_ = nullptr;
+    CFileEdit* savePath_ = nullptr;
+};

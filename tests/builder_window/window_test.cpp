@@ -1,0 +1,760 @@
+// The builder's window on a private X server: first start, pages filled from a project, typing,
+// save and open, the texts reaching the patch program, builds from the create page with Escape,
+// "Explorer", and unattended builds of the real program.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <deque>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <wx/evtloop.h>
+#include <wx/fileconf.h>
+#include <wx/gauge.h>
+#include <wx/listctrl.h>
+#include <wx/menu.h>
+#include <wx/radiobut.h>
+#include <wx/stattext.h>
+#include <wx/statusbr.h>
+#include <wx/textctrl.h>
+#include <wx/toolbar.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
+
+#include "builder/app/about_box.h"
+#include "builder/app/command_ids.h"
+#include "builder/app/embedded_patchers.h"
+#include "builder/app/main_frame.h"
+#include "builder/app/qzpatchstd_app.h"
+#include "builder/app/qzpatchstd_doc.h"
+#include "builder/app/qzpatchstd_view.h"
+#include "builder/app/settings_dialog.h"
+#include "builder/app/startup.h"
+#include "builder/choosers/choosers.h"
+#include "builder/choosers/registry_value_dialog.h"
+#include "builder/pages/create_page.h"
+#include "builder/pages/file_edit.h"
+#include "builder/pages/file_settings_page.h"
+#include "builder/pages/main_sheet.h"
+#include "builder/pages/texts_page.h"
+#include "builder/pipeline/build_pipeline.h"
+#include "builder/project/project_file.h"
+#include "delta/delta.h"
+#include "platform/dialogs.h"
+#include "platform/file.h"
+#include "platform/registry.h"
+#include "tests/builder/test_folder.h"
+#include "tests/layout/private_display.h"
+
+namespace {
+
+using qztest::ReadBytes;
+using qztest::WriteBytes;
+
+std::string Quote(const std::string& text) { return "'" + text + "'"; }
+
+// Choices and answers the tests give in place of the user.
+class ScriptedChoosers : public choosers::Choosers {
+public:
+    bool ChooseFile(const choosers::FileChoice& choice, std::string* path) override {
+        fileChoices.push_back(choice);
+        return Next(path);
+    }
+    bool ChooseFolder(const std::string& title, std::string* folder) override {
+        folderTitles.push_back(title);
+        folderStarts.push_back(*folder);
+        return Next(folder);
+    }
+    bool ChooseRegistryValue(std::string* value) override { return Next(value); }
+
+    std::deque<std::string> answers;  // "" cancels
+    std::vector<choosers::FileChoice> fileChoices;
+    std::vector<std::string> folderTitles;
+    std::vector<std::string> folderStarts;
+
+private:
+    bool Next(std::string* out) {
+        if (answers.empty()) return false;
+        const std::string answer = answers.front();
+        answers.pop_front();
+        if (answer.empty()) return false;
+        *out = answer;
+        return true;
+    }
+};
+
+struct Boxes {
+    std::vector<platform::BoxRequest> shown;
+    std::deque<platform::BoxAnswer> answers;
+    std::function<void()> onBox;
+};
+
+platform::BoxAnswer ScriptedBox(const platform::BoxRequest& request, void* context) {
+    auto* boxes = static_cast<Boxes*>(context);
+    boxes->shown.push_back(request);
+    if (boxes->onBox) boxes->onBox();
+    if (!boxes->answers.empty()) {
+        const platform::BoxAnswer answer = boxes->answers.front();
+        boxes->answers.pop_front();
+        return answer;
+    }
+    return request.buttons == platform::BoxButtons::Ok ? platform::BoxAnswer::Ok : platform::BoxAnswer::No;
+}
+
+// One window program per test process (ctest runs every case on its own), on its own display.
+class WindowTest : public qztest::TestFolder {
+protected:
+    void SetUp() override {
+        qztest::TestFolder::SetUp();
+        ASSERT_FALSE(display_.Name().empty()) << "Xvfb did not start";
+        setenv("DISPLAY", display_.Name().c_str(), 1);
+        setenv("NO_AT_BRIDGE", "1", 1);
+        setenv("GTK_THEME", "Adwaita", 1);
+        setenv("HOME", dir_.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", Path("config").c_str(), 1);
+        ASSERT_EQ(platform::CreateFolder(Path("program")), platform::kOk);
+        ASSERT_EQ(platform::CreateFolder(Path("in")), platform::kOk);
+        app::RegisterEmbeddedPatchers();
+        PrepareStart();
+
+        AppOptions options;
+        options.programFolder = Path("program");
+        options.libraryCandidates = {QZ_UTIL_LIBRARY};
+        // The patch programs of these tests run here, so the Linux patcher goes in front.
+        options.patcherResourceId = pipeline::kLinuxPatcherId;
+        options.profilePath = Path("profile.ini");
+        wxApp::SetInstance(new CQzPatchStdApp(options));
+        static int argc = 1;
+        static char name[] = "QzPatchStd";
+        static char* argv[] = {name, nullptr};
+        ASSERT_TRUE(wxEntryStart(argc, argv));
+        loop_ = std::make_unique<wxGUIEventLoop>();
+        activator_ = std::make_unique<wxEventLoopActivator>(loop_.get());
+        ASSERT_TRUE(wxTheApp->CallOnInit());
+        platform::SetMessageBoxHandler(ScriptedBox, &boxes_);
+        choosers::SetCurrent(&choosers_);
+        Pump(300);
+    }
+
+    void TearDown() override {
+        choosers::SetCurrent(nullptr);
+        platform::SetMessageBoxHandler(nullptr, nullptr);
+        if (CMainFrame* frame = TheApp().MainFrame()) {
+            Doc()->Modify(false);
+            frame->Close(true);
+        }
+        Pump(100);
+        wxTheApp->OnExit();
+        activator_.reset();
+        loop_.reset();
+        wxEntryCleanup();
+        qztest::TestFolder::TearDown();
+    }
+
+    // What a test leaves in the program folder and the profile before the program starts.
+    virtual void PrepareStart() {}
+
+    static void Pump(int ms) {
+        const wxLongLong end = wxGetLocalTimeMillis() + ms;
+        do {
+            while (wxTheApp->Pending()) wxTheApp->Dispatch();
+            wxTheApp->ProcessPendingEvents();
+            wxTheApp->ProcessIdle();
+            wxMilliSleep(5);
+        } while (wxGetLocalTimeMillis() < end);
+    }
+
+    CMainFrame* Frame() const { return TheApp().MainFrame(); }
+    CMainSheet* Sheet() const { return Frame()->Form()->Sheet(); }
+    CQzPatchStdDoc* Doc() const {
+        return static_cast<CQzPatchStdDoc*>(TheApp().DocManager()->GetCurrentDocument());
+    }
+    template <typename T>
+    T* Control(wxWindow* page, int id) const {
+        return dynamic_cast<T*>(page->FindWindow(id));
+    }
+    void Command(int id) {
+        wxCommandEvent event(wxEVT_MENU, id);
+        event.SetEventObject(Frame());
+        Frame()->ProcessWindowEvent(event);
+        Pump(50);
+    }
+    bool SaveEnabled() {
+        Frame()->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+        return Frame()->GetMenuBar()->IsEnabled(wxID_SAVE);
+    }
+    std::vector<std::string> StatusLines() const {
+        std::vector<std::string> lines;
+        wxListCtrl* list = Sheet()->CreatePage()->StatusList();
+        for (int i = 0; i < list->GetItemCount(); ++i) lines.push_back(list->GetItemText(i).utf8_string());
+        return lines;
+    }
+    // A screenshot of the main window under the build folder, for a look by eye.
+    void Shot(const std::string& name) {
+        Pump(200);
+        const std::string folder = std::string(QZ_BINARY_DIR) + "/tests/builder_window/screens";
+        (void)platform::CreateFolder(folder);
+        const wxRect r = Frame()->GetScreenRect();
+        const std::string command = "DISPLAY=" + display_.Name() + " import -window root -crop " +
+                                    std::to_string(r.width) + "x" + std::to_string(r.height) + "+" +
+                                    std::to_string(r.x) + "+" + std::to_string(r.y) + " +repage " +
+                                    Quote(folder + "/" + name + ".png");
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    }
+    // Old and new file: the two version images, the new one with some bytes changed.
+    void MakeVersionedFiles() {
+        const std::string oldImage = ReadBytes(std::string(QZ_WINDOW_FIXTURES) + "/old.dll");
+        std::string newImage = ReadBytes(std::string(QZ_WINDOW_FIXTURES) + "/new.dll");
+        ASSERT_GT(oldImage.size(), 100u);
+        WriteBytes(Path("in/lager.dll"), oldImage);
+        WriteBytes(Path("in/lager-neu.dll"), newImage);
+    }
+    std::string ProjectWithFiles(const std::string& name) {
+        project::Project project;
+        project.fileName = "lager.dll";
+        project.oldFileName = Path("in/lager.dll");
+        project.newFileName = Path("in/lager-neu.dll");
+        project.installPathType = project::kPathCommandLine;
+        project.installDir = "<INSTALLDIR>";
+        const std::string path = Path(name);
+        EXPECT_TRUE(project::SaveProjectFile(path, project, nullptr));
+        return path;
+    }
+    void Open(const std::string& path) {
+        TheApp().DocManager()->CreateDocument(wxString::FromUTF8(path), wxDOC_SILENT);
+        Pump(100);
+    }
+
+    qztest::PrivateDisplay display_;
+    std::unique_ptr<wxGUIEventLoop> loop_;
+    std::unique_ptr<wxEventLoopActivator> activator_;
+    ScriptedChoosers choosers_;
+    Boxes boxes_;
+};
+
+TEST_F(WindowTest, FirstStartIsCentredAtLeast550By490WithTheThreeTabs) {
+    const wxRect r = Frame()->GetRect();
+    EXPECT_GE(r.width, 550);
+    EXPECT_GE(r.height, 490);
+    EXPECT_NEAR(r.x, (1280 - r.width) / 2, 2);
+    EXPECT_NEAR(r.y, (1024 - r.height) / 2, 2);
+    EXPECT_EQ(Frame()->GetTitle().utf8_string(), "Unbenannt - QzPatch Standard");
+    ASSERT_EQ(Sheet()->GetPageCount(), 3);
+    EXPECT_EQ(Sheet()->GetTabControl()->GetPageText(0).utf8_string(), "Datei-Einstellung");
+    EXPECT_EQ(Sheet()->GetTabControl()->GetPageText(1).utf8_string(), "Sonstiges");
+    EXPECT_EQ(Sheet()->GetTabControl()->GetPageText(2).utf8_string(), "Erstellen");
+    EXPECT_EQ(Sheet()->GetActiveIndex(), 0);
+    EXPECT_FALSE(SaveEnabled());
+    EXPECT_EQ(Frame()->GetStatusBar()->GetStatusText(0).utf8_string(),
+              "Bereit (Drücken Sie F1 um die Online-Hilfe aufzurufen)");
+    // Menu 128 with its German texts, in order.
+    wxMenuBar* bar = Frame()->GetMenuBar();
+    ASSERT_EQ(bar->GetMenuCount(), 3u);
+    EXPECT_EQ(bar->GetMenuLabel(0).utf8_string(), "&Datei");
+    EXPECT_EQ(bar->GetMenuLabel(1).utf8_string(), "&Ansicht");
+    EXPECT_EQ(bar->GetMenuLabel(2).utf8_string(), "&?");
+    const std::vector<std::vector<std::string>> items = {
+        {"&Neu", "Ö&ffnen...", "S&peichern", "Speichern &unter...", "", "Letzte Datei", "", "&Beenden"},
+        {"&Symbolleiste", "S&tatusleiste"},
+        {"Inf&o über QzPatchStd...", "", "Einstellungen...", "Test auf neue Version..."}};
+    for (size_t m = 0; m < items.size(); ++m) {
+        const wxMenuItemList& list = bar->GetMenu(m)->GetMenuItems();
+        ASSERT_EQ(list.size(), items[m].size()) << m;
+        size_t i = 0;
+        for (const wxMenuItem* item : list) {
+            const std::string label = item->GetItemLabel().BeforeFirst('\t').utf8_string();
+            EXPECT_EQ(label, items[m][i]) << m << " " << i;
+            ++i;
+        }
+    }
+    EXPECT_FALSE(bar->IsEnabled(app::kRecentFileFirstId));
+    CSettingsDialog settings(Frame(), true);
+    EXPECT_EQ(settings.GetTitle().utf8_string(), "Einstellungen");
+    EXPECT_TRUE(settings.LoadLastProject());
+    // Every control of the first page lies inside the window's client area.
+    const wxRect client(Frame()->Form()->GetScreenPosition(), Frame()->Form()->GetClientSize());
+    for (wxWindow* child : Sheet()->FilePage()->GetChildren()) {
+        if (!child->IsShown()) continue;
+        SCOPED_TRACE(child->GetId());
+        EXPECT_TRUE(client.Contains(child->GetScreenRect())) << child->GetLabel().utf8_string();
+    }
+    Shot("file-settings-page");
+    Sheet()->ActivatePage(1);
+    Shot("texts-page");
+    Sheet()->ActivatePage(2);
+    Shot("create-page");
+}
+
+TEST_F(WindowTest, OpenedProjectFillsBothPagesWithVersionAndChecksumOfTheFiles) {
+    MakeVersionedFiles();
+    project::Project project;
+    project.fileName = "lager.dll";
+    project.oldFileName = Path("in/lager.dll");
+    project.newFileName = Path("in/lager-neu.dll");
+    project.regPath = "HKEY_LOCAL_MACHINE\\Software\\Olvenar\\Lager\\InstallDir";
+    project.patchName = "Update.exe";
+    project.texts[2] = "Eigene Meldung";
+    project.textSelections[3] = 0;
+    ASSERT_TRUE(project::SaveProjectFile(Path("lager.QzPatchStd"), project, nullptr));
+    Open(Path("lager.QzPatchStd"));
+
+    EXPECT_EQ(Frame()->GetTitle().utf8_string(), "lager.QzPatchStd - QzPatch Standard");
+    CProjektEinstellungen* page = Sheet()->FilePage();
+    EXPECT_EQ(Control<CFileEdit>(page, CProjektEinstellungen::IDC_FILENAME)->GetValue(), "lager.dll");
+    EXPECT_EQ(Control<CFileEdit>(page, CProjektEinstellungen::IDC_OLDFILE)->GetValue().utf8_string(),
+              Path("in/lager.dll"));
+    EXPECT_TRUE(Control<wxRadioButton>(page, CProjektEinstellungen::IDC_PATH_REGISTRY)->GetValue());
+    EXPECT_TRUE(Control<CFileEdit>(page, CProjektEinstellungen::IDC_REGPATH)->IsEnabled());
+    EXPECT_FALSE(Control<CFileEdit>(page, CProjektEinstellungen::IDC_FIXPATH)->IsEnabled());
+    std::uint32_t oldCrc = 0, newCrc = 0;
+    ASSERT_EQ(delta::FileChecksum(Path("in/lager.dll"), nullptr, &oldCrc), 0);
+    ASSERT_EQ(delta::FileChecksum(Path("in/lager-neu.dll"), nullptr, &newCrc), 0);
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "0x%lx", static_cast<unsigned long>(oldCrc));
+    EXPECT_EQ(Control<wxStaticText>(page, CProjektEinstellungen::IDC_OLD_INFO)->GetLabel().utf8_string(),
+              std::string("Version: 1.2, Checksumme: ") + hex);
+    std::snprintf(hex, sizeof hex, "0x%lx", static_cast<unsigned long>(newCrc));
+    EXPECT_EQ(Control<wxStaticText>(page, CProjektEinstellungen::IDC_NEW_INFO)->GetLabel().utf8_string(),
+              std::string("Version: 1.3.5, Checksumme: ") + hex);
+
+    CSonstiges* texts = Sheet()->TextsPage();
+    EXPECT_EQ(Control<wxTextCtrl>(texts, CSonstiges::IDC_PATCHNAME)->GetValue(), "Update.exe");
+    EXPECT_EQ(Control<CFileEdit>(texts, CSonstiges::IDC_SAVEPATH)->GetValue(), "<DEFAULT>");
+    wxListCtrl* list = texts->TextList();
+    ASSERT_EQ(list->GetItemCount(), project::kStandardTextCount);
+    EXPECT_EQ(list->GetItemText(2, 0).utf8_string(), project::StandardText(2));
+    EXPECT_EQ(list->GetItemText(2, 1).utf8_string(), "Eigene Meldung");
+    EXPECT_FALSE(list->IsItemChecked(3));
+    EXPECT_TRUE(list->IsItemChecked(4));
+    EXPECT_FALSE(Doc()->IsModified());
+    EXPECT_FALSE(SaveEnabled());
+    Shot("file-settings-page-with-project");
+}
+
+TEST_F(WindowTest, TypingMarksTheProjectModifiedAndEnablesSave) {
+    CFileEdit* name = Control<CFileEdit>(Sheet()->FilePage(), CProjektEinstellungen::IDC_FILENAME);
+    name->Text()->SetFocus();
+    Pump(100);
+    wxUIActionSimulator sim;
+    sim.Text("tool.exe");
+    Pump(200);
+    EXPECT_EQ(name->GetValue(), "tool.exe");
+    EXPECT_TRUE(Doc()->IsModified());
+    EXPECT_TRUE(SaveEnabled());
+    // The first copy from the page brings all seven values, the install text included.
+    EXPECT_EQ(Doc()->Project().fileName, "tool.exe");
+    EXPECT_EQ(Doc()->Project().installDir, "<INSTALLDIR>\\");
+
+    Command(wxID_NEW);  // asks about the change: No
+    ASSERT_EQ(boxes_.shown.size(), 1u);
+    EXPECT_EQ(boxes_.shown[0].caption, "QzPatch Standard");
+    EXPECT_EQ(boxes_.shown[0].text, "Änderungen in Unbenannt speichern?");
+    EXPECT_FALSE(Doc()->IsModified());
+    EXPECT_FALSE(SaveEnabled());
+    EXPECT_EQ(name->GetValue(), "");
+    EXPECT_EQ(Control<wxTextCtrl>(Sheet()->FilePage(), CProjektEinstellungen::IDC_INSTALLDIR)->GetValue(), "");
+}
+
+TEST_F(WindowTest, SaveAsAndOpenRoundTripByteForByteWithTheProjectFileWriter) {
+    Control<CFileEdit>(Sheet()->FilePage(), CProjektEinstellungen::IDC_FILENAME)->SetValue(wxString::FromUTF8("a<b>&c'\"ä.exe"));
+    Control<wxRadioButton>(Sheet()->FilePage(), CProjektEinstellungen::IDC_PATH_FIXED)->SetValue(true);
+    wxCommandEvent radio(wxEVT_RADIOBUTTON, CProjektEinstellungen::IDC_PATH_FIXED);
+    Control<wxRadioButton>(Sheet()->FilePage(), CProjektEinstellungen::IDC_PATH_FIXED)->ProcessWindowEvent(radio);
+    Control<CFileEdit>(Sheet()->FilePage(), CProjektEinstellungen::IDC_FIXPATH)->SetValue("/opt/lager/");
+    ASSERT_TRUE(Doc()->IsModified());
+
+    choosers_.answers = {Path("proj")};
+    Command(wxID_SAVE);  // no path yet: the save dialog
+    ASSERT_EQ(choosers_.fileChoices.size(), 1u);
+    EXPECT_FALSE(choosers_.fileChoices[0].openMode);
+    EXPECT_EQ(choosers_.fileChoices[0].initialPath, Path("program/Project/"));
+    EXPECT_EQ(choosers_.fileChoices[0].filter,
+              "Dateityp QzPatchStd (*.QzPatchStd)|*.QzPatchStd|Alle Dateien (*.*)|*.*||");
+    const std::string saved = Path("proj.QzPatchStd");
+    EXPECT_EQ(ReadBytes(saved), project::ComposeProjectFile(Doc()->Project()));
+    EXPECT_FALSE(Doc()->IsModified());
+    EXPECT_EQ(Doc()->PathName(), saved);
+    EXPECT_EQ(Frame()->GetTitle().utf8_string(), "proj.QzPatchStd - QzPatch Standard");
+    EXPECT_EQ(Doc()->Project().installPathType, project::kPathFixed);
+
+    const std::string bytes = ReadBytes(saved);
+    Command(wxID_NEW);
+    EXPECT_EQ(Doc()->Project().fileName, "");
+    choosers_.answers = {saved};
+    Command(wxID_OPEN);
+    ASSERT_EQ(choosers_.fileChoices.size(), 2u);
+    EXPECT_EQ(choosers_.fileChoices[1].title, "Projekt laden");
+    EXPECT_EQ(choosers_.fileChoices[1].filter,
+              "SetUp-Dateien (*.QzPatchStd)|*.QzPatchStd|Alle Dateien (*.*)|*.*||");
+    EXPECT_EQ(choosers_.fileChoices[1].initialPath, Path("program/Project/"));
+    EXPECT_EQ(Control<CFileEdit>(Sheet()->FilePage(), CProjektEinstellungen::IDC_FILENAME)->GetValue().utf8_string(),
+              "a<b>&c'\"ä.exe");
+    EXPECT_TRUE(boxes_.shown.empty());
+    EXPECT_FALSE(Doc()->IsModified());
+    // Saving again writes the same bytes, and the open dialog now starts in the project's folder.
+    Command(wxID_SAVEAS);
+    EXPECT_EQ(choosers_.fileChoices.size(), 3u);
+    choosers_.answers = {saved};
+    Command(wxID_SAVEAS);
+    EXPECT_EQ(ReadBytes(saved), bytes);
+    choosers_.answers = {""};
+    Command(wxID_OPEN);
+    EXPECT_EQ(choosers_.fileChoices.back().initialPath, dir_ + "/");
+    // The recent-file list has it, in the profile too.
+    wxFileConfig profile("QzPatchStd", "Olvenar", wxString::FromUTF8(Path("profile.ini")), {},
+                         wxCONFIG_USE_LOCAL_FILE);
+    EXPECT_EQ(profile.Read("/Recent File List/File1").utf8_string(), saved);
+    wxMenuItem* recent = Frame()->GetMenuBar()->FindItem(app::kRecentFileFirstId);
+    ASSERT_NE(recent, nullptr);
+    EXPECT_EQ(recent->GetItemLabel().utf8_string(), "&1 " + saved);
+    EXPECT_TRUE(recent->IsEnabled());
+}
+
+TEST_F(WindowTest, ReadOnlyProjectIsRefusedWithTheMessageAndStaysUnchanged) {
+    WriteBytes(Path("locked.QzPatchStd"), "unchanged");
+    ASSERT_EQ(platform::SetReadOnly(Path("locked.QzPatchStd"), true), platform::kOk);
+    Control<CFileEdit>(Sheet()->FilePage(), CProjektEinstellungen::IDC_FILENAME)->SetValue("x.exe");
+    choosers_.answers = {Path("locked.QzPatchStd")};
+    Command(wxID_SAVEAS);
+    ASSERT_EQ(boxes_.shown.size(), 1u);
+    EXPECT_EQ(boxes_.shown[0].caption, "QzPatcher Standard");
+    EXPECT_EQ(boxes_.shown[0].text, Path("locked.QzPatchStd") + "\nDatei ließ sich nicht speichern!");
+    EXPECT_EQ(ReadBytes(Path("locked.QzPatchStd")), "unchanged");
+    EXPECT_TRUE(Doc()->IsModified());
+    (void)platform::SetReadOnly(Path("locked.QzPatchStd"), false);
+}
+
+TEST_F(WindowTest, TextsPageChoicesReachTheProjectFileAndThePatchProgram) {
+    MakeVersionedFiles();
+    Open(ProjectWithFiles("lager.QzPatchStd"));
+    CSonstiges* texts = Sheet()->TextsPage();
+    Sheet()->ActivatePage(1);
+    Pump(100);
+    wxListCtrl* list = texts->TextList();
+    // Typing without a selected row goes nowhere.
+    Control<wxTextCtrl>(texts, CSonstiges::IDC_OWN)->SetValue("verloren");
+    EXPECT_FALSE(Doc()->IsModified());
+    // Row 1 (success) unticked by a click on its box; row 2 (file missing) gets an own text.
+    wxRect row;
+    ASSERT_TRUE(list->GetItemRect(1, row));
+    wxUIActionSimulator sim;
+    const wxPoint box = list->ClientToScreen(wxPoint(row.x + 14, row.y + row.height / 2));
+    sim.MouseMove(box);
+    Pump(50);
+    sim.MouseClick();
+    Pump(200);
+    if (list->IsItemChecked(1)) {  // a theme whose box sits elsewhere: set the state as the box would
+        list->CheckItem(1, false);
+        Pump(50);
+    }
+    EXPECT_FALSE(list->IsItemChecked(1));
+    EXPECT_EQ(Doc()->Project().textSelections[1], 0);
+    EXPECT_TRUE(Doc()->IsModified());
+    list->SetItemState(2, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+    Pump(50);
+    EXPECT_EQ(Control<wxTextCtrl>(texts, CSonstiges::IDC_STANDARD)->GetValue().utf8_string(),
+              project::StandardText(2));
+    Control<wxTextCtrl>(texts, CSonstiges::IDC_OWN)->SetValue("Kein Lager hier.");
+    EXPECT_EQ(list->GetItemText(2, 1).utf8_string(), "Kein Lager hier.");
+    Shot("texts-page-edited");
+
+    choosers_.answers = {Path("lager.QzPatchStd")};
+    Command(wxID_SAVE);
+    project::Project stored;
+    ASSERT_TRUE(project::LoadProjectFile(Path("lager.QzPatchStd"), &stored, nullptr));
+    EXPECT_EQ(stored.textSelections[1], 0);
+    EXPECT_EQ(stored.texts[1], project::StandardText(1));  // unticked, the text stays
+    EXPECT_EQ(stored.texts[2], "Kein Lager hier.");
+
+    Command(app::ID_BUILD);
+    const std::string setup = Path("program/Patch/lager/Setup.exe");
+    ASSERT_TRUE(platform::Exists(setup));
+    ASSERT_EQ(platform::CreateFolder(Path("installed")), platform::kOk);
+    ASSERT_EQ(platform::CopyFileTo(Path("in/lager.dll"), Path("installed/lager.dll"), false), platform::kOk);
+    ASSERT_EQ(platform::CreateFolder(Path("empty")), platform::kOk);
+    auto run = [this, &setup](const std::string& folder) {
+        const std::string command = "env -u DISPLAY " + Quote(setup) + " -path " + Quote(folder) + " >" +
+                                    Quote(Path("run.out")) + " 2>" + Quote(Path("run.err")) + " </dev/null";
+        const int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    EXPECT_EQ(run(Path("installed")), 1);
+    EXPECT_EQ(ReadBytes(Path("installed/lager.dll")), ReadBytes(Path("in/lager-neu.dll")));
+    EXPECT_EQ(ReadBytes(Path("run.err")).find(project::StandardText(1)), std::string::npos)
+        << "an unticked text is silent";
+    EXPECT_EQ(run(Path("empty")), 2);
+    EXPECT_NE(ReadBytes(Path("run.err")).find("Kein Lager hier."), std::string::npos) << ReadBytes(Path("run.err"));
+}
+
+TEST_F(WindowTest, BuildOnTheCreatePageLogsAsTheConsoleDoesAndWritesAWorkingPatchProgram) {
+    MakeVersionedFiles();
+    const std::string projectPath = ProjectWithFiles("lager.QzPatchStd");
+    Open(projectPath);
+    EXPECT_EQ(Sheet()->GetActiveIndex(), 0);
+    Command(app::ID_BUILD);
+    EXPECT_EQ(Sheet()->GetActiveIndex(), 2) << "the build shows the create page";
+    const std::vector<std::string> lines = StatusLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "Abgeschlossen");
+    EXPECT_EQ(Sheet()->CreatePage()->OverallGauge()->GetValue(), 100);
+    Shot("finished-build");
+    EXPECT_EQ(qztest::SortedNames(Path("program/Patch/lager")), std::vector<std::string>{"Setup.exe"});
+    const std::string windowSetup = ReadBytes(Path("program/Patch/lager/Setup.exe"));
+
+    // The console front end of the same program, on the same project.
+    const std::string console = std::string(QZ_DIST_DIR) + "/QzPatchStd";
+    const std::string command = "env -u DISPLAY " + Quote(console) + " " + Quote(projectPath) +
+                                " -compile -quit -target linux >" + Quote(Path("console.out")) + " 2>/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::istringstream consoleLog(ReadBytes(Path("console.out")));
+    std::vector<std::string> consoleLines;
+    for (std::string line; std::getline(consoleLog, line);) consoleLines.push_back(line);
+    EXPECT_EQ(lines, consoleLines);
+
+    ASSERT_EQ(platform::CreateFolder(Path("installed")), platform::kOk);
+    ASSERT_EQ(platform::CopyFileTo(Path("in/lager.dll"), Path("installed/lager.dll"), false), platform::kOk);
+    WriteBytes(Path("Setup.exe"), windowSetup);
+    ASSERT_EQ(std::system(("chmod +x " + Quote(Path("Setup.exe"))).c_str()), 0);
+    const int status = std::system(("env -u DISPLAY " + Quote(Path("Setup.exe")) + " -quiet -path " +
+                                    Quote(Path("installed")) + " </dev/null")
+                                       .c_str());
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1);
+    EXPECT_EQ(ReadBytes(Path("installed/lager.dll")), ReadBytes(Path("in/lager-neu.dll")));
+}
+
+TEST_F(WindowTest, EscapeDuringABuildAsksAndYesCancelsIt) {
+    // Files large enough that the build is still running when the key comes.
+    std::string oldBytes(24 << 20, '\0');
+    std::uint32_t seed = 12345;
+    for (char& c : oldBytes) {
+        seed = seed * 1103515245u + 12345u;
+        c = static_cast<char>(seed >> 24);
+    }
+    std::string newBytes = oldBytes;
+    for (std::size_t i = 0; i < newBytes.size(); i += 4096) newBytes[i] ^= 0x5A;
+    WriteBytes(Path("in/lager.dll"), oldBytes);
+    WriteBytes(Path("in/lager-neu.dll"), newBytes);
+    Open(ProjectWithFiles("lager.QzPatchStd"));
+
+    // The key goes down once the build has begun and comes up when the question is shown.
+    wxUIActionSimulator sim;
+    bool pressed = false;
+    wxTimer timer;
+    bool busy = false, closed = true, newEnabled = true;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (pressed || StatusLines().size() < 3) return;
+        pressed = true;
+        // Meanwhile the window cannot be closed and no new project started.
+        busy = Frame()->IsBusy();
+        closed = Frame()->Close(false);
+        newEnabled = Frame()->GetToolBar()->GetToolEnabled(wxID_NEW) ||
+                     Frame()->GetToolBar()->GetToolEnabled(wxID_OPEN);
+        // An open now would close the project under the build: it does nothing.
+        choosers_.answers = {Path("lager.QzPatchStd")};
+        wxCommandEvent open(wxEVT_MENU, wxID_OPEN);
+        Frame()->ProcessWindowEvent(open);
+        sim.KeyDown(WXK_ESCAPE);
+    });
+    boxes_.onBox = [&sim] { sim.KeyUp(WXK_ESCAPE); };
+    boxes_.answers = {platform::BoxAnswer::Yes};
+    timer.Start(5);
+    Command(app::ID_BUILD);
+    timer.Stop();
+    ASSERT_TRUE(pressed);
+    EXPECT_TRUE(busy);
+    EXPECT_FALSE(closed);
+    EXPECT_FALSE(newEnabled);
+    EXPECT_TRUE(choosers_.fileChoices.empty());
+    ASSERT_EQ(boxes_.shown.size(), 1u);
+    EXPECT_EQ(boxes_.shown[0].text, "Wollen Sie den Vorgang abbrechen?");
+    EXPECT_EQ(boxes_.shown[0].caption, "QzPatcher Standard");
+    EXPECT_EQ(boxes_.shown[0].buttons, platform::BoxButtons::YesNo);
+    const std::vector<std::string> lines = StatusLines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], "Aufräumen...");
+    EXPECT_EQ(lines.back(), "Abgeschlossen");
+    EXPECT_FALSE(platform::Exists(Path("program/Patch/lager/Setup.exe")));
+    EXPECT_FALSE(Frame()->IsBusy());
+}
+
+TEST_F(WindowTest, ExplorerWithoutABuildFolderSaysSo) {
+    MakeVersionedFiles();
+    Open(ProjectWithFiles("lager.QzPatchStd"));
+    Sheet()->ActivatePage(2);
+    Sheet()->CreatePage()->OpenBuildFolder();
+    ASSERT_EQ(boxes_.shown.size(), 1u);
+    EXPECT_EQ(boxes_.shown[0].text, "Verzeichnis ließ sich nicht öffnen?");
+    EXPECT_EQ(boxes_.shown[0].caption, "QzPatcher Standard");
+    EXPECT_TRUE(boxes_.shown[0].topmost);
+}
+
+TEST_F(WindowTest, SavePathBrowseWithCtrlGivesDefaultAndOtherwiseAFolderWithSeparator) {
+    MakeVersionedFiles();
+    Open(ProjectWithFiles("lager.QzPatchStd"));
+    CFileEdit* savePath = Control<CFileEdit>(Sheet()->TextsPage(), CSonstiges::IDC_SAVEPATH);
+    choosers_.answers = {Path("out")};
+    savePath->Browse();
+    ASSERT_EQ(choosers_.folderTitles.size(), 1u);
+    EXPECT_EQ(choosers_.folderTitles[0], "Wählen Sie das Verzeichnis");
+    EXPECT_EQ(choosers_.folderStarts[0], Path("program/Patch/lager"));
+    EXPECT_EQ(savePath->GetValue().utf8_string(), Path("out") + "/");
+    EXPECT_EQ(Doc()->Project().patchSavePath, Path("out") + "/");
+    EXPECT_TRUE(Doc()->IsModified());
+    // A cancelled choice changes nothing.
+    choosers_.answers = {""};
+    savePath->Browse();
+    EXPECT_EQ(Doc()->Project().patchSavePath, Path("out") + "/");
+}
+
+TEST_F(WindowTest, FileNameBrowseKeepsOnlyTheNameAndNewFileStartsAtTheOldOne) {
+    MakeVersionedFiles();
+    CProjektEinstellungen* page = Sheet()->FilePage();
+    choosers_.answers = {Path("in/lager.dll")};
+    Control<CFileEdit>(page, CProjektEinstellungen::IDC_OLDFILE)->Browse();
+    EXPECT_EQ(Doc()->Project().oldFileName, Path("in/lager.dll"));
+    EXPECT_NE(Control<wxStaticText>(page, CProjektEinstellungen::IDC_OLD_INFO)->GetLabel().Find("Version: 1.2,"),
+              wxNOT_FOUND);
+    choosers_.answers = {""};
+    Control<CFileEdit>(page, CProjektEinstellungen::IDC_NEWFILE)->Browse();
+    EXPECT_EQ(choosers_.fileChoices.back().initialPath, Path("in/lager.dll"));
+    EXPECT_EQ(choosers_.fileChoices.back().filter, "Alle Dateien (*.*)|*.*||");
+    // Ctrl with the full stop in the field opens the choice as the button does.
+    choosers_.answers = {Path("in/lager-neu.dll")};
+    Control<CFileEdit>(page, CProjektEinstellungen::IDC_FILENAME)->Text()->SetFocus();
+    Pump(100);
+    wxUIActionSimulator sim;
+    sim.Char('.', wxMOD_CONTROL);
+    Pump(200);
+    EXPECT_EQ(Doc()->Project().fileName, "lager-neu.dll");
+    // A dropped file replaces the text but leaves the info label as it was.
+    const wxString label = Control<wxStaticText>(page, CProjektEinstellungen::IDC_OLD_INFO)->GetLabel();
+    Control<CFileEdit>(page, CProjektEinstellungen::IDC_OLDFILE)->DropFile(wxString::FromUTF8(Path("in/lager-neu.dll")));
+    EXPECT_EQ(Doc()->Project().oldFileName, Path("in/lager-neu.dll"));
+    EXPECT_EQ(Control<wxStaticText>(page, CProjektEinstellungen::IDC_OLD_INFO)->GetLabel(), label);
+}
+
+TEST_F(WindowTest, UpdateCheckWithoutTheToolSaysSoAfterWritingItsParameters) {
+    Command(app::ID_CHECK_FOR_UPDATE);
+    ASSERT_EQ(boxes_.shown.size(), 1u);
+    EXPECT_EQ(boxes_.shown[0].text, "Update ließ sich nicht starten?");
+    EXPECT_EQ(boxes_.shown[0].caption, "QzPatcher Standard");
+    const std::string script = ReadBytes(Path("program/UpdateDir/udt_scr.ini"));
+    EXPECT_NE(script.find("ApplicationName=QzPatchStandard"), std::string::npos) << script;
+    EXPECT_NE(script.find("[qzpatchstd.zip]"), std::string::npos) << script;
+}
+
+TEST_F(WindowTest, RegistryValueChooserOffersTheStoreAndReturnsThePathAsGiven) {
+    ASSERT_EQ(platform::WriteRegistryText(platform::RegistryRoot::LocalMachine, "Software\\Olvenar\\Lager",
+                                          "InstallDir", "/opt/lager"),
+              platform::kOk);
+    const std::string start = "HKEY_CURRENT_USER\\Software\\Olvenar\\Ziel";
+    CRegistryValueDialog dialog(Frame(), start);
+    EXPECT_EQ(dialog.Value(), start);
+    wxListCtrl* list = nullptr;
+    for (wxWindow* child : dialog.GetChildren())
+        if (auto* found = dynamic_cast<wxListCtrl*>(child)) list = found;
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->GetItemCount(), 1);
+    EXPECT_EQ(list->GetItemText(0, 0).utf8_string(), "HKEY_LOCAL_MACHINE\\Software\\Olvenar\\Lager");
+    list->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    Pump(50);
+    EXPECT_EQ(dialog.Value(), "HKEY_LOCAL_MACHINE\\Software\\Olvenar\\Lager\\InstallDir");
+}
+
+TEST_F(WindowTest, AboutBoxShowsTheProgramVersion) {
+    CAboutBox box(Frame());
+    EXPECT_EQ(box.GetTitle().utf8_string(), "Info über QzPatchStd");
+    auto* label = dynamic_cast<wxStaticText*>(box.FindWindow(1000));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->GetLabel().utf8_string(), "QzPatch Standard Version V1.1.160");
+}
+
+// With "Letztes Dokument beim Start laden" on, a start without a file opens File1.
+class LastProjectStart : public WindowTest {
+protected:
+    void PrepareStart() override {
+        ASSERT_TRUE(app::WriteSettingsFile(Path("program/qzpatchstd.ini"), true));
+        project::Project project;
+        project.fileName = "zuletzt.exe";
+        ASSERT_TRUE(project::SaveProjectFile(Path("last.QzPatchStd"), project, nullptr));
+        WriteBytes(Path("profile.ini"), "[Recent File List]\nFile1=" + Path("last.QzPatchStd") + "\n");
+    }
+};
+
+TEST_F(LastProjectStart, OpensTheFirstRecentFile) {
+    EXPECT_EQ(Doc()->PathName(), Path("last.QzPatchStd"));
+    EXPECT_EQ(Control<CFileEdit>(Sheet()->FilePage(), CProjektEinstellungen::IDC_FILENAME)->GetValue(),
+              "zuletzt.exe");
+    EXPECT_TRUE(TheApp().LoadLastProject());
+}
+
+// The real program under the private display: unattended builds end by themselves.
+class WindowProgram : public qztest::TestFolder {
+protected:
+    int Run(const std::string& arguments) {
+        const std::string command = "DISPLAY=" + display_.Name() + " HOME=" + Quote(dir_) +
+                                    " NO_AT_BRIDGE=1 timeout 120 " + Quote(std::string(QZ_DIST_DIR) + "/QzPatchStd") +
+                                    " " + arguments + " >" + Quote(Path("out")) + " 2>" + Quote(Path("err"));
+        const int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    qztest::PrivateDisplay display_;
+};
+
+TEST_F(WindowProgram, CompileQuitWithADisplayEndsByItselfWithTheBuildsResult) {
+    ASSERT_FALSE(display_.Name().empty());
+    // An old file that is not there: the build fails, the window still ends.
+    project::Project missing;
+    missing.oldFileName = Path("nicht-da-" + std::to_string(getpid()) + ".bin");
+    missing.newFileName = Path("neu.bin");
+    ASSERT_TRUE(project::SaveProjectFile(Path("missing.QzPatchStd"), missing, nullptr));
+    EXPECT_EQ(Run(Quote(Path("missing.QzPatchStd")) + " -compile -quit"), 1) << ReadBytes(Path("err"));
+    EXPECT_EQ(ReadBytes(Path("out")), "") << "the log is in the window";
+
+    WriteBytes(Path("win-" + std::to_string(getpid()) + ".bin"), std::string(5000, 'a'));
+    WriteBytes(Path("neu.bin"), std::string(5000, 'a') + "b");
+    project::Project good;
+    good.oldFileName = Path("win-" + std::to_string(getpid()) + ".bin");
+    good.newFileName = Path("neu.bin");
+    ASSERT_TRUE(project::SaveProjectFile(Path("good.QzPatchStd"), good, nullptr));
+    EXPECT_EQ(Run(Quote(Path("good.QzPatchStd")) + " -compile -quit"), 0) << ReadBytes(Path("err"));
+    const std::string built = std::string(QZ_DIST_DIR) + "/Patch/win-" + std::to_string(getpid());
+    EXPECT_EQ(ReadBytes(built + "/Setup.exe").substr(0, 2), "MZ");
+    qztest::RemoveTree(built);
+    qztest::RemoveTree(std::string(QZ_DIST_DIR) + "/Patch/nicht-da-" + std::to_string(getpid()));
+}
+
+TEST_F(WindowProgram, SecondStartRestoresThePlacementOfTheFirst) {
+    ASSERT_FALSE(display_.Name().empty());
+    project::Project missing;
+    missing.oldFileName = Path("nicht-da-" + std::to_string(getpid()) + ".bin");
+    ASSERT_TRUE(project::SaveProjectFile(Path("p.QzPatchStd"), missing, nullptr));
+    ASSERT_EQ(Run(Quote(Path("p.QzPatchStd")) + " -compile -quit"), 1);
+    const std::string profile = Path(".QzPatchStd");
+    wxFileConfig first("QzPatchStd", "Olvenar", wxString::FromUTF8(profile), {}, wxCONFIG_USE_LOCAL_FILE);
+    const long left = first.ReadLong("/MainWnd/Left", -1), top = first.ReadLong("/MainWnd/Top", -1);
+    const long right = first.ReadLong("/MainWnd/Right", -1), bottom = first.ReadLong("/MainWnd/Bottom", -1);
+    EXPECT_GE(right - left, 550);
+    EXPECT_GE(bottom - top, 490);
+    EXPECT_NEAR(left, (1280 - (right - left)) / 2, 2);
+    EXPECT_NEAR(top, (1024 - (bottom - top)) / 2, 2);
+
+    // Moved and enlarged by the user: the next start comes back there.
+    first.Write("/MainWnd/Left", 40L);
+    first.Write("/MainWnd/Top", 30L);
+    first.Write("/MainWnd/Right", 40L + 700);
+    first.Write("/MainWnd/Bottom", 30L + 600);
+    first.Flush();
+    ASSERT_EQ(Run(Quote(Path("p.QzPatchStd")) + " -compile -quit"), 1);
+    wxFileConfig second("QzPatchStd", "Olvenar", wxString::FromUTF8(profile), {}, wxCONFIG_USE_LOCAL_FILE);
+    EXPECT_EQ(second.ReadLong("/MainWnd/Left", -1), 40);
+    EXPECT_EQ(second.ReadLong("/MainWnd/Top", -1), 30);
+    EXPECT_EQ(second.ReadLong("/MainWnd/Right", -1), 740);
+    EXPECT_EQ(second.ReadLong("/MainWnd/Bottom", -1), 630);
+    qztest::RemoveTree(std::string(QZ_DIST_DIR) + "/Patch/nicht-da-" + std::to_string(getpid()));
+}
+
+}  // namespace
