@@ -12,8 +12,10 @@
 #include "builder/app/qzpatchstd_view.h"
 #include "builder/app/startup.h"
 #include "builder/choosers/choosers.h"
+#include "builder/pipeline/build_pipeline.h"
 #include "builder/pipeline/messages.h"
 #include "builder/project/project_file.h"
+#include "package/script.h"
 #include "platform/file.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(CQzPatchStdDoc, wxDocument);
@@ -49,13 +51,7 @@ void CQzPatchStdDoc::SetFileSettings(const FileSettings& settings) {
 void CQzPatchStdDoc::SetOwnText(int n, const std::string& text) {
     if (n < 0 || n >= static_cast<int>(project_.texts.size())) return;
     // Every text is one line of the patch script.
-    std::string line;
-    for (char c : text) {
-        if (c == '\n') line += "\\n";
-        else if (c == '\r') line += "\\r";
-        else line += c;
-    }
-    project_.texts[n] = line;
+    project_.texts[n] = package::EscapeScriptValue(text);
 }
 
 void CQzPatchStdDoc::SetTextSelection(int n, std::int32_t selection) {
@@ -65,15 +61,11 @@ void CQzPatchStdDoc::SetTextSelection(int n, std::int32_t selection) {
 std::string CQzPatchStdDoc::PathName() const { return GetFilename().utf8_string(); }
 
 std::string CQzPatchStdDoc::Resolved(const std::string& path) const {
-    const std::string file = PathName();
-    return file.empty() ? path : app::ResolveBesideProject(file, path);
+    return pipeline::ResolveProjectPath(PathName(), path);
 }
 
 project::Project CQzPatchStdDoc::ProjectForBuild() const {
-    project::Project project = project_;
-    project.oldFileName = Resolved(project.oldFileName);
-    project.newFileName = Resolved(project.newFileName);
-    return project;
+    return pipeline::WithPathsResolved(project_, PathName());
 }
 
 void CQzPatchStdDoc::SetBusy(bool busy) {
@@ -122,11 +114,8 @@ bool CQzPatchStdDoc::OnSaveDocument(const wxString& filename) {
     {
         BusyScope busy(this);
         if (CQzPatchStdView* view = View()) view->CopyPagesToProject();
-        // A read-only project file is not written over, though the folder would allow it.
-        if (platform::Exists(path) && platform::IsReadOnly(path))
-            ShowProjectMessage(path + "\nDatei ließ sich nicht speichern!", platform::BoxIcon::Error);
-        else
-            saved = project::SaveProjectFile(path, project_, ShowProjectMessage);
+        // Refuses a read-only project file with its message, as every failed save.
+        saved = project::SaveProjectFile(path, project_, ShowProjectMessage);
     }
     if (!saved) return false;
     Modify(false);

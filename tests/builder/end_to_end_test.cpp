@@ -20,7 +20,9 @@ std::string Quote(const std::string& text) { return "'" + text + "'"; }
 // Runs a shell command, stdout and stderr into files; returns the exit status.
 int RunCommand(const std::string& command, const std::string& out, const std::string& err) {
     // These runs are the console's: without a display the builder opens no window.
-    const int status = std::system(("env -u DISPLAY -u WAYLAND_DISPLAY " + command + " >" + Quote(out) + " 2>" + Quote(err) + " </dev/null").c_str());
+    const int status = std::system(("{ unset DISPLAY WAYLAND_DISPLAY; " + command + "; } >" + Quote(out) + " 2>" + Quote(err) +
+                                    " </dev/null")
+                                       .c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
