@@ -5,6 +5,7 @@
 
 #include "platform/encoding.h"
 #include "platform/file.h"
+#include "platform/text.h"  // EqualsIgnoringAsciiCase
 
 namespace platform {
 
@@ -12,15 +13,6 @@ namespace {
 
 // Profiles are small; a larger file is not taken for a profile at all.
 constexpr std::uint64_t kMaxProfileSize = 16u << 20;
-
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameName(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (Lower(a[i]) != Lower(b[i])) return false;
-    return true;
-}
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -113,7 +105,7 @@ Place Find(const std::vector<Line>& lines, const std::string& section, const std
         std::string name, k, v;
         if (SectionName(lines[i].text, &name)) {
             if (place.sectionFound) break;  // only the first section of that name counts
-            inSection = SameName(name, section);
+            inSection = EqualsIgnoringAsciiCase(name, section);
             if (inSection) {
                 place.sectionFound = true;
                 place.insertOffset = lines[i].end;
@@ -122,7 +114,7 @@ Place Find(const std::vector<Line>& lines, const std::string& section, const std
         }
         if (!inSection) continue;
         if (!Trim(lines[i].text).empty()) place.insertOffset = lines[i].end;
-        if (KeyValue(lines[i].text, &k, &v) && SameName(k, key)) {
+        if (KeyValue(lines[i].text, &k, &v) && EqualsIgnoringAsciiCase(k, key)) {
             place.keyFound = true;
             place.keyLine = i;
             place.value = v;

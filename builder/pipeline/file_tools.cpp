@@ -6,6 +6,7 @@
 
 #include "platform/file.h"
 #include "platform/startup.h"  // FoldSwitchValue: how the system folds path case
+#include "platform/text.h"     // EqualsIgnoringAsciiCase
 
 namespace pipeline {
 
@@ -141,11 +142,7 @@ bool SamePath(const std::string& a, const std::string& b) {
 }
 
 bool EqualsIgnoringCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
+    return platform::EqualsIgnoringAsciiCase(a, b);
 }
 
 }  // namespace pipeline

@@ -7,6 +7,7 @@
 
 #include "platform/encoding.h"
 #include "platform/file.h"
+#include "platform/text.h"  // AsciiLower
 
 namespace project {
 
@@ -131,11 +132,6 @@ bool ReadWholeFile(const std::string& path, std::string* bytes) {
     return true;
 }
 
-std::string ToLower(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
 }  // namespace
 
 std::string ComposeProjectFile(const Project& project) {
@@ -250,7 +246,7 @@ bool LoadProjectFile(const std::string& path, Project* project, const MessageFn&
 }
 
 std::string WithProjectExtension(const std::string& path) {
-    if (ToLower(path).find(ToLower(kProjectExtension)) != std::string::npos) return path;
+    if (platform::AsciiLower(path).find(platform::AsciiLower(kProjectExtension)) != std::string::npos) return path;
     return path + kProjectExtension;
 }
 
