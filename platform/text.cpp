@@ -87,6 +87,16 @@ std::size_t Utf8Length(const std::string& text) {
     return characters;
 }
 
+std::string Utf8Prefix(const std::string& text, std::size_t characters) {
+    std::size_t at = 0;
+    std::uint32_t codePoint = 0;
+    for (; at < text.size() && characters > 0; --characters) {
+        const std::size_t length = DecodeUtf8(text, at, &codePoint);
+        at += length == 0 ? 1 : length;
+    }
+    return text.substr(0, at);
+}
+
 std::string Latin1Lower(const std::string& utf8) {
     std::string out;
     out.reserve(utf8.size());

@@ -29,6 +29,8 @@ bool IsUtf8(const std::string& text);
 // How many characters the text holds: each well-formed sequence counts one, and so
 // does each byte that is not part of one.
 std::size_t Utf8Length(const std::string& text);
+// The first `characters` characters of the text, counted as Utf8Length counts them.
+std::string Utf8Prefix(const std::string& text, std::size_t characters);
 
 // The small letter of an ASCII capital or a capital of the Latin-1 range (U+00C0 to
 // U+00DE without the multiplication sign U+00D7), the letters of German texts; every

@@ -29,8 +29,6 @@ std::vector<std::uint32_t> CodePoints(const std::string& text) {
     return out;
 }
 
-std::uint32_t Fold(std::uint32_t cp) { return platform::Latin1Lower(cp); }
-
 // Whether pattern p matches name n as a whole, with the finder's rules for
 // dots: a '*' just before a '.' may not take the name's last dot, and a '.'
 // at the end of the pattern or before '?' or '*' also matches the end of the
@@ -60,7 +58,7 @@ bool Matches(const std::vector<std::uint32_t>& p, const std::vector<std::uint32_
             } else if (pc == '.' && (last || after == '?' || after == '*')) {
                 row[ni] = (ni == names && next[ni]) || (ni < names && n[ni] == '.' && next[ni + 1]);
             } else {
-                row[ni] = ni < names && Fold(pc) == Fold(n[ni]) && next[ni + 1];
+                row[ni] = ni < names && platform::Latin1Lower(pc) == platform::Latin1Lower(n[ni]) && next[ni + 1];
             }
         }
         std::swap(row, next);
@@ -77,7 +75,7 @@ bool EqualNoCase(const std::string& a, const std::string& b) {
     const auto ca = CodePoints(a), cb = CodePoints(b);
     if (ca.size() != cb.size()) return false;
     for (std::size_t i = 0; i < ca.size(); ++i)
-        if (Fold(ca[i]) != Fold(cb[i])) return false;
+        if (platform::Latin1Lower(ca[i]) != platform::Latin1Lower(cb[i])) return false;
     return true;
 }
 

@@ -69,6 +69,10 @@ TEST(Utf8, DecodesOnlyWellFormedSequences) {
     }
     EXPECT_TRUE(IsUtf8(""));
     EXPECT_EQ(Utf8Length("a\xC3\xA4\xE4z"), 4u);
+    EXPECT_EQ(Utf8Prefix("a\xC3\xA4\xE4z", 3), "a\xC3\xA4\xE4") << "never cuts a sequence";
+    EXPECT_EQ(Utf8Prefix("\xE2\x82\xAC\xE2\x82\xAC", 1), "\xE2\x82\xAC");
+    EXPECT_EQ(Utf8Prefix("ab", 5), "ab");
+    EXPECT_EQ(Utf8Prefix("ab", 0), "");
 }
 
 TEST(Latin1Case, LowersAsciiAndLatin1CapitalsAndKeepsTheByteLength) {
