@@ -6,6 +6,8 @@ JOBS ?= $(shell nproc)
 ROOT := $(CURDIR)
 DIST := $(ROOT)/build/dist
 CMAKE_GEN := -G Ninja
+# In CI (.ci/run sets CI) a warning in our own code fails the build.
+QZ_WERROR := -DQZ_WERROR=$(if $(CI),ON,OFF)
 
 .PHONY: all deps win native asan test test-native test-win test-asan demo bench fuzz clean
 
@@ -16,17 +18,17 @@ deps:
 
 win: deps
 	cmake -S . -B build/win $(CMAKE_GEN) -DCMAKE_TOOLCHAIN_FILE=$(ROOT)/tools/mingw-w64.cmake \
-	  -DCMAKE_BUILD_TYPE=MinSizeRel -DQZ_DIST_DIR=$(DIST) >/dev/null
+	  -DCMAKE_BUILD_TYPE=MinSizeRel -DQZ_DIST_DIR=$(DIST) $(QZ_WERROR) >/dev/null
 	cmake --build build/win -j $(JOBS)
 
 native: win
 	cmake -S . -B build/native $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DQZ_DIST_DIR=$(DIST) \
-	  -DQZ_WINDOWS_BUILD_DIR=$(ROOT)/build/win >/dev/null
+	  -DQZ_WINDOWS_BUILD_DIR=$(ROOT)/build/win $(QZ_WERROR) >/dev/null
 	cmake --build build/native -j $(JOBS)
 
 asan: deps
 	cmake -S . -B build/asan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DQZ_SANITIZE=ON -DQZ_CORE_ONLY=ON \
-	  -DQZ_DIST_DIR=$(ROOT)/build/asan/dist >/dev/null
+	  -DQZ_DIST_DIR=$(ROOT)/build/asan/dist $(QZ_WERROR) >/dev/null
 	cmake --build build/asan -j $(JOBS)
 
 test-native: native

@@ -47,7 +47,8 @@ int Checksum(const std::string& path) {
     std::fseek(f, 0, SEEK_END);
     size = static_cast<std::uint64_t>(std::ftell(f));
     std::fclose(f);
-    std::printf("FileChecksum: %.0f MiB in %.3f s = %.2f GB/s\n", size / 1048576.0, best, size / best / 1e9);
+    const double bytes = static_cast<double>(size);
+    std::printf("FileChecksum: %.0f MiB in %.3f s = %.2f GB/s\n", bytes / 1048576.0, best, bytes / best / 1e9);
     return 0;
 }
 
@@ -64,8 +65,8 @@ int Apply(const std::string& oldPath, const std::string& deltaPath) {
         if (delta::ApplyDelta(nullptr, oldFile, deltaFile, delta::DeltaSink{&CountingSink::Write, &sink}) != 0) return 5;
         best = std::min(best, Seconds(t));
     }
-    std::printf("ApplyDelta in memory: %.0f MiB out in %.3f s = %.2f GB/s\n", sink.total / 1048576.0, best,
-                sink.total / best / 1e9);
+    const double bytes = static_cast<double>(sink.total);
+    std::printf("ApplyDelta in memory: %.0f MiB out in %.3f s = %.2f GB/s\n", bytes / 1048576.0, best, bytes / best / 1e9);
     return 0;
 }
 

@@ -1,11 +1,10 @@
 // ReadFileVersion, VersionText and FileInfoLabel: a file's version as the builder shows it.
-#include <algorithm>
-#include <cctype>
 #include <cstdio>
 
 #include "delta/delta.h"
 #include "delta/version_probe.h"
 #include "platform/file.h"
+#include "platform/text.h"  // AsciiLower
 
 namespace delta {
 
@@ -28,10 +27,7 @@ private:
 };
 
 bool MentionsTypeLib(const std::string& path) {
-    std::string lower(path);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lower.find(".tlb") != std::string::npos;
+    return platform::AsciiLower(path).find(".tlb") != std::string::npos;
 }
 
 bool EndsWithDotZero(const std::string& text) {

@@ -2,6 +2,7 @@
 #include "delta/version_probe.h"
 
 #include "platform/byte_cursor.h"
+#include "platform/text.h"  // AsciiUpper
 
 namespace delta {
 
@@ -166,11 +167,8 @@ bool EntryIsNamed(PeImage& image, std::uint32_t resourceRva, const DirectoryEntr
     ByteCursor t(text.data(), text.size());
     if (t.U16() != length) return false;
     for (std::size_t i = 0; i < length; ++i) {
-        std::uint16_t c = t.U16();
-        if (c >= 'a' && c <= 'z') c = static_cast<std::uint16_t>(c - 'a' + 'A');
-        char want = name[i];
-        if (want >= 'a' && want <= 'z') want = static_cast<char>(want - 'a' + 'A');
-        if (c != static_cast<unsigned char>(want)) return false;
+        const std::uint16_t c = t.U16();
+        if (c > 0xFF || platform::AsciiUpper(static_cast<char>(c)) != platform::AsciiUpper(name[i])) return false;
     }
     return t.ok();
 }

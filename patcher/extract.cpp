@@ -4,6 +4,7 @@
 #include "patcher/member_reader.h"
 #include "platform/dialogs.h"
 #include "platform/file.h"
+#include "platform/text.h"  // Utf8Prefix
 
 namespace patcher {
 
@@ -59,20 +60,11 @@ private:
     const ExtractRequest& request_;
 };
 
-// The first `limit` characters of UTF-8 text.
-std::string CutCharacters(const std::string& text, std::size_t limit) {
-    std::size_t chars = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && chars++ == limit) return text.substr(0, i);
-    }
-    return text;
-}
-
 // The caught failure: one box unless the system says access denied or sharing violation.
 platform::ErrorCode Failure(const ExtractRequest& request, const std::string& text, const std::string& diagnostics) {
     const platform::ErrorCode code = platform::LastError();
     if (code != platform::kErrAccessDenied && code != platform::kErrSharingViolation)
-        ShowBox(request, kCaptionExtractError, "Patch " + CutCharacters(text + diagnostics, kFailureMessageLimit),
+        ShowBox(request, kCaptionExtractError, "Patch " + platform::Utf8Prefix(text + diagnostics, kFailureMessageLimit),
                 platform::BoxIcon::Error);
     return code != platform::kOk ? code : 1;
 }

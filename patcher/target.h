@@ -5,20 +5,13 @@
 #include <utility>
 #include <vector>
 
+#include "platform/startup.h"  // Switches
+
 namespace patcher {
 
-// The patcher's switches: every argument written as a switch (platform::IsSwitchArgument)
-// names one, lower-cased, with the value "TRUE"; the next argument that is not a
-// switch becomes its value instead (case folded as platform::FoldSwitchValue says).
-class Switches {
-public:
-    static Switches Parse(const std::vector<std::string>& args);
-    // The switch's value, or nullptr when it was not given.
-    const std::string* Find(const std::string& name) const;
-
-private:
-    std::vector<std::pair<std::string, std::string>> entries_;
-};
+// The patcher's switches: every argument written as a switch names one, lower-cased;
+// the next argument that is not a switch becomes its value.
+using platform::Switches;
 
 // A registry path: hive name, key path and value name, joined by '\'.
 struct RegistryPath {

@@ -1,6 +1,8 @@
 // Path text helpers shared by both backends.
 #include "platform/file.h"
 
+#include "platform/text.h"  // IsAsciiLetter
+
 namespace platform {
 
 namespace {
@@ -55,8 +57,7 @@ bool IsRootedPath(const std::string& path) {
     if (path.empty()) return false;
     if (IsPathSeparator(path[0]) || path[0] == '\\') return true;
     const char drive = path[0];
-    const bool letter = (drive >= 'A' && drive <= 'Z') || (drive >= 'a' && drive <= 'z');
-    return letter && path.size() > 1 && path[1] == ':';
+    return IsAsciiLetter(drive) && path.size() > 1 && path[1] == ':';
 }
 
 }  // namespace platform

@@ -6,19 +6,12 @@
 #include "platform/encoding.h"
 #include "platform/file.h"
 #include "platform/fileops.h"
+#include "platform/text.h"  // EqualsIgnoringAsciiCase
 
 namespace platform {
 
 namespace {
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameName(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (Lower(a[i]) != Lower(b[i])) return false;
-    return true;
-}
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -111,7 +104,7 @@ Place Find(const std::vector<Line>& lines, const std::string& section, const std
         std::string name, k, v;
         if (SectionName(lines[i].text, &name)) {
             if (place.sectionFound) break;  // only the first section of that name counts
-            inSection = SameName(name, section);
+            inSection = EqualsIgnoringAsciiCase(name, section);
             if (inSection) {
                 place.sectionFound = true;
                 place.insertOffset = lines[i].end;
@@ -120,7 +113,7 @@ Place Find(const std::vector<Line>& lines, const std::string& section, const std
         }
         if (!inSection) continue;
         if (!Trim(lines[i].text).empty()) place.insertOffset = lines[i].end;
-        if (KeyValue(lines[i].text, &k, &v) && SameName(k, key)) {
+        if (KeyValue(lines[i].text, &k, &v) && EqualsIgnoringAsciiCase(k, key)) {
             place.keyFound = true;
             place.keyLine = i;
             place.value = v;

@@ -1,6 +1,8 @@
 // The names of the registry roots, shared by both backends.
 #include "platform/registry.h"
 
+#include "platform/text.h"  // AsciiUpper
+
 namespace platform {
 
 namespace {
@@ -16,14 +18,12 @@ constexpr RootName kRoots[] = {
     {RegistryRoot::CurrentConfig, "HKEY_CURRENT_CONFIG"},
 };
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 }  // namespace
 
 bool RegistryRootFromName(const std::string& name, RegistryRoot* root) {
     for (const RootName& r : kRoots) {
         std::size_t i = 0;
-        while (r.name[i] && i < name.size() && Upper(name[i]) == r.name[i]) ++i;
+        while (r.name[i] && i < name.size() && AsciiUpper(name[i]) == r.name[i]) ++i;
         if (!r.name[i] && i == name.size()) {
             *root = r.root;
             return true;

@@ -1,7 +1,10 @@
 // Switch rules shared by both backends.
 #include "platform/startup.h"
 
-#include "platform/file.h"
+#include <utility>
+
+#include "platform/file.h"  // IsPathSeparator
+#include "platform/text.h"  // AsciiLower, Latin1Lower
 
 namespace platform {
 
@@ -18,20 +21,40 @@ bool IsSwitchArgument(const std::string& argument) {
 }
 
 std::string FoldSwitchValue(const std::string& value) {
-    if (!WindowsRules()) return value;
-    // ASCII and the Latin-1 capitals (two-byte UTF-8 C3 80..C3 9E, without the multiplication sign).
-    std::string out = value;
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(out[i]);
-        if (c >= 'A' && c <= 'Z') {
-            out[i] = static_cast<char>(c - 'A' + 'a');
-        } else if (c == 0xC3 && i + 1 < out.size()) {
-            const unsigned char n = static_cast<unsigned char>(out[i + 1]);
-            if (n >= 0x80 && n <= 0x9E && n != 0x97) out[i + 1] = static_cast<char>(n + 0x20);
-            ++i;
+    // ASCII and the Latin-1 capitals, the letters the system's paths fold.
+    return WindowsRules() ? Latin1Lower(value) : value;
+}
+
+Switches Switches::Parse(const std::vector<std::string>& arguments) {
+    Switches s;
+    std::size_t open = std::string::npos;  // the switch still waiting for its value
+    for (const std::string& argument : arguments) {
+        if (IsSwitchArgument(argument)) {
+            const std::string name = AsciiLower(argument.substr(1));
+            std::size_t index = 0;
+            while (index < s.switches_.size() && s.switches_[index].name != name) ++index;
+            if (index == s.switches_.size()) s.switches_.push_back({name, kSwitchGiven, false});
+            else s.switches_[index] = {name, kSwitchGiven, false};
+            open = index;
+            continue;
         }
+        Parameter parameter{FoldSwitchValue(argument), std::string()};
+        if (open != std::string::npos) {
+            Switch& taker = s.switches_[open];
+            taker.value = parameter.text;
+            taker.followed = true;
+            parameter.valueOf = taker.name;
+            open = std::string::npos;
+        }
+        s.parameters_.push_back(std::move(parameter));
     }
-    return out;
+    return s;
+}
+
+const std::string* Switches::Find(const std::string& name) const {
+    for (const Switch& s : switches_)
+        if (s.name == name) return &s.value;
+    return nullptr;
 }
 
 std::string DefaultBrowseFolder() { return WindowsRules() ? "C:\\" : "/"; }

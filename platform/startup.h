@@ -18,6 +18,39 @@ bool IsSwitchArgument(const std::string& argument);
 // ignore case, unchanged on posix, whose paths do not.
 std::string FoldSwitchValue(const std::string& value);
 
+// A command line read by the switch rules: every argument written as a switch names
+// one, its name ASCII lower-cased, with the value kSwitchGiven; the next argument that
+// is not a switch becomes the latest switch's value instead, folded by FoldSwitchValue.
+// A switch given twice keeps its first place and takes what follows its last mention.
+class Switches {
+public:
+    // The value of a switch that no parameter followed.
+    static constexpr const char* kSwitchGiven = "TRUE";
+
+    struct Switch {
+        std::string name;
+        std::string value;
+        bool followed = false;  // the value is the parameter that followed the switch
+    };
+    // An argument that is not a switch, folded by FoldSwitchValue.
+    struct Parameter {
+        std::string text;
+        std::string valueOf;  // the switch whose value it became; empty when none was waiting
+    };
+
+    static Switches Parse(const std::vector<std::string>& arguments);
+    // The switch's value, or nullptr when it was not given.
+    const std::string* Find(const std::string& name) const;
+    // The switches in the order of their first mention.
+    const std::vector<Switch>& List() const { return switches_; }
+    // Every parameter in command-line order, those that became values included.
+    const std::vector<Parameter>& Parameters() const { return parameters_; }
+
+private:
+    std::vector<Switch> switches_;
+    std::vector<Parameter> parameters_;
+};
+
 // The folder a folder choice starts at when nothing was chosen before: "C:\" on
 // Windows, "/" on posix.
 std::string DefaultBrowseFolder();

@@ -4,6 +4,7 @@
 #include "platform/encoding.h"
 #include "platform/file.h"
 #include "platform/profile.h"
+#include "platform/text.h"  // IsUtf8, ReplaceAll
 #include "util/text.h"
 #include "util/ui.h"
 
@@ -22,10 +23,10 @@ constexpr std::int32_t kDefaultAttempts = 100;
 
 // Task lists are written in code page 1252; one saved as UTF-8 is taken as it is.
 std::string ToUtf8(const std::string& bytes) {
-    return IsUtf8(bytes) ? bytes : platform::Cp1252ToUtf8(bytes);
+    return platform::IsUtf8(bytes) ? bytes : platform::Cp1252ToUtf8(bytes);
 }
 
-std::string LineBreaks(const std::string& text) { return ReplaceAll(text, "@", "\r\n"); }
+std::string LineBreaks(const std::string& text) { return platform::ReplaceAll(text, "@", "\r\n"); }
 
 }  // namespace
 

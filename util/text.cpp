@@ -4,44 +4,29 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/text.h"  // DecodeUtf8, Latin1Lower
+
 namespace util {
 
 namespace {
 
-// Decodes UTF-8 into code points; a byte that is not part of a valid sequence
-// stands for itself, so any byte string compares deterministically.
+// The text's characters as code points; a byte that is not part of a well-formed
+// sequence stands for itself, so any byte string compares deterministically.
 std::vector<std::uint32_t> CodePoints(const std::string& text) {
     std::vector<std::uint32_t> out;
     out.reserve(text.size());
-    const auto* in = reinterpret_cast<const unsigned char*>(text.data());
-    const auto* inEnd = in + text.size();
-    while (in < inEnd) {
-        const unsigned char c = *in;
-        std::size_t extra = 0;
-        std::uint32_t cp = c;
-        if (c >= 0xC2 && c <= 0xDF) extra = 1, cp = c & 0x1F;
-        else if (c >= 0xE0 && c <= 0xEF) extra = 2, cp = c & 0x0F;
-        else if (c >= 0xF0 && c <= 0xF4) extra = 3, cp = c & 0x07;
-        bool valid = extra > 0 && static_cast<std::size_t>(inEnd - in) > extra;
-        for (std::size_t i = 1; valid && i <= extra; ++i) {
-            if ((in[i] & 0xC0) != 0x80) valid = false;
-            else cp = (cp << 6) | (in[i] & 0x3F);
-        }
-        if (!valid) {
-            out.push_back(c);
-            ++in;
+    for (std::size_t at = 0; at < text.size();) {
+        std::uint32_t codePoint = 0;
+        const std::size_t length = platform::DecodeUtf8(text, at, &codePoint);
+        if (length == 0) {
+            out.push_back(static_cast<unsigned char>(text[at]));
+            ++at;
         } else {
-            out.push_back(cp);
-            in += extra + 1;
+            out.push_back(codePoint);
+            at += length;
         }
     }
     return out;
-}
-
-std::uint32_t Fold(std::uint32_t cp) {
-    if (cp >= 'A' && cp <= 'Z') return cp + 32;
-    if (cp >= 0xC0 && cp <= 0xDE && cp != 0xD7) return cp + 32;
-    return cp;
 }
 
 // Whether pattern p matches name n as a whole, with the finder's rules for
@@ -73,7 +58,7 @@ bool Matches(const std::vector<std::uint32_t>& p, const std::vector<std::uint32_
             } else if (pc == '.' && (last || after == '?' || after == '*')) {
                 row[ni] = (ni == names && next[ni]) || (ni < names && n[ni] == '.' && next[ni + 1]);
             } else {
-                row[ni] = ni < names && Fold(pc) == Fold(n[ni]) && next[ni + 1];
+                row[ni] = ni < names && platform::Latin1Lower(pc) == platform::Latin1Lower(n[ni]) && next[ni + 1];
             }
         }
         std::swap(row, next);
@@ -90,39 +75,13 @@ bool EqualNoCase(const std::string& a, const std::string& b) {
     const auto ca = CodePoints(a), cb = CodePoints(b);
     if (ca.size() != cb.size()) return false;
     for (std::size_t i = 0; i < ca.size(); ++i)
-        if (Fold(ca[i]) != Fold(cb[i])) return false;
+        if (platform::Latin1Lower(ca[i]) != platform::Latin1Lower(cb[i])) return false;
     return true;
 }
 
 bool FinderMatch(const std::string& pattern, const std::string& name) {
     if (pattern.empty()) return false;
     return Matches(CodePoints(pattern), CodePoints(name));
-}
-
-bool IsUtf8(const std::string& text) {
-    const auto* in = reinterpret_cast<const unsigned char*>(text.data());
-    const auto* inEnd = in + text.size();
-    while (in < inEnd) {
-        const unsigned char c = *in;
-        std::size_t extra = 0;
-        if (c < 0x80) extra = 0;
-        else if (c >= 0xC2 && c <= 0xDF) extra = 1;
-        else if (c >= 0xE0 && c <= 0xEF) extra = 2;
-        else if (c >= 0xF0 && c <= 0xF4) extra = 3;
-        else return false;
-        if (static_cast<std::size_t>(inEnd - in) <= extra) return false;
-        for (std::size_t i = 1; i <= extra; ++i)
-            if ((in[i] & 0xC0) != 0x80) return false;
-        in += extra + 1;
-    }
-    return true;
-}
-
-std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
-    if (from.empty()) return text;
-    for (std::size_t pos = text.find(from); pos != std::string::npos; pos = text.find(from, pos + to.size()))
-        text.replace(pos, from.size(), to);
-    return text;
 }
 
 }  // namespace util

@@ -16,10 +16,4 @@ bool EqualNoCase(const std::string& a, const std::string& b);
 // and "*." finds exactly those; a '*' before a '.' never takes the last dot.
 bool FinderMatch(const std::string& pattern, const std::string& name);
 
-// True when text is well-formed UTF-8 (plain ASCII included).
-bool IsUtf8(const std::string& text);
-
-// text with every occurrence of from replaced by to.
-std::string ReplaceAll(std::string text, const std::string& from, const std::string& to);
-
 }  // namespace util

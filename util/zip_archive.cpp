@@ -8,6 +8,7 @@
 
 #include "platform/file.h"
 #include "platform/fileops.h"
+#include "platform/text.h"  // IsAsciiLetter
 #include "util/text.h"
 
 namespace util {
@@ -135,9 +136,7 @@ bool SafeMemberPath(const std::string& name, std::string* relative, bool* isFold
     *isFolder = !name.empty() && IsSeparator(name.back());
     if (name.empty() || IsSeparator(name[0])) return false;
     // "C:..." names a drive on the system that wrote the archive.
-    if (name.size() >= 2 && name[1] == ':' &&
-        ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z')))
-        return false;
+    if (name.size() >= 2 && name[1] == ':' && platform::IsAsciiLetter(name[0])) return false;
     std::size_t start = 0;
     while (start <= name.size()) {
         std::size_t end = start;

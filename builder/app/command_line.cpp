@@ -1,18 +1,12 @@
 // Parsing the builder's command line.
 #include "builder/app/command_line.h"
 
-#include <cctype>
-
-#include "platform/startup.h"  // IsSwitchArgument, FoldSwitchValue
+#include "platform/startup.h"  // Switches: the system's switch rules
+#include "platform/text.h"     // AsciiLower
 
 namespace app {
 
 namespace {
-
-std::string Lower(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
 
 // The one switch whose value is not also a file name.
 constexpr const char* kTargetSwitch = "target";
@@ -21,21 +15,14 @@ constexpr const char* kTargetSwitch = "target";
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     CommandLine line;
-    std::string lastSwitch;
-    for (const std::string& argument : arguments) {
-        if (platform::IsSwitchArgument(argument)) {
-            lastSwitch = Lower(argument.substr(1));
-            line.switches[lastSwitch] = "TRUE";
-            continue;
-        }
-        // Case folds only where the system's paths ignore it.
-        const std::string parameter = platform::FoldSwitchValue(argument);
-        const bool isTargetValue = lastSwitch == kTargetSwitch;
-        if (!lastSwitch.empty()) {
-            line.switches[lastSwitch] = Lower(parameter);
-            lastSwitch.clear();
-        }
-        if (!isTargetValue && line.projectFile.empty()) line.projectFile = parameter;
+    const platform::Switches parsed = platform::Switches::Parse(arguments);
+    for (const platform::Switches::Switch& s : parsed.List())
+        line.switches[s.name] = s.followed ? platform::AsciiLower(s.value) : s.value;
+    // Case folds in the project path only where the system's paths ignore it.
+    for (const platform::Switches::Parameter& parameter : parsed.Parameters()) {
+        if (parameter.valueOf == kTargetSwitch) continue;
+        line.projectFile = parameter.text;
+        break;
     }
     line.compile = line.switches.count("compile") != 0;
     line.quit = line.switches.count("quit") != 0;

@@ -51,11 +51,11 @@ void CQzPatchStdDoc::SetFileSettings(const FileSettings& settings) {
 void CQzPatchStdDoc::SetOwnText(int n, const std::string& text) {
     if (n < 0 || n >= static_cast<int>(project_.texts.size())) return;
     // Every text is one line of the patch script.
-    project_.texts[n] = package::EscapeScriptValue(text);
+    project_.texts[static_cast<std::size_t>(n)] = package::EscapeScriptValue(text);
 }
 
 void CQzPatchStdDoc::SetTextSelection(int n, std::int32_t selection) {
-    if (n >= 0 && n < static_cast<int>(project_.textSelections.size())) project_.textSelections[n] = selection;
+    if (n >= 0 && n < static_cast<int>(project_.textSelections.size())) project_.textSelections[static_cast<std::size_t>(n)] = selection;
 }
 
 std::string CQzPatchStdDoc::PathName() const { return GetFilename().utf8_string(); }

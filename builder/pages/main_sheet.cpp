@@ -58,7 +58,7 @@ pages::TabRow CMainSheet::Tabs() const {
     row.count = GetPageCount();
     int widest = 0;
     for (int i = 0; i < row.count; ++i) {
-        const int width = GetTextExtent(GetTabControl()->GetPageText(i)).x;
+        const int width = GetTextExtent(GetTabControl()->GetPageText(static_cast<std::size_t>(i))).x;
         if (width > widest) widest = width;
     }
     row.width = widest + kLabelPadding;
@@ -102,7 +102,7 @@ void CMainSheet::OnPaint(wxPaintEvent&) {
         dc.SetPen(wxPen(shadow));
         dc.DrawLine(tab.GetRight(), tab.GetTop(), tab.GetRight(), tab.GetBottom() + 1);
         // Labels: single line, centred, shortened with an ellipsis.
-        const wxString label = wxControl::Ellipsize(GetTabControl()->GetPageText(i), dc, wxELLIPSIZE_END,
+        const wxString label = wxControl::Ellipsize(GetTabControl()->GetPageText(static_cast<std::size_t>(i)), dc, wxELLIPSIZE_END,
                                                     tab.width - 8);
         dc.SetTextForeground(selected ? text : dark);
         const wxSize extent = dc.GetTextExtent(label);

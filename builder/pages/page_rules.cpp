@@ -3,6 +3,7 @@
 
 #include "builder/pipeline/file_tools.h"
 #include "platform/file.h"
+#include "platform/text.h"  // EqualsIgnoringAsciiCase
 
 namespace pages {
 
@@ -14,7 +15,7 @@ std::string BuildFolderWithoutSeparator(const std::string& programFolder, const 
 
 std::string SavePathChoiceStart(const std::string& programFolder, const project::Project& project,
                                 const std::string& savePath) {
-    if (savePath.empty() || pipeline::EqualsIgnoringCase(savePath, project::kDefaultPlaceholder))
+    if (savePath.empty() || platform::EqualsIgnoringAsciiCase(savePath, project::kDefaultPlaceholder))
         return BuildFolderWithoutSeparator(programFolder, project);
     return savePath;
 }
@@ -22,9 +23,10 @@ std::string SavePathChoiceStart(const std::string& programFolder, const project:
 std::string ChosenSaveFolder(const std::string& folder) { return platform::WithTrailingSeparator(folder); }
 
 bool SelectionsDiffer(const project::Project& project, const bool* checked, int count) {
-    for (int n = 0; n < count && n < static_cast<int>(project.textSelections.size()); ++n)
-        if ((project.textSelections[n] != 0) != checked[n] || (checked[n] && project.textSelections[n] != 1))
-            return true;
+    for (int n = 0; n < count && n < static_cast<int>(project.textSelections.size()); ++n) {
+        const std::int32_t selection = project.textSelections[static_cast<std::size_t>(n)];
+        if ((selection != 0) != checked[n] || (checked[n] && selection != 1)) return true;
+    }
     return false;
 }
 

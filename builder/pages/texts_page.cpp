@@ -102,7 +102,7 @@ void CSonstiges::FillList() {
     listFilled_ = false;
     for (int n = 0; n < project::kStandardTextCount; ++n) {
         const long row = list_->InsertItem(n, U(project::StandardText(n)));
-        list_->SetItem(row, 1, U(project.texts[n]));
+        list_->SetItem(row, 1, U(project.texts[static_cast<std::size_t>(n)]));
         list_->CheckItem(row, project.IsTextSelected(n));
     }
     listFilled_ = true;
@@ -118,7 +118,7 @@ void CSonstiges::OnSelected(wxListEvent&) {
     if (row < 0 || !document_) return;
     showing_ = true;
     standard_->ChangeValue(U(project::StandardText(row)));
-    own_->ChangeValue(U(document_->Project().texts[row]));
+    own_->ChangeValue(U(document_->Project().texts[static_cast<std::size_t>(row)]));
     showing_ = false;
 }
 
@@ -127,7 +127,7 @@ void CSonstiges::OnOwnText(wxCommandEvent&) {
     if (showing_ || row < 0 || !document_) return;
     const std::string text = own_->GetValue().utf8_string();
     document_->SetOwnText(row, text);
-    list_->SetItem(row, 1, U(document_->Project().texts[row]));
+    list_->SetItem(row, 1, U(document_->Project().texts[static_cast<std::size_t>(row)]));
     document_->MarkModified();
 }
 

@@ -10,6 +10,7 @@
 #include "package/trailer.h"
 #include "platform/file.h"
 #include "platform/resource.h"
+#include "platform/text.h"  // EqualsIgnoringAsciiCase
 
 namespace pipeline {
 
@@ -52,7 +53,7 @@ std::string ReplaceIgnoringCase(const std::string& text, const std::string& what
     std::string out;
     std::size_t at = 0;
     while (at < text.size()) {
-        if (text.size() - at >= what.size() && EqualsIgnoringCase(text.substr(at, what.size()), what)) {
+        if (text.size() - at >= what.size() && platform::EqualsIgnoringAsciiCase(text.substr(at, what.size()), what)) {
             out += with;
             at += what.size();
         } else {
@@ -108,7 +109,7 @@ project::Project WithPathsResolved(const project::Project& project, const std::s
     resolved.oldFileName = ResolveProjectPath(projectFile, project.oldFileName);
     resolved.newFileName = ResolveProjectPath(projectFile, project.newFileName);
     const std::string placeholder = project::kDefaultPlaceholder;
-    if (!EqualsIgnoringCase(project.patchSavePath.substr(0, placeholder.size()), placeholder))
+    if (!platform::EqualsIgnoringAsciiCase(project.patchSavePath.substr(0, placeholder.size()), placeholder))
         resolved.patchSavePath = ResolveProjectPath(projectFile, project.patchSavePath);
     return resolved;
 }
@@ -124,7 +125,7 @@ std::string BuildPipeline::BuildFolderFor(const project::Project& project) const
 
 std::string BuildPipeline::SaveTargetFor(const project::Project& project) const {
     const std::string folder = BuildFolderFor(project);
-    if (EqualsIgnoringCase(project.patchSavePath, project::kDefaultPlaceholder) &&
+    if (platform::EqualsIgnoringAsciiCase(project.patchSavePath, project::kDefaultPlaceholder) &&
         SamePath(project.patchName, kPatchProgram))
         return folder + kPatchProgram;
     // The separator goes on even to an empty save path: the patch program never lands

@@ -6,6 +6,7 @@
 
 #include "platform/file.h"
 #include "platform/startup.h"  // FoldSwitchValue: how the system folds path case
+#include "platform/text.h"     // EqualsIgnoringAsciiCase
 
 namespace pipeline {
 
@@ -72,7 +73,7 @@ void DeleteMatching(const std::string& folder, const std::string& pattern, bool 
             (void)platform::RemoveFolder(path);
         }
     }
-    if (withSubfolders && EqualsIgnoringCase(pattern, "*.*")) (void)platform::RemoveFolder(folder);
+    if (withSubfolders && platform::EqualsIgnoringAsciiCase(pattern, "*.*")) (void)platform::RemoveFolder(folder);
 }
 
 bool DeleteWithRetry(FrontEnd& frontEnd, const std::string& path) {
@@ -138,14 +139,6 @@ bool SystemErrorText(platform::ErrorCode code, std::string* text) {
 
 bool SamePath(const std::string& a, const std::string& b) {
     return platform::FoldSwitchValue(a) == platform::FoldSwitchValue(b);
-}
-
-bool EqualsIgnoringCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
 }
 
 }  // namespace pipeline

@@ -43,8 +43,4 @@ bool SystemErrorText(platform::ErrorCode code, std::string* text);
 // the system's paths ignore case (Windows), exactly elsewhere.
 bool SamePath(const std::string& a, const std::string& b);
 
-// Texts compared without regard to case (ASCII letters), as the project's
-// "<DEFAULT>" comparisons are.
-bool EqualsIgnoringCase(const std::string& a, const std::string& b);
-
 }  // namespace pipeline

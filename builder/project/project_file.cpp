@@ -8,6 +8,7 @@
 #include "platform/encoding.h"
 #include "platform/file.h"
 #include "platform/fileops.h"
+#include "platform/text.h"  // AsciiLower
 
 namespace project {
 
@@ -132,11 +133,6 @@ bool ReadWholeFile(const std::string& path, std::string* bytes) {
     return true;
 }
 
-std::string ToLower(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
 }  // namespace
 
 std::string ComposeProjectFile(const Project& project) {
@@ -240,7 +236,7 @@ bool LoadProjectFile(const std::string& path, Project* project, const MessageFn&
 }
 
 std::string WithProjectExtension(const std::string& path) {
-    if (ToLower(path).find(ToLower(kProjectExtension)) != std::string::npos) return path;
+    if (platform::AsciiLower(path).find(platform::AsciiLower(kProjectExtension)) != std::string::npos) return path;
     return path + kProjectExtension;
 }
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <unistd.h>
 
+#include "platform/text.h"  // AsciiLower
+
 namespace platform {
 
 BoxAnswer ShowSystemMessageBox(const BoxRequest& request);
@@ -77,7 +79,7 @@ BoxAnswer ShowSystemMessageBox(const BoxRequest& request) {
         std::fflush(stderr);
         std::string line;
         if (!ReadLine(&line)) return choices[n - 1].answer;
-        const char c = line.empty() ? 0 : static_cast<char>(line[0] | 0x20);
+        const char c = line.empty() ? 0 : AsciiLower(line[0]);
         for (std::size_t i = 0; i < n; ++i)
             if (choices[i].key == c) return choices[i].answer;
     }

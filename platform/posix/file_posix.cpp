@@ -317,7 +317,7 @@ ErrorCode SetReadOnly(const std::string& path, bool readOnly) {
     struct stat st {};
     if (stat(path.c_str(), &st) != 0) return Fail();
     mode_t mode = st.st_mode & 07777;
-    mode = readOnly ? (mode & ~(S_IWUSR | S_IWGRP | S_IWOTH)) : (mode | S_IWUSR);
+    mode = readOnly ? (mode & ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH)) : (mode | S_IWUSR);
     return chmod(path.c_str(), mode) != 0 ? Fail() : kOk;
 }
 

@@ -7,6 +7,7 @@
 
 #include "platform/file.h"
 #include "platform/profile.h"
+#include "platform/text.h"  // Utf8Length
 
 namespace platform {
 
@@ -86,14 +87,6 @@ bool ParseDword(const std::string& raw, std::uint32_t* value) {
     return true;
 }
 
-// Characters as the wide registry API counts them (code points of the UTF-8 text).
-std::size_t CharCount(const std::string& utf8) {
-    std::size_t n = 0;
-    for (unsigned char c : utf8)
-        if ((c & 0xC0) != 0x80) ++n;
-    return n;
-}
-
 ErrorCode FindRaw(RegistryRoot root, const std::string& keyPath, const std::string& valueName, std::string* raw) {
     std::string key;
     const std::string section = SectionOf(root, keyPath);
@@ -152,7 +145,8 @@ ErrorCode ReadRegistryText(RegistryRoot root, const std::string& keyPath, const 
         const std::size_t zero = value.find('\0');
         if (zero != std::string::npos) value.resize(zero);
     }
-    if (CharCount(value) + 1 > maxChars) {
+    // Characters as the wide registry API counts them, with the terminating zero.
+    if (Utf8Length(value) + 1 > maxChars) {
         SetLastError(kErrMoreData);
         return kErrMoreData;
     }

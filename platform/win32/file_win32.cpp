@@ -216,7 +216,7 @@ ErrorCode SetReadOnly(const std::string& path, bool readOnly) {
     const std::wstring w = Widen(path);
     const DWORD a = GetFileAttributesW(w.c_str());
     if (a == INVALID_FILE_ATTRIBUTES) return Fail();
-    DWORD next = readOnly ? (a | FILE_ATTRIBUTE_READONLY) : (a & ~FILE_ATTRIBUTE_READONLY);
+    DWORD next = readOnly ? (a | FILE_ATTRIBUTE_READONLY) : (a & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
     if (next == 0) next = FILE_ATTRIBUTE_NORMAL;
     return SetFileAttributesW(w.c_str(), next) ? kOk : Fail();
 }

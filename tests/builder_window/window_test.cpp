@@ -739,8 +739,8 @@ TEST_F(WindowProgram, SecondStartRestoresThePlacementOfTheFirst) {
     const long right = first.ReadLong("/MainWnd/Right", -1), bottom = first.ReadLong("/MainWnd/Bottom", -1);
     EXPECT_GE(right - left, 550);
     EXPECT_GE(bottom - top, 490);
-    EXPECT_NEAR(left, (1280 - (right - left)) / 2, 2);
-    EXPECT_NEAR(top, (1024 - (bottom - top)) / 2, 2);
+    EXPECT_LE(std::labs(left - (1280 - (right - left)) / 2), 2);
+    EXPECT_LE(std::labs(top - (1024 - (bottom - top)) / 2), 2);
 
     // Moved and enlarged by the user: the next start comes back there.
     first.Write("/MainWnd/Left", 40L);

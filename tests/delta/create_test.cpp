@@ -18,7 +18,7 @@ Bytes Inserts(const Bytes& literals) {
         const std::size_t n = std::min<std::size_t>(255, literals.size() - i);
         ops.push_back(delta::OP_INSERT);
         ops.push_back(static_cast<std::uint8_t>(n));
-        ops.insert(ops.end(), literals.begin() + i, literals.begin() + i + n);
+        ops.insert(ops.end(), literals.data() + i, literals.data() + i + n);
     }
     return ops;
 }
@@ -90,22 +90,22 @@ Bytes Edit(Bytes b, std::uint32_t seed, int edits) {
             for (std::size_t k = at; k < std::min(b.size(), at + n); ++k) b[k] = static_cast<std::uint8_t>(rng());
             break;
         case 1: {
-            const Bytes ins = RandomBytes(n, rng());
-            b.insert(b.begin() + at, ins.begin(), ins.end());
+            const Bytes ins = RandomBytes(n, static_cast<std::uint32_t>(rng()));
+            b.insert(b.begin() + static_cast<std::ptrdiff_t>(at), ins.begin(), ins.end());
             break;
         }
         default:
-            b.erase(b.begin() + at, b.begin() + std::min(b.size(), at + n));
+            b.erase(b.begin() + static_cast<std::ptrdiff_t>(at), b.begin() + static_cast<std::ptrdiff_t>(std::min(b.size(), at + n)));
         }
     }
     return b;
 }
 
 // A sequence of `count` blocks drawn from a few distinct ones: long runs of equal candidates.
-Bytes FewBlocks(std::size_t count, int kinds, std::uint32_t seed, std::size_t blockSize = 16) {
+Bytes FewBlocks(std::size_t count, std::uint32_t kinds, std::uint32_t seed, std::size_t blockSize = 16) {
     std::mt19937 rng(seed);
     std::vector<Bytes> blocks;
-    for (int k = 0; k < kinds; ++k) blocks.push_back(RandomBytes(blockSize, seed * 100 + k));
+    for (std::uint32_t k = 0; k < kinds; ++k) blocks.push_back(RandomBytes(blockSize, seed * 100 + k));
     Bytes out;
     for (std::size_t i = 0; i < count; ++i) {
         const Bytes& b = blocks[rng() % kinds];
@@ -126,8 +126,8 @@ std::vector<Pair> Pairs() {
         const Bytes r = RandomBytes(20000 + seed * 7, seed);
         pairs.push_back({"random" + std::to_string(seed), r, RandomBytes(5000, seed + 50)});
         pairs.push_back({"edited" + std::to_string(seed), r, Edit(r, seed, 60)});
-        const Bytes few = FewBlocks(3000, 2 + static_cast<int>(seed), seed);
-        pairs.push_back({"few-blocks" + std::to_string(seed), few, Edit(FewBlocks(3000, 2 + static_cast<int>(seed), seed + 7), seed, 40)});
+        const Bytes few = FewBlocks(3000, 2 + seed, seed);
+        pairs.push_back({"few-blocks" + std::to_string(seed), few, Edit(FewBlocks(3000, 2 + seed, seed + 7), seed, 40)});
         pairs.push_back({"few-blocks-self" + std::to_string(seed), few, Edit(few, seed + 3, 30)});
         Bytes tail = few;
         tail.resize(tail.size() - 5);  // a partial last block
@@ -149,9 +149,9 @@ std::vector<Pair> Pairs() {
     Bytes col = RandomBytes(16, 12);
     for (auto& x : col) x = static_cast<std::uint8_t>(64 + x % 128);
     Bytes collide;
-    for (int i = 0; i < 600; ++i) {
+    for (std::size_t i = 0; i < 600; ++i) {
         Bytes b = col;
-        const int at = i % 14;
+        const std::size_t at = i % 14;
         b[at] = static_cast<std::uint8_t>(b[at] + 1);
         b[at + 1] = static_cast<std::uint8_t>(b[at + 1] - 2);
         b[at + 2] = static_cast<std::uint8_t>(b[at + 2] + 1);
@@ -269,7 +269,7 @@ TEST(BlockFingerprint16, equals_the_byte_by_byte_sums) {
         blocks.push_back(all);
     }
     const Bytes r = RandomBytes(4096 + 15, 23);
-    for (std::size_t i = 0; i + 16 <= r.size(); ++i) blocks.emplace_back(r.begin() + i, r.begin() + i + 16);
+    for (std::size_t i = 0; i + 16 <= r.size(); ++i) blocks.emplace_back(r.data() + i, r.data() + i + 16);
     for (const Bytes& b : blocks) {
         EXPECT_EQ(delta::BlockFingerprint16(b.data()), delta_test::Fingerprint16(b.data()));
         EXPECT_EQ(delta::BlockFingerprint16(b.data()), delta::ComputeFingerprint(0, b.data(), 16));

@@ -36,7 +36,7 @@ std::vector<Bytes> PairSeeds() {
     edited[100] ^= 1;
     edited.insert(edited.begin() + 400, 30, 'x');
     Bytes few;
-    for (int i = 0; i < 90; ++i) {
+    for (std::uint32_t i = 0; i < 90; ++i) {
         const Bytes b = RandomBytes(16, 2 + i % 3);
         few.insert(few.end(), b.begin(), b.end());
     }
@@ -47,13 +47,15 @@ std::vector<Bytes> PairSeeds() {
 
 TEST(FuzzSeeds, apply_delta) {
     std::vector<Bytes> inputs = StoredInputs("apply_delta");
+    static constexpr std::uint8_t kFlagSeeds[] = {0, 1, 3, 0x17};
     for (const Bytes& pair : PairSeeds()) {
         // Each pair's real delta, whole and cut at every length, with and without a fitting header.
         const std::size_t oldSize = pair[0] | std::size_t{pair[1]} << 8;
-        const Bytes old(pair.begin() + 2, pair.begin() + 2 + oldSize);
-        const Bytes d = Create(old, Bytes(pair.begin() + 2 + oldSize, pair.end()));
+        const Bytes old(pair.data() + 2, pair.data() + 2 + oldSize);
+        const Bytes d = Create(old, Bytes(pair.data() + 2 + oldSize, pair.data() + pair.size()));
         for (std::size_t n = 0; n <= d.size(); n += 1 + n / 8)
-            for (std::uint8_t flags : {0, 1, 3, 0x17}) inputs.push_back(Bytes{flags} + Le16(old.size()) + old + Bytes(d.begin(), d.begin() + n));
+            for (const std::uint8_t flags : kFlagSeeds)
+                inputs.push_back(Bytes{flags} + Le16(old.size()) + old + Bytes(d.data(), d.data() + n));
     }
     for (const Bytes& in : inputs) FuzzApplyDelta(in.data(), in.size());
     EXPECT_GT(inputs.size(), 0u);

@@ -159,7 +159,8 @@ TEST_F(Probe, damaged_images_read_as_no_version) {
     delta::MemoryByteSource whole(image.data(), image.size());
     ASSERT_EQ(delta::ReadPeVersion(whole, &ms, &ls), delta::PeVersion::kFound);
     const Bytes signature = {0xBD, 0x04, 0xEF, 0xFE};
-    const std::size_t fixedInfo = std::search(image.begin(), image.end(), signature.begin(), signature.end()) - image.begin();
+    const std::size_t fixedInfo = static_cast<std::size_t>(
+        std::search(image.begin(), image.end(), signature.begin(), signature.end()) - image.begin());
     ASSERT_LT(fixedInfo, image.size());
     for (std::size_t n = 0; n < fixedInfo + 16; n += 1 + n / 64) {
         delta::MemoryByteSource part(image.data(), n);

@@ -2,6 +2,7 @@
 // block to the first, a fresh fingerprint at every target position and a full bucket walk.
 #include "reference_create.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "delta/block_index.h"
@@ -48,7 +49,7 @@ std::vector<std::uint8_t> ReferenceCreateDelta(const std::vector<std::uint8_t>& 
         const std::uint8_t* p = srcStart + blockSize * (source.size() / blockSize);
         if (p == srcEnd) p -= blockSize;
         for (;;) {
-            const std::size_t n = static_cast<std::size_t>(srcEnd - p) < blockSize ? srcEnd - p : blockSize;
+            const std::size_t n = std::min(static_cast<std::size_t>(srcEnd - p), blockSize);
             pool.push_back(std::make_unique<Record>());
             Record* r = pool.back().get();
             r->fingerprint = delta::ComputeFingerprint(0, p, n);
@@ -75,14 +76,14 @@ std::vector<std::uint8_t> ReferenceCreateDelta(const std::vector<std::uint8_t>& 
     const std::uint8_t* cur = target.data();
     const std::uint8_t* tgtEnd = cur + target.size();
     while (cur < tgtEnd) {
-        const std::size_t rest = tgtEnd - cur;
+        const std::size_t rest = static_cast<std::size_t>(tgtEnd - cur);
         const std::uint32_t fp = delta::ComputeFingerprint(0, cur, rest < blockSize ? rest : blockSize);
         if (bar) delta::ReportProgress(bar, static_cast<std::uint64_t>(cur - target.data()), false);
         std::size_t bestLength = 0;
         std::uint32_t bestOffset = 0;
         for (Record* r = buckets[BucketOf(fp, bits)]; r; r = r->next) {
             if (r->fingerprint != fp) continue;
-            const std::size_t limit = std::min<std::size_t>(srcEnd - r->start, rest);
+            const std::size_t limit = std::min(static_cast<std::size_t>(srcEnd - r->start), rest);
             std::size_t length = 0;
             while (length < limit && r->start[length] == cur[length]) ++length;
             if (length > bestLength) {

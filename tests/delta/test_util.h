@@ -32,7 +32,7 @@ inline delta::ChunkedFile Chunked(const Bytes& bytes, std::size_t chunk = 0) {
     for (std::size_t i = 0; i < bytes.size(); i += chunk) {
         const std::size_t n = std::min(chunk, bytes.size() - i);
         std::uint8_t* at = f.Reserve(n);
-        std::copy(bytes.begin() + i, bytes.begin() + i + n, at);
+        std::copy(bytes.data() + i, bytes.data() + i + n, at);
     }
     return f;
 }

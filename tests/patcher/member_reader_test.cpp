@@ -62,7 +62,7 @@ std::uint32_t Crc(const Bytes& data) {
 Bytes RawDeflate(const Bytes& data) {
     z_stream s {};
     deflateInit2(&s, 9, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY);
-    Bytes out(deflateBound(&s, data.size()), '\0');
+    Bytes out(deflateBound(&s, static_cast<uLong>(data.size())), '\0');
     s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
     s.avail_in = static_cast<uInt>(data.size());
     s.next_out = reinterpret_cast<Bytef*>(&out[0]);
@@ -234,7 +234,7 @@ public:
 private:
     void Bit(unsigned b) {
         if (used_ == 0) bytes_.push_back('\0');
-        bytes_.back() = static_cast<char>(bytes_.back() | (b << used_));
+        bytes_.back() = static_cast<char>(bytes_.back() | static_cast<char>(b << used_));
         used_ = (used_ + 1) % 8;
     }
     Bytes bytes_;

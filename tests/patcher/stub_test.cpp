@@ -216,7 +216,7 @@ TEST_F(StubTest, EveryReachableFailureShowsItsTextAndLeavesTheFile) {
         const Result r = Run(Build());
         EXPECT_EQ(r.exitCode, c.exitCode);
         EXPECT_EQ(r.stderrText, c.withPath ? Box("Patch-Error!", Target(), c.exitCode)
-                                           : "Patch-Error!: " + StandardTexts()[c.exitCode] + "\n");
+                                           : "Patch-Error!: " + StandardTexts()[static_cast<std::size_t>(c.exitCode)] + "\n");
         EXPECT_TRUE(ReadFile(Target()) == before);
     }
 }

@@ -120,7 +120,8 @@ TEST_F(WineStub, PatchesAndReportsEveryMainOutcome) {
     {
         const std::string text = WinPath(plain.substr(0, plain.size() - 1));
         char hex[3];
-        for (unsigned char c : text) {
+        for (const char byte : text) {
+            const auto c = static_cast<unsigned char>(byte);
             std::snprintf(hex, sizeof hex, "%02X", c);
             folderBytes += hex;
         }

@@ -29,7 +29,7 @@ const std::string kNoCentralDirectory =
     "bittedie letzte Disk ein. Erneut versuchen?";
 
 std::uint32_t U16(const std::string& b, std::size_t at) {
-    return static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8;
+    return std::uint32_t{static_cast<unsigned char>(b[at])} | std::uint32_t{static_cast<unsigned char>(b[at + 1])} << 8;
 }
 std::uint32_t U32(const std::string& b, std::size_t at) { return U16(b, at) | U16(b, at + 2) << 16; }
 
@@ -57,7 +57,7 @@ std::vector<std::string> Names(const std::string& path) {
     int error = 0;
     zip_t* za = zip_open(path.c_str(), ZIP_RDONLY, &error);
     if (!za) return {"<cannot open>"};
-    for (zip_int64_t i = 0; i < zip_get_num_entries(za, 0); ++i) names.push_back(zip_get_name(za, i, 0));
+    for (zip_int64_t i = 0; i < zip_get_num_entries(za, 0); ++i) names.push_back(zip_get_name(za, static_cast<zip_uint64_t>(i), 0));
     zip_discard(za);
     return names;
 }
@@ -124,7 +124,7 @@ TEST_F(ArchiveExports, file_that_is_no_zip_asks_to_retry_and_gives_null_on_no) {
     boxes.Answer({BoxAnswer::Yes, BoxAnswer::No});
     EXPECT_EQ(nullptr, UTOpenArchive(Zip().c_str(), nullptr));
     ASSERT_EQ(3u, boxes.boxes().size());
-    for (int i = 0; i < 2; ++i) {
+    for (std::size_t i = 0; i < 2; ++i) {
         EXPECT_EQ("Error", boxes.boxes()[i].caption);
         EXPECT_EQ(kNoCentralDirectory, boxes.boxes()[i].text);
         EXPECT_EQ(BoxButtons::YesNo, boxes.boxes()[i].buttons);
