@@ -7,20 +7,10 @@
 
 namespace patcher {
 
-bool SplitRegistryPath(const std::string& text, RegistryPath* out) {
-    const std::size_t first = text.find('\\');
-    if (first == std::string::npos) return false;
-    const std::size_t last = text.rfind('\\');
-    out->hive = text.substr(0, first);
-    out->key = first == last ? std::string() : text.substr(first + 1, last - first - 1);
-    out->value = text.substr(last + 1);
-    return true;
-}
-
 std::string ReadRegistryFolder(const std::string& registryPath) {
-    RegistryPath parts;
+    platform::RegistryValuePath parts;
     platform::RegistryRoot root;
-    if (registryPath.empty() || !SplitRegistryPath(registryPath, &parts) ||
+    if (registryPath.empty() || !platform::SplitRegistryValuePath(registryPath, &parts) ||
         !platform::RegistryRootFromName(parts.hive, &root))
         return std::string();
     std::string folder;
@@ -31,10 +21,10 @@ std::string ReadRegistryFolder(const std::string& registryPath) {
 
 std::string ResolveFolderText(const std::string& text, const PlaceholderValues& values) {
     std::string out = text;
-    out = platform::ReplaceAll(out, "<INSTALLDIR>", values.installDir);
-    out = platform::ReplaceAll(out, "<TEMPDIR>", values.tempDir);
-    out = platform::ReplaceAll(out, "<WINDOWS>", values.windowsDir);
-    out = platform::ReplaceAll(out, "<SYSTEM>", values.systemDir);
+    out = platform::ReplaceAll(std::move(out), "<INSTALLDIR>", values.installDir);
+    out = platform::ReplaceAll(std::move(out), "<TEMPDIR>", values.tempDir);
+    out = platform::ReplaceAll(std::move(out), "<WINDOWS>", values.windowsDir);
+    out = platform::ReplaceAll(std::move(out), "<SYSTEM>", values.systemDir);
     // Only the native separator counts as the end: "C:\Tool/" on Windows still gets its
     // backslash, as the name appended to the folder needs one.
     out = platform::NativeSeparators(out);

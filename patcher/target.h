@@ -13,14 +13,6 @@ namespace patcher {
 // the next argument that is not a switch becomes its value.
 using platform::Switches;
 
-// A registry path: hive name, key path and value name, joined by '\'.
-struct RegistryPath {
-    std::string hive;   // before the first backslash
-    std::string key;    // between the first and the last (empty with one backslash)
-    std::string value;  // after the last
-};
-// False when the text holds no backslash.
-bool SplitRegistryPath(const std::string& text, RegistryPath* out);
 // Buffer for the value's text, with its terminating zero.
 constexpr std::size_t kRegistryValueBuffer = 519;
 // The folder text stored in the named value; empty on any failure (unknown hive

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 namespace platform {
 
@@ -11,6 +12,11 @@ enum class BoxButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, AbortRetr
 enum class BoxAnswer { Ok = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
 
 struct BoxRequest {
+    BoxRequest() = default;
+    // A task-modal box without owner.
+    BoxRequest(std::string caption_, std::string text_, BoxIcon icon_, BoxButtons buttons_, bool topmost_)
+        : caption(std::move(caption_)), text(std::move(text_)), icon(icon_), buttons(buttons_), topmost(topmost_) {}
+
     std::string caption;  // UTF-8
     std::string text;     // UTF-8, '\n' for line breaks
     BoxIcon icon = BoxIcon::None;

@@ -201,6 +201,23 @@ bool FindProfileValue(const std::string& path, const std::string& section, const
     return true;
 }
 
+bool ListProfileKeys(const std::string& path, std::vector<ProfileKey>* keys) {
+    std::string bytes;
+    if (!LoadFile(path, &bytes)) return false;
+    bool inSection = false;
+    std::string section;
+    for (const Line& line : SplitLines(bytes)) {
+        std::string name, key, value;
+        if (SectionName(line.text, &name)) {
+            section = name;
+            inSection = true;
+        } else if (inSection && KeyValue(line.text, &key, &value)) {
+            keys->push_back({section, key});
+        }
+    }
+    return true;
+}
+
 bool DeleteProfileKey(const std::string& path, const std::string& section, const std::string& key) {
     std::string bytes;
     if (!Exists(path)) return true;

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -31,6 +32,14 @@ std::int32_t ReadProfileInt(const std::string& path, const std::string& section,
 // dropped but quotes kept and nothing cut; false when the file, section or key is missing.
 bool FindProfileValue(const std::string& path, const std::string& section, const std::string& key,
                       std::string* rawValue);
+
+// Every key of the file as it stands, section by section in the order of the file
+// (names with their blanks dropped, bytes as they are); false when the file is missing.
+struct ProfileKey {
+    std::string section;
+    std::string key;
+};
+bool ListProfileKeys(const std::string& path, std::vector<ProfileKey>* keys);
 
 // Sets key in [section], creating file, section and key as needed. The value is
 // written as it is; names or values holding a line break, a key holding '=' and a

@@ -32,6 +32,22 @@ bool RegistryRootFromName(const std::string& name, RegistryRoot* root) {
     return false;
 }
 
+bool SplitRegistryValuePath(const std::string& text, RegistryValuePath* path) {
+    const std::size_t first = text.find('\\');
+    if (first == std::string::npos) return false;
+    const std::size_t last = text.rfind('\\');
+    path->hive = text.substr(0, first);
+    path->key = first == last ? std::string() : text.substr(first + 1, last - first - 1);
+    path->value = text.substr(last + 1);
+    return true;
+}
+
+std::string JoinRegistryValuePath(const RegistryValuePath& path) {
+    std::string text = path.hive;
+    if (!path.key.empty()) text += "\\" + path.key;
+    return text + "\\" + path.value;
+}
+
 const char* RegistryRootName(RegistryRoot root) {
     for (const RootName& r : kRoots)
         if (r.root == root) return r.name;

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/error.h"
 
@@ -48,6 +49,21 @@ constexpr ErrorCode kErrMoreData = 234;
 // Removes one value; removing a missing value is not an error.
 [[nodiscard]] ErrorCode DeleteRegistryValue(RegistryRoot root, const std::string& keyPath,
                                             const std::string& valueName);
+
+// A registry value's path: root name, key path and value name joined by '\'.
+struct RegistryValuePath {
+    std::string hive;   // before the first backslash: "HKEY_LOCAL_MACHINE", ...
+    std::string key;    // between the first and the last backslash, may be empty
+    std::string value;  // after the last backslash; empty for the key's default value
+};
+// "HKEY_LOCAL_MACHINE\Software\X\InstallDir" -> {hive, "Software\X", "InstallDir"};
+// false when the text holds no backslash.
+bool SplitRegistryValuePath(const std::string& text, RegistryValuePath* path);
+std::string JoinRegistryValuePath(const RegistryValuePath& path);
+
+// posix: every value the per-user store holds, key by key in the order of the file,
+// for browsing. Windows: empty (the system's registry is browsed there).
+std::vector<RegistryValuePath> ListRegistryStoreValues();
 
 // posix only: the path of the store file (empty on Windows).
 std::string RegistryStorePath();

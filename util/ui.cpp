@@ -33,13 +33,7 @@ std::string ApplicationTitle() {
 
 platform::BoxAnswer Ask(const std::string& caption, const std::string& text, platform::BoxIcon icon,
                         platform::BoxButtons buttons) {
-    platform::BoxRequest request;
-    request.caption = caption;
-    request.text = text;
-    request.icon = icon;
-    request.buttons = buttons;
-    request.taskModal = true;
-    return platform::ShowMessageBox(request);
+    return platform::ShowMessageBox(platform::BoxRequest(caption, text, icon, buttons, /*topmost=*/false));
 }
 
 void Tell(const std::string& text, platform::BoxIcon icon) {

@@ -67,14 +67,7 @@ platform::BoxAnswer ShowWxBox(const platform::BoxRequest& request, void*) {
 void InstallWxMessageBoxes() { platform::SetMessageBoxHandler(ShowWxBox, nullptr); }
 
 platform::BoxAnswer BuilderMessage(const std::string& text, platform::BoxIcon icon, platform::BoxButtons buttons) {
-    platform::BoxRequest request;
-    request.caption = pipeline::kBuilderCaption;
-    request.text = text;
-    request.icon = icon;
-    request.buttons = buttons;
-    request.topmost = true;
-    request.taskModal = true;
-    return platform::ShowMessageBox(request);
+    return platform::ShowMessageBox(pipeline::BuilderBox(text, icon, buttons));
 }
 
 }  // namespace app

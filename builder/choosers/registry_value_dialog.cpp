@@ -33,15 +33,15 @@ CRegistryValueDialog::CRegistryValueDialog(wxWindow* parent, const std::string& 
                            wxLC_REPORT | wxLC_SINGLE_SEL | wxBORDER_SUNKEN);
     list_->AppendColumn(U("Schlüssel"), wxLIST_FORMAT_LEFT, 360);
     list_->AppendColumn(U("Wert"), wxLIST_FORMAT_LEFT, 150);
-    stored_ = choosers::ListRegistryStore();
+    stored_ = platform::ListRegistryStoreValues();
     for (const auto& entry : stored_) {
         const long row = list_->InsertItem(list_->GetItemCount(),
                                            U(entry.key.empty() ? entry.hive : entry.hive + "\\" + entry.key));
         list_->SetItem(row, 1, U(entry.value.empty() ? "(Standard)" : entry.value));
     }
 
-    choosers::RegistryValuePath path{"HKEY_LOCAL_MACHINE", {}, {}};
-    (void)choosers::SplitRegistryValuePath(start, &path);
+    platform::RegistryValuePath path{"HKEY_LOCAL_MACHINE", {}, {}};
+    (void)platform::SplitRegistryValuePath(start, &path);
     platform::RegistryRoot root;
     hive_->SetSelection(platform::RegistryRootFromName(path.hive, &root)
                             ? hive_->FindString(platform::RegistryRootName(root))
@@ -89,7 +89,7 @@ void CRegistryValueDialog::OnPick(wxListEvent& event) {
 }
 
 void CRegistryValueDialog::ShowCurrent() {
-    choosers::RegistryValuePath path{hive_->GetStringSelection().utf8_string(), key_->GetValue().utf8_string(),
+    platform::RegistryValuePath path{hive_->GetStringSelection().utf8_string(), key_->GetValue().utf8_string(),
                                      value_->GetValue().utf8_string()};
     platform::RegistryRoot root;
     std::string text;
@@ -100,6 +100,6 @@ void CRegistryValueDialog::ShowCurrent() {
 }
 
 std::string CRegistryValueDialog::Value() const {
-    return choosers::JoinRegistryValuePath(
+    return platform::JoinRegistryValuePath(
         {hive_->GetStringSelection().utf8_string(), key_->GetValue().utf8_string(), value_->GetValue().utf8_string()});
 }

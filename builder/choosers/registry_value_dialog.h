@@ -6,7 +6,7 @@
 
 #include <wx/dialog.h>
 
-#include "builder/choosers/registry_path.h"
+#include "platform/registry.h"
 
 class wxChoice;
 class wxListCtrl;
@@ -29,5 +29,5 @@ private:
     wxTextCtrl* value_ = nullptr;
     wxStaticText* current_ = nullptr;
     wxListCtrl* list_ = nullptr;
-    std::vector<choosers::RegistryValuePath> stored_;
+    std::vector<platform::RegistryValuePath> stored_;
 };

@@ -3,25 +3,18 @@
 
 namespace pipeline {
 
+platform::BoxRequest BuilderBox(const std::string& text, platform::BoxIcon icon, platform::BoxButtons buttons) {
+    return platform::BoxRequest(kBuilderCaption, text, icon, buttons, /*topmost=*/true);
+}
+
 platform::BoxAnswer ShowBuilderMessage(FrontEnd& frontEnd, const std::string& text, platform::BoxIcon icon,
                                        platform::BoxButtons buttons) {
-    platform::BoxRequest request;
-    request.caption = kBuilderCaption;
-    request.text = text;
-    request.icon = icon;
-    request.buttons = buttons;
-    request.topmost = true;
-    request.taskModal = true;
-    return frontEnd.ShowMessageBox(request);
+    return frontEnd.ShowMessageBox(BuilderBox(text, icon, buttons));
 }
 
 platform::BoxAnswer ShowApplicationMessage(FrontEnd& frontEnd, const std::string& text, platform::BoxIcon icon) {
-    platform::BoxRequest request;
-    request.caption = kApplicationTitle;
-    request.text = text;
-    request.icon = icon;
-    request.taskModal = true;
-    return frontEnd.ShowMessageBox(request);
+    return frontEnd.ShowMessageBox(
+        platform::BoxRequest(kApplicationTitle, text, icon, platform::BoxButtons::Ok, /*topmost=*/false));
 }
 
 }  // namespace pipeline

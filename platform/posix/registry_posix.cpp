@@ -128,6 +128,20 @@ std::string RegistryStorePath() {
     return std::string();
 }
 
+std::vector<RegistryValuePath> ListRegistryStoreValues() {
+    std::vector<RegistryValuePath> values;
+    std::vector<ProfileKey> keys;
+    if (!ListProfileKeys(RegistryStorePath(), &keys)) return values;
+    for (const ProfileKey& k : keys) {
+        const std::size_t slash = k.section.find('\\');
+        RegistryRoot root;
+        if (!RegistryRootFromName(k.section.substr(0, slash), &root)) continue;
+        values.push_back({RegistryRootName(root), slash == std::string::npos ? std::string() : k.section.substr(slash + 1),
+                          k.key == kDefaultValueName ? std::string() : k.key});
+    }
+    return values;
+}
+
 ErrorCode ReadRegistryText(RegistryRoot root, const std::string& keyPath, const std::string& valueName,
                            std::size_t maxChars, std::string* text) {
     std::string raw;

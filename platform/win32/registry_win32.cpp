@@ -64,6 +64,8 @@ ErrorCode Set(RegistryRoot root, const std::string& keyPath, const std::string& 
 
 std::string RegistryStorePath() { return std::string(); }
 
+std::vector<RegistryValuePath> ListRegistryStoreValues() { return {}; }
+
 ErrorCode ReadRegistryText(RegistryRoot root, const std::string& keyPath, const std::string& valueName,
                            std::size_t maxChars, std::string* text) {
     std::vector<BYTE> data;

@@ -9,7 +9,7 @@
 #include "builder/app/recent_files.h"
 #include "builder/app/update_check.h"
 #include "builder/choosers/filter.h"
-#include "builder/choosers/registry_path.h"
+#include "platform/registry.h"
 #include "builder/pages/page_rules.h"
 #include "builder/pages/tab_strip.h"
 #include "patcher/target.h"
@@ -153,21 +153,21 @@ TEST_F(WindowRules, RegistryChoicesResolveAsThePatcherReadsThem) {
               platform::kOk);
     ASSERT_EQ(platform::WriteRegistryText(platform::RegistryRoot::CurrentUser, "Software\\Olvenar", "", "/home/x"),
               platform::kOk);
-    const auto values = choosers::ListRegistryStore();
+    const auto values = platform::ListRegistryStoreValues();
     ASSERT_EQ(values.size(), 2u);
     std::map<std::string, std::string> resolved;
     for (const auto& value : values)
-        resolved[choosers::JoinRegistryValuePath(value)] =
-            patcher::ReadRegistryFolder(choosers::JoinRegistryValuePath(value));
+        resolved[platform::JoinRegistryValuePath(value)] =
+            patcher::ReadRegistryFolder(platform::JoinRegistryValuePath(value));
     EXPECT_EQ(resolved["HKEY_LOCAL_MACHINE\\Software\\Olvenar\\Lager\\InstallDir"], "/opt/lager");
     EXPECT_EQ(resolved["HKEY_CURRENT_USER\\Software\\Olvenar\\"], "/home/x");
 
-    choosers::RegistryValuePath parts;
-    ASSERT_TRUE(choosers::SplitRegistryValuePath("HKEY_USERS\\Wert", &parts));
+    platform::RegistryValuePath parts;
+    ASSERT_TRUE(platform::SplitRegistryValuePath("HKEY_USERS\\Wert", &parts));
     EXPECT_EQ(parts.key, "");
     EXPECT_EQ(parts.value, "Wert");
-    EXPECT_EQ(choosers::JoinRegistryValuePath(parts), "HKEY_USERS\\Wert");
-    EXPECT_FALSE(choosers::SplitRegistryValuePath("HKEY_USERS", &parts));
+    EXPECT_EQ(platform::JoinRegistryValuePath(parts), "HKEY_USERS\\Wert");
+    EXPECT_FALSE(platform::SplitRegistryValuePath("HKEY_USERS", &parts));
     unsetenv("XDG_CONFIG_HOME");
 }
 

@@ -41,26 +41,7 @@ TEST(Switches, NamesAreLowerCasedAndTakeTheNextNonSwitchAsValue) {
     EXPECT_EQ(*s.Find("quiet"), "v");
 }
 
-TEST(RegistryPath, SplitsAtTheFirstAndLastBackslash) {
-    struct Case {
-        const char* text;
-        bool ok;
-        const char *hive, *key, *value;
-    };
-    const Case cases[] = {
-        {"hkey_local_machine\\Software\\Tool\\Path", true, "hkey_local_machine", "Software\\Tool", "Path"},
-        {"HKEY_LOCAL_MACHINE\\Dir", true, "HKEY_LOCAL_MACHINE", "", "Dir"},
-        {"HKEY_CURRENT_USER\\Key\\", true, "HKEY_CURRENT_USER", "Key", ""},
-        {"HKEY_LOCAL_MACHINE", false, "", "", ""},
-    };
-    for (const Case& c : cases) {
-        RegistryPath p;
-        ASSERT_EQ(SplitRegistryPath(c.text, &p), c.ok) << c.text;
-        if (!c.ok) continue;
-        EXPECT_EQ(p.hive, c.hive);
-        EXPECT_EQ(p.key, c.key);
-        EXPECT_EQ(p.value, c.value);
-    }
+TEST(RegistryFolder, AnUnknownRootOrAnEmptyPathGivesNoFolder) {
     EXPECT_EQ(ReadRegistryFolder("HKEY_PERFORMANCE_DATA\\x\\y"), "");
     EXPECT_EQ(ReadRegistryFolder(""), "");
 }

@@ -7,6 +7,7 @@
 #include "platform/file.h"
 #include "platform/fileops.h"
 #include "platform/profile.h"
+#include "platform/registry.h"
 
 namespace {
 
@@ -169,6 +170,29 @@ TEST_F(TempDir, missing_files_report_file_not_found) {
     EXPECT_FALSE(FileSize(Path("none"), &size));
     EXPECT_FALSE(ModulePath().empty());
     EXPECT_FALSE(TempFolder().empty());
+}
+
+TEST(RegistryPath, SplitsAtTheFirstAndLastBackslash) {
+    struct Case {
+        const char* text;
+        bool ok;
+        const char *hive, *key, *value;
+    };
+    const Case cases[] = {
+        {"hkey_local_machine\\Software\\Tool\\Path", true, "hkey_local_machine", "Software\\Tool", "Path"},
+        {"HKEY_LOCAL_MACHINE\\Dir", true, "HKEY_LOCAL_MACHINE", "", "Dir"},
+        {"HKEY_CURRENT_USER\\Key\\", true, "HKEY_CURRENT_USER", "Key", ""},
+        {"HKEY_LOCAL_MACHINE", false, "", "", ""},
+    };
+    for (const Case& c : cases) {
+        platform::RegistryValuePath p;
+        ASSERT_EQ(platform::SplitRegistryValuePath(c.text, &p), c.ok) << c.text;
+        if (!c.ok) continue;
+        EXPECT_EQ(p.hive, c.hive);
+        EXPECT_EQ(p.key, c.key);
+        EXPECT_EQ(p.value, c.value);
+        EXPECT_EQ(platform::JoinRegistryValuePath(p), c.text);
+    }
 }
 
 }  // namespace
