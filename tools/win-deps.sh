@@ -79,7 +79,8 @@ make_apt_config() {
     n=$((n + 1))
   done
   [ "$n" -gt 0 ] || { log "no apt sources on this machine"; exit 1; }
-  cat >"$apt_conf" <<EOF
+  # The configuration gets its final name only once the lists are in.
+  cat >"$apt_conf.new" <<EOF
 Dir::Etc::sourcelist "$apt_dir/sources.list";
 Dir::Etc::sourceparts "$apt_dir/sources.list.d";
 Dir::Etc::preferencesparts "$apt_dir/preferences.d";
@@ -88,19 +89,22 @@ Dir::State::status "/var/lib/dpkg/status";
 Dir::Cache "$apt_dir/cache";
 APT::Sandbox::User "$(id -un)";
 EOF
-  APT_CONFIG=$apt_conf apt-get -qq update >&2
+  APT_CONFIG=$apt_conf.new apt-get -qq update >&2
+  mv "$apt_conf.new" "$apt_conf"
 }
 
-# Fetches and unpacks a Debian source package once; prints the unpacked folder.
+# Fetches and unpacks a Debian source package once; prints the unpacked folder. The package is
+# unpacked beside its final place and moved there whole, so an interrupted fetch leaves nothing.
 fetch_source() {
   local package=$1 dir
   dir=$(find "$cache/src/$package" -mindepth 1 -maxdepth 1 -type d 2>/dev/null | head -n1 || true)
   if [ -z "$dir" ]; then
     [ -f "$apt_conf" ] || make_apt_config
-    rm -rf "$cache/src/$package"
-    mkdir -p "$cache/src/$package"
+    rm -rf "$cache/src/$package" "$cache/src/$package.part"
+    mkdir -p "$cache/src/$package.part"
     log "fetching the Debian source of $package"
-    (cd "$cache/src/$package" && APT_CONFIG=$apt_conf apt-get -qq source "$package" >&2)
+    (cd "$cache/src/$package.part" && APT_CONFIG=$apt_conf apt-get -qq source "$package" >&2)
+    mv "$cache/src/$package.part" "$cache/src/$package"
     dir=$(find "$cache/src/$package" -mindepth 1 -maxdepth 1 -type d | head -n1)
   fi
   printf '%s\n' "$dir"

@@ -152,6 +152,30 @@ TEST_F(QzUtilDllArchive, MemberHasTheShapeThePatcherReads) {
     EXPECT_EQ(zip.compare(next, 4, "PK\x03\x04"), 0) << "the next local header follows the data directly";
 }
 
+// The exports take their texts in the ANSI code page, as Windows callers hold them.
+TEST_F(QzUtilDllArchive, TextsInTheAnsiCodePageNameTheFilesTheyMean) {
+    const std::wstring wideName = L"Gr\u00FC\u00DFe.txt";
+    char ansi[64] = {};
+    BOOL lossy = FALSE;
+    WideCharToMultiByte(CP_ACP, 0, wideName.c_str(), -1, ansi, sizeof ansi, nullptr, &lossy);
+    if (lossy) GTEST_SKIP() << "the ANSI code page " << GetACP() << " cannot hold the name";
+    const std::wstring folder(scratch_.path().begin(), scratch_.path().end());
+    {
+        std::ofstream out(std::filesystem::path(folder + L"\\" + wideName), std::ios::binary);
+        out << "umlaute";
+    }
+    const std::string file = scratch_ / ansi, archivePath = scratch_ / "ansi.zip", out = scratch_ / "aus";
+    UTArchive archive = dll_.open(archivePath.c_str(), nullptr);
+    ASSERT_NE(archive, nullptr);
+    EXPECT_EQ(dll_.addFile(archive, file.c_str(), nullptr, 4), 0);
+    EXPECT_EQ(dll_.extract(archive, ansi, out.c_str(), 0), 0);
+    dll_.close(archive);
+    std::ifstream in(std::filesystem::path(std::wstring(out.begin(), out.end()) + L"\\" + wideName), std::ios::binary);
+    std::string read;
+    std::getline(in, read);
+    EXPECT_EQ(read, "umlaute");
+}
+
 TEST_F(QzUtilDllArchive, NewArchiveClosedAtOnceIsTheEmptyZip) {
     const std::string archivePath = scratch_ / "leer.zip";
     UTArchive archive = dll_.open(archivePath.c_str(), nullptr);
