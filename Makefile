@@ -9,14 +9,18 @@ CMAKE_GEN := -G Ninja
 # In CI (.ci/run sets CI) a warning in our own code fails the build.
 QZ_WERROR := -DQZ_WERROR=$(if $(CI),ON,OFF)
 
-.PHONY: all deps win native asan test test-native test-win test-asan demo bench fuzz clean
+.PHONY: all deps win-deps win native asan test test-native test-win test-asan demo bench fuzz clean
 
 all: native
 
 deps:
 	@bash tools/install-deps.sh
 
-win: deps
+# wxWidgets, libzip, pugixml and chmlib for mingw, built once from Debian's sources into build/win-deps.
+win-deps: deps
+	@nice bash tools/win-deps.sh
+
+win: deps win-deps
 	cmake -S . -B build/win $(CMAKE_GEN) -DCMAKE_TOOLCHAIN_FILE=$(ROOT)/tools/mingw-w64.cmake \
 	  -DCMAKE_BUILD_TYPE=MinSizeRel -DQZ_DIST_DIR=$(DIST) $(QZ_WERROR) >/dev/null
 	cmake --build build/win -j $(JOBS)

@@ -10,6 +10,8 @@ packages=(
   libwxgtk3.2-dev libwxgtk-webview3.2-dev libwebkit2gtk-4.0-dev libgtk-3-dev libx11-dev
   # Windows cross build and its test run
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 binutils-mingw-w64-i686 libz-mingw-w64-dev mingw-w64-tools wine wine64
+  # Debian source packages of the mingw libraries (tools/win-deps.sh)
+  dpkg-dev patch
   # display, screenshots, window scripting
   xvfb xauth xdotool x11-utils imagemagick
   # German system messages for the builder's language test (a private locale is made from these)

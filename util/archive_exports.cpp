@@ -8,6 +8,7 @@
 #include "platform/dialogs.h"
 #include "platform/file.h"
 #include "platform/fileops.h"
+#include "platform/system_text.h"
 #include "util/qzutil.h"
 #include "util/text.h"
 #include "util/ui.h"
@@ -26,7 +27,8 @@ const char kAddFailed[] = "Einfügen schlug fehl.";
 const char kExtractFailed[] = "Entpacken schlug fehl.";
 const char kOpenCaption[] = "Error";
 
-std::string Text(const char* text) { return text ? std::string(text) : std::string(); }
+// The exports' texts are in the system's 8-bit encoding; inside they are UTF-8.
+std::string Text(const char* text) { return text ? platform::SystemTextToUtf8(text) : std::string(); }
 
 bool EndsWithSeparator(const std::string& text) {
     return !text.empty() && (text.back() == '\\' || text.back() == '/');
