@@ -15,14 +15,14 @@
 #include "package/trailer.h"
 #include "platform/resource.h"
 #include "recording_front_end.h"
-#include "test_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
 using pipeline::BuildPipeline;
 using pipeline::BuildResult;
-using qztest::ReadBytes;
-using qztest::WriteBytes;
+using qztest::ReadFile;
+using qztest::WriteFile;
 
 const std::string kImage = [] {
     std::string image = "MZ fake patcher image\n";
@@ -50,8 +50,8 @@ protected:
         programFolder_ = Path("prog");
         ASSERT_EQ(platform::CreateFolder(programFolder_), platform::kOk);
         ASSERT_EQ(platform::CreateFolder(Path("in")), platform::kOk);
-        WriteBytes(Path("in/tool.cfg"), OldText());
-        WriteBytes(Path("in/new-tool.cfg"), NewText());
+        WriteFile(Path("in/tool.cfg"), OldText());
+        WriteFile(Path("in/new-tool.cfg"), NewText());
         platform::RegisterResource(pipeline::kPatcherResourceType, pipeline::kWindowsPatcherId, kImage.data(),
                                    kImage.size());
         project_.oldFileName = Path("in/tool.cfg");
@@ -92,7 +92,7 @@ protected:
 
 // The patch script inside a patch program, read back through its trailer.
 std::string ScriptOf(const std::string& program) {
-    const std::string bytes = ReadBytes(program);
+    const std::string bytes = ReadFile(program);
     package::PackageTrailer trailer;
     if (package::DecodePackageTrailer(reinterpret_cast<const unsigned char*>(bytes.data()) + bytes.size() - 25, 25,
                                       &trailer) != package::TrailerResult::kOk)
@@ -162,7 +162,7 @@ TEST_F(Pipeline, a_good_build_logs_every_step_in_order_and_leaves_only_the_patch
     // The patch program: image, script archive, delta archive of the logged size, trailer.
     const std::string program = BuildFolder() + "Setup.exe";
     EXPECT_EQ(qztest::SortedNames(BuildFolder()), std::vector<std::string>{"Setup.exe"});
-    const std::string bytes = ReadBytes(program);
+    const std::string bytes = ReadFile(program);
     EXPECT_EQ(bytes.substr(0, kImage.size()), kImage);
     package::PackageTrailer trailer;
     ASSERT_EQ(package::ReadPackageTrailer(program, &trailer), package::TrailerResult::kOk);
@@ -183,7 +183,7 @@ TEST_F(Pipeline, a_delta_that_packing_does_not_shrink_has_no_patch_line_and_nega
     std::mt19937 random(5);
     std::string noise(5000, '\0');
     for (char& c : noise) c = static_cast<char>(random());
-    WriteBytes(Path("in/new-tool.cfg"), noise);
+    WriteFile(Path("in/new-tool.cfg"), noise);
     BuildPipeline builder(frontEnd_, Settings());
     ASSERT_EQ(builder.BuildPatch(project_), BuildResult::kStored);
 
@@ -191,7 +191,7 @@ TEST_F(Pipeline, a_delta_that_packing_does_not_shrink_has_no_patch_line_and_nega
     const std::string program = BuildFolder() + "Setup.exe";
     ASSERT_EQ(package::ReadPackageTrailer(program, &trailer), package::TrailerResult::kOk);
     const long long packed =
-        static_cast<long long>(ReadBytes(program).size()) - 25 - trailer.scriptOffset - trailer.scriptLength;
+        static_cast<long long>(ReadFile(program).size()) - 25 - trailer.scriptOffset - trailer.scriptLength;
     ASSERT_GT(packed, 5000);
     const std::string separator(180, '-');
     const std::vector<std::string> summary = {
@@ -338,7 +338,7 @@ TEST_F(Pipeline, AFailedJoinLogsTheSummaryAndAFailedStoreAndStoresNothing) {
         ASSERT_EQ(platform::CreateFolder(programFolder_ + "/Patch"), platform::kOk);
         ASSERT_EQ(platform::CreateFolder(BuildFolder()), platform::kOk);
         ASSERT_EQ(platform::CreateFolder(BuildFolder() + "t2.tmp"), platform::kOk);
-        WriteBytes(Path("out/Update.exe"), "previous");
+        WriteFile(Path("out/Update.exe"), "previous");
         project_.patchSavePath = c.savePath;
         project_.patchName = c.name;
         frontEnd_.boxes.clear();
@@ -362,7 +362,7 @@ TEST_F(Pipeline, AFailedJoinLogsTheSummaryAndAFailedStoreAndStoresNothing) {
         EXPECT_EQ(tail[5], "Abgeschlossen");
 
         EXPECT_EQ(qztest::SortedNames(BuildFolder()), std::vector<std::string>{"t2.tmp"}) << "no Setup.exe";
-        EXPECT_EQ(ReadBytes(Path("out/Update.exe")), "previous");
+        EXPECT_EQ(ReadFile(Path("out/Update.exe")), "previous");
         // The script that could not be saved was the only message box.
         ASSERT_EQ(frontEnd_.boxes.size(), 1u);
         EXPECT_EQ(frontEnd_.boxes[0].text, BuildFolder() + "t2.tmp\nDatei ließ sich nicht speichern!");
@@ -429,22 +429,22 @@ TEST_F(Pipeline, a_second_build_cannot_start_inside_the_first) {
 }
 
 TEST_F(Pipeline, each_run_first_clears_the_previous_work_files_and_a_dotted_base_name_works) {
-    WriteBytes(Path("in/my.tool.exe"), OldText());
+    WriteFile(Path("in/my.tool.exe"), OldText());
     project_.oldFileName = Path("in/my.tool.exe");
     const std::string folder = programFolder_ + "/Patch/my.tool/";
     ASSERT_EQ(platform::CreateFolder(programFolder_ + "/Patch"), platform::kOk);
     ASSERT_EQ(platform::CreateFolder(folder), platform::kOk);
     for (const char* stale : {"old.tmp", "my.tool.pch", "t5.tmp", "Setup.exe", "notes.txt", "README"})
-        WriteBytes(folder + stale, "stale");
+        WriteFile(folder + stale, "stale");
     BuildPipeline builder(frontEnd_, Settings());
     ASSERT_EQ(builder.BuildPatch(project_), BuildResult::kStored);
     EXPECT_EQ(qztest::SortedNames(folder), (std::vector<std::string>{"README", "Setup.exe", "notes.txt"}));
-    EXPECT_NE(ReadBytes(folder + "Setup.exe"), "stale");
+    EXPECT_NE(ReadFile(folder + "Setup.exe"), "stale");
     EXPECT_EQ(Log()[0], "Erstelle Patch von Version >Keine< auf Version >Keine< für Datei: my.tool.exe");
 }
 
 TEST_F(Pipeline, an_old_file_without_extension_and_one_file_for_both_versions_build) {
-    WriteBytes(Path("in/tool"), OldText());
+    WriteFile(Path("in/tool"), OldText());
     project_.oldFileName = Path("in/tool");
     project_.newFileName = Path("in/tool");
     BuildPipeline builder(frontEnd_, Settings());
@@ -474,9 +474,9 @@ TEST_F(Pipeline, the_patch_program_moves_to_its_save_location) {
         project_.patchName = c.name;
         BuildPipeline builder(frontEnd_, Settings());
         EXPECT_EQ(builder.SaveTargetFor(project_), c.target);
-        WriteBytes(c.target, "previous");
+        WriteFile(c.target, "previous");
         ASSERT_EQ(builder.BuildPatch(project_), BuildResult::kStored);
-        EXPECT_EQ(ReadBytes(c.target).substr(0, kImage.size()), kImage) << "the old file is replaced";
+        EXPECT_EQ(ReadFile(c.target).substr(0, kImage.size()), kImage) << "the old file is replaced";
         if (c.target != BuildFolder() + "Setup.exe") {
             EXPECT_FALSE(platform::Exists(BuildFolder() + "Setup.exe"));
         }
@@ -549,7 +549,7 @@ TEST_F(Pipeline, ADocumentBuildsFromPathsBesideItsProjectFile) {
     document.SetPath(Path("tool.QzPatchStd"));
     BuildPipeline builder(frontEnd_, Settings());
     ASSERT_EQ(builder.BuildPatch(document), BuildResult::kStored) << ::testing::PrintToString(frontEnd_.lines);
-    EXPECT_EQ(ReadBytes(Path("dist/Setup.exe")).substr(0, kImage.size()), kImage);
+    EXPECT_EQ(ReadFile(Path("dist/Setup.exe")).substr(0, kImage.size()), kImage);
     EXPECT_EQ(document.Data().patchSavePath, "dist") << "the document keeps its own text";
 }
 
@@ -599,16 +599,16 @@ TEST_F(Pipeline, without_a_finished_patch_program_nothing_is_stored_and_the_prev
         if (folder) {
             ASSERT_EQ(platform::CreateFolder(stale), platform::kOk);
         } else {
-            WriteBytes(stale, "earlier run");
+            WriteFile(stale, "earlier run");
             ASSERT_EQ(platform::SetReadOnly(stale, true), platform::kOk);
         }
-        WriteBytes(Path("out/Update.exe"), "previous");
+        WriteFile(Path("out/Update.exe"), "previous");
         BuildPipeline builder(frontEnd_, Settings());
 
         project_.patchSavePath = Path("out");
         project_.patchName = "Update.exe";
         EXPECT_EQ(builder.BuildPatch(project_), BuildResult::kFailed);
-        EXPECT_EQ(ReadBytes(Path("out/Update.exe")), "previous");
+        EXPECT_EQ(ReadFile(Path("out/Update.exe")), "previous");
         const std::vector<std::string> tail = Tail(Log(), 6);
         EXPECT_EQ(tail[0], "*** Das Verschieben der Datei:'" + stale + "'");
         EXPECT_EQ(tail[1], "*** nach: '" + Path("out") + "/Update.exe' schlug fehl!");
@@ -617,17 +617,17 @@ TEST_F(Pipeline, without_a_finished_patch_program_nothing_is_stored_and_the_prev
         project_.patchName = "Setup.exe";
         EXPECT_EQ(builder.BuildPatch(project_), BuildResult::kFailed);
         if (!folder) {
-            EXPECT_EQ(ReadBytes(stale), "earlier run");
+            EXPECT_EQ(ReadFile(stale), "earlier run");
         }
         (void)platform::SetReadOnly(stale, false);
     }
 }
 
 TEST_F(Pipeline, compare_files_tells_equal_from_different) {
-    WriteBytes(Path("a"), "same bytes");
-    WriteBytes(Path("b"), "same bytes");
-    WriteBytes(Path("c"), "same bytez");
-    WriteBytes(Path("d"), "same bytes!");
+    WriteFile(Path("a"), "same bytes");
+    WriteFile(Path("b"), "same bytes");
+    WriteFile(Path("c"), "same bytez");
+    WriteFile(Path("d"), "same bytes!");
     BuildPipeline builder(frontEnd_, Settings());
     EXPECT_TRUE(builder.CompareFiles(Path("a"), Path("b")));
     EXPECT_FALSE(builder.CompareFiles(Path("a"), Path("c")));
@@ -639,18 +639,18 @@ TEST_F(Pipeline, compare_files_tells_equal_from_different) {
 
 TEST_F(Pipeline, append_file_moves_the_bar_only_for_large_sources) {
     BuildPipeline builder(frontEnd_, Settings());
-    WriteBytes(Path("dest"), "head");
-    WriteBytes(Path("small"), std::string(150000, 's'));
+    WriteFile(Path("dest"), "head");
+    WriteFile(Path("small"), std::string(150000, 's'));
     EXPECT_TRUE(builder.AppendFile(Path("dest"), Path("small"), Path("joined")));
     EXPECT_EQ(frontEnd_.bar.ranges.size(), 0u);
     EXPECT_EQ(frontEnd_.bar.positions, std::vector<std::int32_t>{1});
-    EXPECT_EQ(ReadBytes(Path("joined")), "head" + std::string(150000, 's'));
+    EXPECT_EQ(ReadFile(Path("joined")), "head" + std::string(150000, 's'));
     EXPECT_FALSE(platform::Exists(Path("dest")));
     EXPECT_FALSE(platform::Exists(Path("small")));
 
     frontEnd_.bar.Clear();
     const std::string large(25 << 20, 'L');
-    WriteBytes(Path("large"), large);
+    WriteFile(Path("large"), large);
     EXPECT_TRUE(builder.AppendFile(Path("joined"), Path("large"), Path("joined")));
     EXPECT_EQ(pipeline::FileSize(Path("joined")), 4 + 150000 + (25 << 20));
     ASSERT_EQ(frontEnd_.bar.ranges.size(), 1u);
@@ -659,19 +659,19 @@ TEST_F(Pipeline, append_file_moves_the_bar_only_for_large_sources) {
     }
 
     // Nothing to append, or nothing to append to.
-    WriteBytes(Path("empty"), "");
-    WriteBytes(Path("src"), "data");
+    WriteFile(Path("empty"), "");
+    WriteFile(Path("src"), "data");
     EXPECT_FALSE(builder.AppendFile(Path("joined"), Path("empty"), Path("other")));
     EXPECT_TRUE(platform::Exists(Path("joined")));
     EXPECT_TRUE(platform::Exists(Path("empty")));
     EXPECT_FALSE(builder.AppendFile(Path("empty"), Path("src"), Path("renamed")));
-    EXPECT_EQ(ReadBytes(Path("renamed")), "data");
+    EXPECT_EQ(ReadFile(Path("renamed")), "data");
 }
 
 TEST_F(Pipeline, a_file_that_will_not_go_is_tried_five_times_then_the_user_is_asked) {
     // A folder with content cannot be deleted as a file.
     ASSERT_EQ(platform::CreateFolder(Path("stuck")), platform::kOk);
-    WriteBytes(Path("stuck/inside"), "x");
+    WriteFile(Path("stuck/inside"), "x");
     frontEnd_.answers = {platform::BoxAnswer::Yes, platform::BoxAnswer::No};
     EXPECT_FALSE(pipeline::DeleteWithRetry(frontEnd_, Path("stuck")));
     ASSERT_EQ(frontEnd_.boxes.size(), 2u);
@@ -679,14 +679,14 @@ TEST_F(Pipeline, a_file_that_will_not_go_is_tried_five_times_then_the_user_is_as
     EXPECT_EQ(frontEnd_.boxes[0].text.find(Path("stuck") + "\nEs wurde jetzt fünf mal vergeblich versucht"), 0u);
     EXPECT_NE(frontEnd_.boxes[1].text.find("Soll es erneut versucht werden?"), std::string::npos);
     EXPECT_TRUE(pipeline::DeleteWithRetry(frontEnd_, Path("never-there")));
-    WriteBytes(Path("plain"), "x");
+    WriteFile(Path("plain"), "x");
     EXPECT_TRUE(pipeline::DeleteWithRetry(frontEnd_, Path("plain")));
     EXPECT_FALSE(platform::Exists(Path("plain")));
 }
 
 TEST_F(Pipeline, a_read_only_file_is_asked_about_in_every_attempt_until_the_user_agrees) {
     const std::string question = "\nist schreibgeschützt. Möchten Sie den Schutz entfernen?";
-    WriteBytes(Path("ro"), "x");
+    WriteFile(Path("ro"), "x");
     ASSERT_EQ(platform::SetReadOnly(Path("ro"), true), platform::kOk);
     frontEnd_.answers = {platform::BoxAnswer::No, platform::BoxAnswer::No, platform::BoxAnswer::Yes};
     EXPECT_TRUE(pipeline::DeleteWithRetry(frontEnd_, Path("ro")));
@@ -701,7 +701,7 @@ TEST_F(Pipeline, a_read_only_file_is_asked_about_in_every_attempt_until_the_user
 
     // Always No: one question per attempt, then whether to go on; the file stays.
     frontEnd_.boxes.clear();
-    WriteBytes(Path("kept"), "x");
+    WriteFile(Path("kept"), "x");
     ASSERT_EQ(platform::SetReadOnly(Path("kept"), true), platform::kOk);
     EXPECT_FALSE(pipeline::DeleteWithRetry(frontEnd_, Path("kept")));
     ASSERT_EQ(frontEnd_.boxes.size(), 6u);
@@ -718,7 +718,7 @@ TEST_F(Pipeline, a_trailer_that_cannot_be_written_is_logged_and_its_file_deleted
 
     // A read-only file cannot be opened for writing; the user lets it go.
     frontEnd_.lines.clear();
-    WriteBytes(Path("ro.exe"), "image");
+    WriteFile(Path("ro.exe"), "image");
     ASSERT_EQ(platform::SetReadOnly(Path("ro.exe"), true), platform::kOk);
     frontEnd_.answers = {platform::BoxAnswer::Yes};
     builder.WriteTrailer(Path("ro.exe"));
@@ -727,25 +727,25 @@ TEST_F(Pipeline, a_trailer_that_cannot_be_written_is_logged_and_its_file_deleted
 
     // A writable file gets the two values, the reserved word and the marker.
     frontEnd_.lines.clear();
-    WriteBytes(Path("ok.exe"), "image");
+    WriteFile(Path("ok.exe"), "image");
     builder.WriteTrailer(Path("ok.exe"));
     EXPECT_TRUE(frontEnd_.lines.empty());
-    EXPECT_EQ(ReadBytes(Path("ok.exe")), "image" + std::string(12, '\0') + ">QZPATCH_STD<");
+    EXPECT_EQ(ReadFile(Path("ok.exe")), "image" + std::string(12, '\0') + ">QZPATCH_STD<");
 }
 
 TEST_F(Pipeline, delete_matching_removes_only_matching_files) {
     const std::string folder = Path("work");
     ASSERT_EQ(platform::CreateFolder(folder), platform::kOk);
     for (const char* name : {"t0.tmp", ".tmp", "x.y.tmp", "x.tmp.bak", "T1.TMP", "readme", "a.pch"})
-        WriteBytes(folder + "/" + name, "x");
+        WriteFile(folder + "/" + name, "x");
     ASSERT_EQ(platform::SetReadOnly(folder + "/x.y.tmp", true), platform::kOk);  // goes all the same
     ASSERT_EQ(platform::CreateFolder(folder + "/sub.tmp"), platform::kOk);
     pipeline::DeleteMatching(folder, "*.tmp", false);
     EXPECT_EQ(qztest::SortedNames(folder),
               (std::vector<std::string>{"T1.TMP", "a.pch", "readme", "sub.tmp", "x.tmp.bak"}));
 
-    WriteBytes(folder + "/sub.tmp/inner.txt", "x");
-    WriteBytes(folder + "/sub.tmp/keep", "x");
+    WriteFile(folder + "/sub.tmp/inner.txt", "x");
+    WriteFile(folder + "/sub.tmp/keep", "x");
     pipeline::DeleteMatching(folder, "*.*", true);
     EXPECT_EQ(qztest::SortedNames(folder), (std::vector<std::string>{"readme", "sub.tmp"}))
         << "names without a dot stay, and so does the folder that holds one";

@@ -7,7 +7,7 @@
 
 #include "builder/project/project.h"
 #include "builder/project/project_file.h"
-#include "test_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ protected:
     // Loads a file made of the given text and returns the project.
     Project LoadText(const std::string& text, bool expectSuccess = true) {
         const std::string path = Path("p.QzPatchStd");
-        qztest::WriteBytes(path, text);
+        qztest::WriteFile(path, text);
         Project loaded;
         loaded.fileName = "stale";
         EXPECT_EQ(project::LoadProjectFile(path, &loaded, Recorder()), expectSuccess);
@@ -104,7 +104,7 @@ TEST_F(ProjectFile, saving_a_new_project_writes_the_36_line_layout_byte_for_byte
         "</QZPATCHER_STANDARD>\r\n";
     const std::string path = Path("new.QzPatchStd");
     ASSERT_TRUE(project::SaveProjectFile(path, Project(), Recorder()));
-    const std::string written = qztest::ReadBytes(path);
+    const std::string written = qztest::ReadFile(path);
     EXPECT_EQ(written, expected);
     std::size_t lines = 0;
     for (std::size_t at = written.find("\r\n"); at != std::string::npos; at = written.find("\r\n", at + 2)) ++lines;
@@ -129,7 +129,7 @@ TEST_F(ProjectFile, values_with_markup_quotes_and_umlauts_survive_save_and_load)
     const std::string path = Path("round.QzPatchStd");
     ASSERT_TRUE(project::SaveProjectFile(path, p, Recorder()));
 
-    const std::string bytes = qztest::ReadBytes(path);
+    const std::string bytes = qztest::ReadFile(path);
     EXPECT_NE(bytes.find("<FILENAME>a&lt;b&gt;&amp;c.exe</FILENAME>"), std::string::npos);
     EXPECT_NE(bytes.find("\"quoted\" it's"), std::string::npos) << "quotes go out unescaped";
     EXPECT_NE(bytes.find("Gr\xF6\xDF" "e \x80.bin"), std::string::npos) << "CP1252 on disk";
@@ -152,11 +152,11 @@ TEST_F(ProjectFile, values_with_markup_quotes_and_umlauts_survive_save_and_load)
 
 TEST_F(ProjectFile, saving_replaces_an_existing_file_and_leaves_no_work_file) {
     const std::string path = Path("p.QzPatchStd");
-    qztest::WriteBytes(path, "old content");
+    qztest::WriteFile(path, "old content");
     Project p;
     p.fileName = "tool.exe";
     ASSERT_TRUE(project::SaveProjectFile(path, p, Recorder()));
-    EXPECT_EQ(qztest::ReadBytes(path), project::ComposeProjectFile(p));
+    EXPECT_EQ(qztest::ReadFile(path), project::ComposeProjectFile(p));
     EXPECT_EQ(qztest::SortedNames(dir_), std::vector<std::string>{"p.QzPatchStd"});
 }
 
@@ -171,7 +171,7 @@ TEST_F(ProjectFile, a_file_that_cannot_be_created_is_reported_and_nothing_is_lef
 
 TEST_F(ProjectFile, ReadOnlyFileIsRefusedWithTheSaveMessageAndStaysUnchanged) {
     const std::string path = Path("p.QzPatchStd");
-    qztest::WriteBytes(path, "kept content");
+    qztest::WriteFile(path, "kept content");
     ASSERT_EQ(platform::SetReadOnly(path, true), platform::kOk);
     Project p;
     p.fileName = "tool.exe";
@@ -179,7 +179,7 @@ TEST_F(ProjectFile, ReadOnlyFileIsRefusedWithTheSaveMessageAndStaysUnchanged) {
     ASSERT_EQ(messages_.size(), 1u);
     EXPECT_EQ(messages_[0].text, path + "\nDatei ließ sich nicht speichern!");
     EXPECT_EQ(messages_[0].icon, platform::BoxIcon::Error);
-    EXPECT_EQ(qztest::ReadBytes(path), "kept content");
+    EXPECT_EQ(qztest::ReadFile(path), "kept content");
     EXPECT_TRUE(platform::IsReadOnly(path));
     EXPECT_EQ(qztest::SortedNames(dir_), std::vector<std::string>{"p.QzPatchStd"}) << "no work file is left";
 }

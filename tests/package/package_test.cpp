@@ -6,44 +6,16 @@
 #include "package/script.h"
 #include "package/trailer.h"
 #include "platform/file.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
 using namespace package;
 
-class PackageFiles : public ::testing::Test {
+class PackageFiles : public qztest::TestFolder {
 protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = platform::TempFolder() + "qz_package_" + info->test_suite_name() + "_" + info->name();
-        Remove();
-        ASSERT_EQ(platform::CreateFolder(dir_), platform::kOk);
-    }
-    void TearDown() override { Remove(); }
-    std::string Path(const std::string& name) const { return platform::JoinPath(dir_, name); }
-    void Write(const std::string& name, const std::string& bytes) {
-        platform::File f;
-        ASSERT_EQ(f.Open(Path(name), platform::File::Mode::CreateAlways), platform::kOk);
-        ASSERT_EQ(f.Write(bytes.data(), bytes.size()), platform::kOk);
-    }
-    std::string Read(const std::string& name) {
-        platform::File f;
-        if (f.Open(Path(name), platform::File::Mode::Read) != platform::kOk) return "<missing>";
-        std::string bytes(1 << 16, '\0');
-        std::size_t got = 0;
-        if (f.Read(&bytes[0], bytes.size(), &got) != platform::kOk) return "<error>";
-        bytes.resize(got);
-        return bytes;
-    }
-
-private:
-    void Remove() {
-        std::vector<platform::DirEntry> entries;
-        if (platform::ListFolder(dir_, &entries) == platform::kOk)
-            for (const auto& e : entries) (void)platform::RemoveFile(Path(e.name));
-        (void)platform::RemoveFolder(dir_);
-    }
-    std::string dir_;
+    void Write(const std::string& name, const std::string& bytes) { qztest::WriteFile(Path(name), bytes); }
+    std::string Read(const std::string& name) { return qztest::ReadFile(Path(name)); }
 };
 
 PatchScriptValues SampleValues() {

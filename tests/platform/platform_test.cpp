@@ -7,47 +7,16 @@
 #include "platform/file.h"
 #include "platform/fileops.h"
 #include "platform/profile.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
 using namespace platform;
 
-class TempDir : public ::testing::Test {
+class TempDir : public qztest::TestFolder {
 protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = TempFolder() + "qz_platform_" + info->name();
-        Clean();
-        ASSERT_EQ(CreateFolder(dir_), kOk);
-    }
-    void TearDown() override { Clean(); }
-    std::string Path(const std::string& name) const { return JoinPath(dir_, name); }
-    void WriteText(const std::string& name, const std::string& text) {
-        File f;
-        ASSERT_EQ(f.Open(Path(name), File::Mode::CreateAlways), kOk);
-        ASSERT_EQ(f.Write(text.data(), text.size()), kOk);
-    }
-    std::string ReadText(const std::string& name) {
-        File f;
-        if (f.Open(Path(name), File::Mode::Read) != kOk) return "<missing>";
-        std::string text(4096, '\0');
-        std::size_t got = 0;
-        if (f.Read(&text[0], text.size(), &got) != kOk) return "<error>";
-        text.resize(got);
-        return text;
-    }
-
-private:
-    void Clean() {
-        std::vector<DirEntry> entries;
-        if (ListFolder(dir_, &entries) == kOk)
-            for (const auto& e : entries) {
-                (void)SetAttributesNormal(JoinPath(dir_, e.name));
-                (void)RemoveFile(JoinPath(dir_, e.name));
-            }
-        (void)RemoveFolder(dir_);
-    }
-    std::string dir_;
+    void WriteText(const std::string& name, const std::string& text) { qztest::WriteFile(Path(name), text); }
+    std::string ReadText(const std::string& name) { return qztest::ReadFile(Path(name)); }
 };
 
 TEST(PathText, trailing_separator_and_parts) {

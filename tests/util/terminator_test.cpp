@@ -16,6 +16,7 @@
 #include "platform/process.h"
 #include "util/qzutil.h"
 #include "util/ui.h"
+#include "tests/support/private_display.h"
 #include "util_test_support.h"
 #include "x11_probe.h"
 
@@ -31,37 +32,14 @@ using qztest::WriteFile;
 class PrivateXServer : public ::testing::Environment {
 public:
     void SetUp() override {
-        int fds[2];
-        ASSERT_EQ(0, pipe(fds));
-        pid_ = fork();
-        ASSERT_GE(pid_, 0);
-        if (pid_ == 0) {
-            close(fds[0]);
-            // Quiet, and holding none of the test's output streams open.
-            const int null = open("/dev/null", O_RDWR);
-            dup2(null, 0), dup2(null, 1), dup2(null, 2);
-            const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "1024x768x24",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string number;
-        char c;
-        while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        close(fds[0]);
-        ASSERT_FALSE(number.empty()) << "Xvfb did not start";
-        setenv("DISPLAY", (":" + number).c_str(), 1);
+        display_ = std::make_unique<qztest::PrivateDisplay>("1024x768x24");
+        ASSERT_FALSE(display_->Name().empty()) << "Xvfb did not start";
+        setenv("DISPLAY", display_->Name().c_str(), 1);
     }
-    void TearDown() override {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
+    void TearDown() override { display_.reset(); }
 
 private:
-    pid_t pid_ = -1;
+    std::unique_ptr<qztest::PrivateDisplay> display_;
 };
 
 const auto* const kServer = ::testing::AddGlobalTestEnvironment(new PrivateXServer);
@@ -129,7 +107,8 @@ protected:
         }
     }
 
-    std::string LogText() const { return ReadFile(dir / "app.log"); }
+    // Empty until the first program has started.
+    std::string LogText() const { return platform::Exists(dir / "app.log") ? ReadFile(dir / "app.log") : ""; }
 
     // Starts the test program and waits until its windows are up.
     pid_t Start(const char* mode) {
