@@ -16,7 +16,7 @@
 
 namespace {
 
-TEST(CommandLine, switches_in_any_case_and_order_and_the_first_other_parameter_is_the_project) {
+TEST(CommandLine, SwitchesInAnyCaseAndOrderAndTheFirstOtherParameterIsTheProject) {
     const struct {
         std::vector<std::string> args;
         std::string project;
@@ -42,7 +42,7 @@ TEST(CommandLine, switches_in_any_case_and_order_and_the_first_other_parameter_i
     }
 }
 
-TEST(CommandLine, a_parameter_after_a_switch_becomes_its_value_and_stays_the_project) {
+TEST(CommandLine, AParameterAfterASwitchBecomesItsValueAndStaysTheProject) {
     const app::CommandLine line = app::ParseCommandLine({"-compile", "Proj.QzPatchStd", "-quit"});
     EXPECT_EQ(line.switches.at("compile"), "proj.qzpatchstd");
     EXPECT_EQ(line.switches.at("quit"), "TRUE");
@@ -51,7 +51,7 @@ TEST(CommandLine, a_parameter_after_a_switch_becomes_its_value_and_stays_the_pro
 
 class Startup : public qztest::TestFolder {};
 
-TEST_F(Startup, the_settings_file_holds_the_format_number_and_the_flag) {
+TEST_F(Startup, TheSettingsFileHoldsTheFormatNumberAndTheFlag) {
     const std::string path = app::SettingsFilePath(dir_);
     EXPECT_EQ(platform::FileNamePart(path), "qzpatchstd.ini");
     EXPECT_FALSE(app::ReadLoadLastProjectFlag(path)) << "missing file: off";
@@ -66,7 +66,7 @@ TEST_F(Startup, the_settings_file_holds_the_format_number_and_the_flag) {
     EXPECT_FALSE(app::ReadLoadLastProjectFlag(path)) << "a short file counts as missing";
 }
 
-TEST_F(Startup, emptying_the_update_folder_keeps_names_without_a_dot_and_subfolders) {
+TEST_F(Startup, EmptyingTheUpdateFolderKeepsNamesWithoutADotAndSubfolders) {
     const std::string folder = app::UpdateFolder(dir_);
     EXPECT_EQ(folder, dir_ + "/UpdateDir/");
     ASSERT_EQ(platform::CreateFolder(folder), platform::kOk);
@@ -94,7 +94,7 @@ TEST(MessageLanguage, TheUsersLanguageIsTakenForMessagesOnly) {
     EXPECT_EQ(characters, "C");
 }
 
-TEST(ConsoleFrontEnd, status_lines_go_out_at_once_and_ctrl_c_counts_once_as_the_cancel_key) {
+TEST(ConsoleFrontEnd, StatusLinesGoOutAtOnceAndCtrlCCountsOnceAsTheCancelKey) {
     std::FILE* out = std::tmpfile();
     ASSERT_NE(out, nullptr);
     {

@@ -83,7 +83,7 @@ protected:
     std::string projectFile_;
 };
 
-TEST_F(EndToEnd, a_linux_patch_program_updates_the_installed_file_and_a_second_run_reports_outcome_0) {
+TEST_F(EndToEnd, ALinuxPatchProgramUpdatesTheInstalledFileAndASecondRunReportsOutcome0) {
     ASSERT_EQ(Build(" -target linux"), 0) << ReadFile(Path("build.out")) << ReadFile(Path("build.err"));
     const std::string log = ReadFile(Path("build.out"));
     EXPECT_NE(log.find("OK: Gepatchte alte und neue Datei sind gleich\n"), std::string::npos) << log;
@@ -101,7 +101,7 @@ TEST_F(EndToEnd, a_linux_patch_program_updates_the_installed_file_and_a_second_r
     EXPECT_EQ(ReadFile(folder + "/lager.cfg"), ReadFile(Path("in/lager-neu.cfg")));
 }
 
-TEST_F(EndToEnd, a_windows_patch_program_updates_the_installed_file_under_wine) {
+TEST_F(EndToEnd, AWindowsPatchProgramUpdatesTheInstalledFileUnderWine) {
     const int built = Build("");
     const std::string log = ReadFile(Path("build.out"));
     if (built != 0 && log.find("*** Patch Erstellung schlug fehl!!!!!") != std::string::npos)
@@ -118,7 +118,7 @@ TEST_F(EndToEnd, a_windows_patch_program_updates_the_installed_file_under_wine) 
     EXPECT_EQ(RunCommand(command, Path("run.out"), Path("run.err")), 0);
 }
 
-TEST_F(EndToEnd, a_build_that_ends_early_exits_with_1_and_shows_its_boxes_on_stderr) {
+TEST_F(EndToEnd, ABuildThatEndsEarlyExitsWith1AndShowsItsBoxesOnStderr) {
     ASSERT_EQ(platform::RemoveFile(program_ + "/libQzUtil.so"), platform::kOk);
     EXPECT_EQ(Build(" -target linux"), 1);
     EXPECT_EQ(ReadFile(Path("build.out")), " \n*** Nicht möglich, da QzUtil.dll fehlt!\n");
@@ -128,14 +128,14 @@ TEST_F(EndToEnd, a_build_that_ends_early_exits_with_1_and_shows_its_boxes_on_std
         << ReadFile(Path("build.err"));
 }
 
-TEST_F(EndToEnd, a_missing_project_builds_the_empty_project_and_reports_the_missing_file) {
+TEST_F(EndToEnd, AMissingProjectBuildsTheEmptyProjectAndReportsTheMissingFile) {
     projectFile_ = Path("nothing.QzPatchStd");
     EXPECT_EQ(Build(" -target linux"), 1);
     EXPECT_EQ(ReadFile(Path("build.out")), " \nAlte Datei  nicht gefunden!\n");
     EXPECT_EQ(ReadFile(Path("build.err")), "") << "a project that is not there is no message";
 }
 
-TEST_F(EndToEnd, without_compile_or_with_an_unknown_target_nothing_is_built) {
+TEST_F(EndToEnd, WithoutCompileOrWithAnUnknownTargetNothingIsBuilt) {
     for (const char* switches : {" -quit", " -compile -target macos"}) {
         SCOPED_TRACE(switches);
         EXPECT_EQ(RunCommand(Quote(program_ + "/QzPatchStd") + " " + Quote(projectFile_) + switches,

@@ -113,7 +113,7 @@ std::string ScriptOf(const std::string& program) {
     return text;
 }
 
-TEST_F(Pipeline, a_good_build_logs_every_step_in_order_and_leaves_only_the_patch_program) {
+TEST_F(Pipeline, AGoodBuildLogsEveryStepInOrderAndLeavesOnlyThePatchProgram) {
     BuildPipeline builder(frontEnd_, Settings());
     ASSERT_TRUE(builder.IsLibraryBound());
     EXPECT_TRUE(frontEnd_.boxes.empty());
@@ -177,7 +177,7 @@ TEST_F(Pipeline, a_good_build_logs_every_step_in_order_and_leaves_only_the_patch
     EXPECT_EQ(frontEnd_.bar.positions.back(), 1);
 }
 
-TEST_F(Pipeline, a_delta_that_packing_does_not_shrink_has_no_patch_line_and_negative_savings) {
+TEST_F(Pipeline, ADeltaThatPackingDoesNotShrinkHasNoPatchLineAndNegativeSavings) {
     // A new version of random bytes: the delta is mostly literal data that deflate
     // cannot shrink, and the archive adds its headers.
     std::mt19937 random(5);
@@ -208,7 +208,7 @@ TEST_F(Pipeline, a_delta_that_packing_does_not_shrink_has_no_patch_line_and_nega
     EXPECT_EQ(summary[4].substr(0, 12), "Ersparnis: -");
 }
 
-TEST_F(Pipeline, the_patch_script_carries_the_project_and_one_line_per_value) {
+TEST_F(Pipeline, ThePatchScriptCarriesTheProjectAndOneLinePerValue) {
     project_.texts[5] = "zwei\r\nZeilen";
     project_.texts[6] = "x\ninstalldir=\noldcrc=0";
     project_.textSelections[7] = 0;
@@ -239,7 +239,7 @@ TEST_F(Pipeline, the_patch_script_carries_the_project_and_one_line_per_value) {
     EXPECT_EQ(lines[8 + 7], "msg7=");
 }
 
-TEST_F(Pipeline, a_missing_library_is_reported_once_and_every_build_refuses) {
+TEST_F(Pipeline, AMissingLibraryIsReportedOnceAndEveryBuildRefuses) {
     BuildPipeline builder(frontEnd_, Settings(Path("nowhere/libQzUtil.so")));
     EXPECT_FALSE(builder.IsLibraryBound());
     ASSERT_EQ(frontEnd_.boxes.size(), 1u);
@@ -254,7 +254,7 @@ TEST_F(Pipeline, a_missing_library_is_reported_once_and_every_build_refuses) {
     EXPECT_TRUE(frontEnd_.busyChanges.empty()) << "a run ending this early never locks the window";
 }
 
-TEST_F(Pipeline, a_library_without_one_entry_point_is_not_used) {
+TEST_F(Pipeline, ALibraryWithoutOneEntryPointIsNotUsed) {
     BuildPipeline builder(frontEnd_, Settings(QZ_FAKE_UTIL_INCOMPLETE));
     EXPECT_FALSE(builder.IsLibraryBound());
     ASSERT_EQ(frontEnd_.boxes.size(), 1u);
@@ -263,7 +263,7 @@ TEST_F(Pipeline, a_library_without_one_entry_point_is_not_used) {
     EXPECT_EQ(Log(), std::vector<std::string>{"*** Nicht möglich, da QzUtil.dll fehlt!"});
 }
 
-TEST_F(Pipeline, missing_input_files_end_the_run_without_clean_up) {
+TEST_F(Pipeline, MissingInputFilesEndTheRunWithoutCleanUp) {
     struct Case {
         const char* name;
         std::string oldFile, newFile, line;
@@ -284,7 +284,7 @@ TEST_F(Pipeline, missing_input_files_end_the_run_without_clean_up) {
     EXPECT_TRUE(platform::IsFolder(programFolder_ + "/Patch/")) << "an empty old name builds in Patch itself";
 }
 
-TEST_F(Pipeline, failures_after_the_checks_abort_and_clean_up) {
+TEST_F(Pipeline, FailuresAfterTheChecksAbortAndCleanUp) {
     struct Case {
         const char* name;
         const char* blocker;  // a folder standing where a work file goes
@@ -369,7 +369,7 @@ TEST_F(Pipeline, AFailedJoinLogsTheSummaryAndAFailedStoreAndStoresNothing) {
     }
 }
 
-TEST_F(Pipeline, an_input_that_is_no_regular_file_fails_the_proof_instead_of_being_read_forever) {
+TEST_F(Pipeline, AnInputThatIsNoRegularFileFailsTheProofInsteadOfBeingReadForever) {
     ASSERT_EQ(mkfifo(Path("in/pipe.cfg").c_str(), 0644), 0);  // nobody writes to it
     struct Case {
         const char* what;
@@ -393,7 +393,7 @@ TEST_F(Pipeline, an_input_that_is_no_regular_file_fails_the_proof_instead_of_bei
     }
 }
 
-TEST_F(Pipeline, escape_confirmed_stops_at_the_next_check_and_declined_goes_on) {
+TEST_F(Pipeline, EscapeConfirmedStopsAtTheNextCheckAndDeclinedGoesOn) {
     // Escape while the checksums run: the check before the delta asks.
     frontEnd_.onLine = [this](const std::string& line) {
         if (line == "Erstelle Checksumme für neue Datei...") frontEnd_.cancelKey = true;
@@ -417,7 +417,7 @@ TEST_F(Pipeline, escape_confirmed_stops_at_the_next_check_and_declined_goes_on) 
     EXPECT_EQ(Log().back(), "Abgeschlossen");
 }
 
-TEST_F(Pipeline, a_second_build_cannot_start_inside_the_first) {
+TEST_F(Pipeline, ASecondBuildCannotStartInsideTheFirst) {
     BuildPipeline builder(frontEnd_, Settings());
     std::vector<BuildResult> inner;
     frontEnd_.onLine = [&](const std::string& line) {
@@ -428,7 +428,7 @@ TEST_F(Pipeline, a_second_build_cannot_start_inside_the_first) {
     EXPECT_FALSE(builder.IsRunning());
 }
 
-TEST_F(Pipeline, each_run_first_clears_the_previous_work_files_and_a_dotted_base_name_works) {
+TEST_F(Pipeline, EachRunFirstClearsThePreviousWorkFilesAndADottedBaseNameWorks) {
     WriteFile(Path("in/my.tool.exe"), OldText());
     project_.oldFileName = Path("in/my.tool.exe");
     const std::string folder = programFolder_ + "/Patch/my.tool/";
@@ -443,7 +443,7 @@ TEST_F(Pipeline, each_run_first_clears_the_previous_work_files_and_a_dotted_base
     EXPECT_EQ(Log()[0], "Erstelle Patch von Version >Keine< auf Version >Keine< für Datei: my.tool.exe");
 }
 
-TEST_F(Pipeline, an_old_file_without_extension_and_one_file_for_both_versions_build) {
+TEST_F(Pipeline, AnOldFileWithoutExtensionAndOneFileForBothVersionsBuild) {
     WriteFile(Path("in/tool"), OldText());
     project_.oldFileName = Path("in/tool");
     project_.newFileName = Path("in/tool");
@@ -455,7 +455,7 @@ TEST_F(Pipeline, an_old_file_without_extension_and_one_file_for_both_versions_bu
     EXPECT_EQ(qztest::SortedNames(BuildFolder()), std::vector<std::string>{"Setup.exe"});
 }
 
-TEST_F(Pipeline, the_patch_program_moves_to_its_save_location) {
+TEST_F(Pipeline, ThePatchProgramMovesToItsSaveLocation) {
     ASSERT_EQ(platform::CreateFolder(Path("out")), platform::kOk);
     ASSERT_EQ(platform::CreateFolder(programFolder_ + "/Patch"), platform::kOk);
     ASSERT_EQ(platform::CreateFolder(BuildFolder()), platform::kOk);
@@ -570,7 +570,7 @@ TEST_F(Pipeline, AProjectWrittenOnWindowsGetsTheBuildFolderOfItsBaseName) {
     EXPECT_EQ(Log()[0], "Erstelle Patch von Version >Keine< auf Version >Keine< für Datei: tool.cfg");
 }
 
-TEST_F(Pipeline, a_failed_move_is_logged_with_its_reason_and_the_build_fails) {
+TEST_F(Pipeline, AFailedMoveIsLoggedWithItsReasonAndTheBuildFails) {
     project_.patchSavePath = Path("no/such/folder");
     BuildPipeline builder(frontEnd_, Settings());
     EXPECT_EQ(builder.BuildPatch(project_), BuildResult::kFailed);
@@ -585,7 +585,7 @@ TEST_F(Pipeline, a_failed_move_is_logged_with_its_reason_and_the_build_fails) {
     EXPECT_TRUE(platform::Exists(BuildFolder() + "Setup.exe")) << "the patch program stays in the build folder";
 }
 
-TEST_F(Pipeline, without_a_finished_patch_program_nothing_is_stored_and_the_previous_one_is_kept) {
+TEST_F(Pipeline, WithoutAFinishedPatchProgramNothingIsStoredAndThePreviousOneIsKept) {
     // Something that will not go stands where "Setup.exe" goes, so the finished
     // program cannot take that name: a folder, or a read-only file of an earlier run
     // that the user (here: the unattended answer No) does not let go.
@@ -623,7 +623,7 @@ TEST_F(Pipeline, without_a_finished_patch_program_nothing_is_stored_and_the_prev
     }
 }
 
-TEST_F(Pipeline, compare_files_tells_equal_from_different) {
+TEST_F(Pipeline, CompareFilesTellsEqualFromDifferent) {
     WriteFile(Path("a"), "same bytes");
     WriteFile(Path("b"), "same bytes");
     WriteFile(Path("c"), "same bytez");
@@ -637,7 +637,7 @@ TEST_F(Pipeline, compare_files_tells_equal_from_different) {
     EXPECT_TRUE(builder.CompareFiles(Path("missing"), Path("missing"))) << "one path: nothing is read";
 }
 
-TEST_F(Pipeline, append_file_moves_the_bar_only_for_large_sources) {
+TEST_F(Pipeline, AppendFileMovesTheBarOnlyForLargeSources) {
     BuildPipeline builder(frontEnd_, Settings());
     WriteFile(Path("dest"), "head");
     WriteFile(Path("small"), std::string(150000, 's'));
@@ -668,7 +668,7 @@ TEST_F(Pipeline, append_file_moves_the_bar_only_for_large_sources) {
     EXPECT_EQ(ReadFile(Path("renamed")), "data");
 }
 
-TEST_F(Pipeline, a_file_that_will_not_go_is_tried_five_times_then_the_user_is_asked) {
+TEST_F(Pipeline, AFileThatWillNotGoIsTriedFiveTimesThenTheUserIsAsked) {
     // A folder with content cannot be deleted as a file.
     ASSERT_EQ(platform::CreateFolder(Path("stuck")), platform::kOk);
     WriteFile(Path("stuck/inside"), "x");
@@ -684,7 +684,7 @@ TEST_F(Pipeline, a_file_that_will_not_go_is_tried_five_times_then_the_user_is_as
     EXPECT_FALSE(platform::Exists(Path("plain")));
 }
 
-TEST_F(Pipeline, a_read_only_file_is_asked_about_in_every_attempt_until_the_user_agrees) {
+TEST_F(Pipeline, AReadOnlyFileIsAskedAboutInEveryAttemptUntilTheUserAgrees) {
     const std::string question = "\nist schreibgeschützt. Möchten Sie den Schutz entfernen?";
     WriteFile(Path("ro"), "x");
     ASSERT_EQ(platform::SetReadOnly(Path("ro"), true), platform::kOk);
@@ -710,7 +710,7 @@ TEST_F(Pipeline, a_read_only_file_is_asked_about_in_every_attempt_until_the_user
     EXPECT_TRUE(platform::Exists(Path("kept")));
 }
 
-TEST_F(Pipeline, a_trailer_that_cannot_be_written_is_logged_and_its_file_deleted) {
+TEST_F(Pipeline, ATrailerThatCannotBeWrittenIsLoggedAndItsFileDeleted) {
     BuildPipeline builder(frontEnd_, Settings());
     builder.WriteTrailer(Path("missing"));
     EXPECT_EQ(frontEnd_.lines, std::vector<std::string>{"]Fehler beim schreiben der Checksumme!"});
@@ -733,7 +733,7 @@ TEST_F(Pipeline, a_trailer_that_cannot_be_written_is_logged_and_its_file_deleted
     EXPECT_EQ(ReadFile(Path("ok.exe")), "image" + std::string(12, '\0') + ">QZPATCH_STD<");
 }
 
-TEST_F(Pipeline, delete_matching_removes_only_matching_files) {
+TEST_F(Pipeline, DeleteMatchingRemovesOnlyMatchingFiles) {
     const std::string folder = Path("work");
     ASSERT_EQ(platform::CreateFolder(folder), platform::kOk);
     for (const char* name : {"t0.tmp", ".tmp", "x.y.tmp", "x.tmp.bak", "T1.TMP", "readme", "a.pch"})
@@ -752,7 +752,7 @@ TEST_F(Pipeline, delete_matching_removes_only_matching_files) {
     EXPECT_EQ(qztest::SortedNames(folder + "/sub.tmp"), std::vector<std::string>{"keep"});
 }
 
-TEST(FileTools, wildcard_match) {
+TEST(FileTools, WildcardMatch) {
     const struct {
         const char* name;
         const char* pattern;
@@ -769,7 +769,7 @@ TEST(FileTools, wildcard_match) {
         EXPECT_EQ(pipeline::WildcardMatch(c.name, c.pattern), c.match) << c.name << " ~ " << c.pattern;
 }
 
-TEST(FileTools, group_thousands) {
+TEST(FileTools, GroupThousands) {
     const std::pair<std::string, std::string> cases[] = {
         {"1234567", "1.234.567"}, {"-1000", "-1.000"}, {"999", "999"}, {"1000", "1.000"},
         {"-999", "-999"},         {"12x45", "12x45"},  {"", ""},       {"100000", "100.000"},
@@ -779,7 +779,7 @@ TEST(FileTools, group_thousands) {
     EXPECT_EQ(pipeline::GroupThousands(std::string(128, '9')).size(), 128u + 42u);
 }
 
-TEST(FileTools, savings_are_truncated_toward_zero) {
+TEST(FileTools, SavingsAreTruncatedTowardZero) {
     EXPECT_EQ(pipeline::SavingsPercent(1000, 250), 75);
     EXPECT_EQ(pipeline::SavingsPercent(1000, 1200), -20);
     EXPECT_EQ(pipeline::SavingsPercent(3, 2), 33);
@@ -788,7 +788,7 @@ TEST(FileTools, savings_are_truncated_toward_zero) {
     EXPECT_EQ(pipeline::SavingsPercent(std::int64_t{1} << 40, 1), 99) << "64-bit arithmetic";
 }
 
-TEST(FileTools, system_error_text_has_a_quote_in_front_and_no_line_breaks) {
+TEST(FileTools, SystemErrorTextHasAQuoteInFrontAndNoLineBreaks) {
     std::string text = "stale";
     EXPECT_FALSE(pipeline::SystemErrorText(0, &text));
     EXPECT_EQ(text, "");

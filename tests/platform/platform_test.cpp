@@ -19,7 +19,7 @@ protected:
     std::string ReadText(const std::string& name) { return qztest::ReadFile(Path(name)); }
 };
 
-TEST(PathText, trailing_separator_and_parts) {
+TEST(PathText, TrailingSeparatorAndParts) {
     const char s = PathSeparator();
     EXPECT_EQ(WithTrailingSeparator(""), "");
     EXPECT_EQ(WithTrailingSeparator("a"), std::string("a") + s);
@@ -30,7 +30,7 @@ TEST(PathText, trailing_separator_and_parts) {
     EXPECT_EQ(FolderPart(std::string("x") + s + "y"), std::string("x") + s);
 }
 
-TEST(Encoding, german_texts_round_trip_through_cp1252) {
+TEST(Encoding, GermanTextsRoundTripThroughCp1252) {
     const std::string utf8 = "Zieldatei lässt sich nicht exklusiv öffnen. Größe € „“";
     const std::string cp = Utf8ToCp1252(utf8);
     EXPECT_NE(cp.find("l\xE4sst"), std::string::npos);
@@ -85,7 +85,7 @@ TEST_F(TempDir, ResolvedPathGivesOneTextForEveryWayToTheSamePlace) {
     EXPECT_EQ("", ResolvedPath(Path("missing")));
 }
 
-TEST_F(TempDir, create_new_refuses_existing_names_and_create_always_truncates) {
+TEST_F(TempDir, CreateNewRefusesExistingNamesAndCreateAlwaysTruncates) {
     WriteText("a.txt", "longer content");
     File f;
     EXPECT_EQ(f.Open(Path("a.txt"), File::Mode::CreateNew), kErrFileExists);
@@ -93,7 +93,7 @@ TEST_F(TempDir, create_new_refuses_existing_names_and_create_always_truncates) {
     EXPECT_EQ(ReadText("a.txt"), "short");
 }
 
-TEST_F(TempDir, read_only_files_refuse_writing_and_deleting) {
+TEST_F(TempDir, ReadOnlyFilesRefuseWritingAndDeleting) {
     WriteText("ro.txt", "x");
     ASSERT_EQ(SetReadOnly(Path("ro.txt"), true), kOk);
     EXPECT_TRUE(IsReadOnly(Path("ro.txt")));
@@ -105,7 +105,7 @@ TEST_F(TempDir, read_only_files_refuse_writing_and_deleting) {
     EXPECT_FALSE(Exists(Path("ro.txt")));
 }
 
-TEST_F(TempDir, move_refuses_an_existing_target_and_replace_swaps_content) {
+TEST_F(TempDir, MoveRefusesAnExistingTargetAndReplaceSwapsContent) {
     WriteText("a", "old");
     WriteText("b", "new");
     EXPECT_NE(MoveFileTo(Path("b"), Path("a")), kOk);
@@ -123,7 +123,7 @@ TEST_F(TempDir, move_refuses_an_existing_target_and_replace_swaps_content) {
     EXPECT_EQ(ReadText("d"), "new");
 }
 
-TEST_F(TempDir, private_folder_refuses_existing_names) {
+TEST_F(TempDir, PrivateFolderRefusesExistingNames) {
     EXPECT_EQ(CreatePrivateFolder(Path("sub")), kOk);
     EXPECT_EQ(CreatePrivateFolder(Path("sub")), kErrAlreadyExists);
     EXPECT_TRUE(IsFolder(Path("sub")));
@@ -131,7 +131,7 @@ TEST_F(TempDir, private_folder_refuses_existing_names) {
     EXPECT_EQ(RemoveFolder(Path("sub")), kOk);
 }
 
-TEST_F(TempDir, missing_files_report_file_not_found) {
+TEST_F(TempDir, MissingFilesReportFileNotFound) {
     File f;
     EXPECT_EQ(f.Open(Path("none"), File::Mode::Read), kErrFileNotFound);
     std::uint64_t size = 7;
