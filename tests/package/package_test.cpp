@@ -12,11 +12,10 @@ namespace {
 
 using namespace package;
 
-class PackageFiles : public qztest::TestFolder {
-protected:
-    void Write(const std::string& name, const std::string& bytes) { qztest::WriteFile(Path(name), bytes); }
-    std::string Read(const std::string& name) { return qztest::ReadFile(Path(name)); }
-};
+using qztest::ReadFile;
+using qztest::WriteFile;
+
+class PackageFiles : public qztest::TestFolder {};
 
 PatchScriptValues SampleValues() {
     PatchScriptValues v;
@@ -81,15 +80,15 @@ TEST_F(PackageFiles, ReaderReadsWhatTheWriterWrote) {
 }
 
 TEST_F(PackageFiles, SavingReplacesAnExistingLongerScript) {
-    Write("patch.ini", std::string(5000, 'x'));
+    WriteFile(Path("patch.ini"), std::string(5000, 'x'));
     ASSERT_EQ(SavePatchScript(Path("patch.ini"), "[main]\r\n"), platform::kOk);
-    EXPECT_EQ(Read("patch.ini"), "[main]\r\n");
+    EXPECT_EQ(ReadFile(Path("patch.ini")), "[main]\r\n");
 }
 
 TEST_F(PackageFiles, ReaderIgnoresCaseUsesDefaultsCutsAt259AndWrapsNumbers) {
-    Write("patch.ini",
-          "[other]\r\nfilename=falsch\r\n[MAIN]\r\nFileName=tool.exe\r\nOLDCRC=4294967296\r\nnewcrc=2147483648\r\n"
-          "msg1=" + std::string(300, 'a') + "\r\ntype=\r\n");
+    WriteFile(Path("patch.ini"),
+              "[other]\r\nfilename=falsch\r\n[MAIN]\r\nFileName=tool.exe\r\nOLDCRC=4294967296\r\nnewcrc=2147483648\r\n"
+              "msg1=" + std::string(300, 'a') + "\r\ntype=\r\n");
     const PatchScriptReader r(Path("patch.ini"));
     EXPECT_EQ(r.Text(kKeyFileName), "tool.exe");
     EXPECT_EQ(r.Text(kKeyInstallDir), "");
@@ -116,7 +115,7 @@ TEST(PackageTrailer, EncodesTheTwoStepsAndTheWhole) {
 }
 
 TEST_F(PackageFiles, TrailerReadsBackFromTheEndOfAProgram) {
-    Write("Setup.exe", "MZ-image-bytes");
+    WriteFile(Path("Setup.exe"), "MZ-image-bytes");
     PackageTrailer t;
     t.scriptOffset = 14;
     t.scriptLength = 0xFFFFFFF6u;  // wrong offsets are still a patch program
@@ -145,7 +144,7 @@ TEST_F(PackageFiles, TrailerReaderRejectsFilesWithoutTheMarker) {
         {"marker of other case", "image" + std::string(12, '\0') + ">qzpatch_std<"},
     };
     for (const Case& c : cases) {
-        Write("f.exe", c.bytes);
+        WriteFile(Path("f.exe"), c.bytes);
         PackageTrailer t;
         EXPECT_EQ(ReadPackageTrailer(Path("f.exe"), &t), TrailerResult::kNoMarker) << c.name;
     }
