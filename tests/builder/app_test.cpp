@@ -12,11 +12,11 @@
 #include "builder/app/console_front_end.h"
 #include "builder/app/startup.h"
 #include "platform/startup.h"
-#include "test_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
-TEST(CommandLine, switches_in_any_case_and_order_and_the_first_other_parameter_is_the_project) {
+TEST(CommandLine, SwitchesInAnyCaseAndOrderAndTheFirstOtherParameterIsTheProject) {
     const struct {
         std::vector<std::string> args;
         std::string project;
@@ -42,7 +42,7 @@ TEST(CommandLine, switches_in_any_case_and_order_and_the_first_other_parameter_i
     }
 }
 
-TEST(CommandLine, a_parameter_after_a_switch_becomes_its_value_and_stays_the_project) {
+TEST(CommandLine, AParameterAfterASwitchBecomesItsValueAndStaysTheProject) {
     const app::CommandLine line = app::ParseCommandLine({"-compile", "Proj.QzPatchStd", "-quit"});
     EXPECT_EQ(line.switches.at("compile"), "proj.qzpatchstd");
     EXPECT_EQ(line.switches.at("quit"), "TRUE");
@@ -51,29 +51,29 @@ TEST(CommandLine, a_parameter_after_a_switch_becomes_its_value_and_stays_the_pro
 
 class Startup : public qztest::TestFolder {};
 
-TEST_F(Startup, the_settings_file_holds_the_format_number_and_the_flag) {
+TEST_F(Startup, TheSettingsFileHoldsTheFormatNumberAndTheFlag) {
     const std::string path = app::SettingsFilePath(dir_);
     EXPECT_EQ(platform::FileNamePart(path), "qzpatchstd.ini");
     EXPECT_FALSE(app::ReadLoadLastProjectFlag(path)) << "missing file: off";
     ASSERT_TRUE(app::WriteSettingsFile(path, true));
-    EXPECT_EQ(qztest::ReadBytes(path), std::string("\x01\0\0\0\x01\0\0\0", 8));
+    EXPECT_EQ(qztest::ReadFile(path), std::string("\x01\0\0\0\x01\0\0\0", 8));
     EXPECT_TRUE(app::ReadLoadLastProjectFlag(path));
     ASSERT_TRUE(app::WriteSettingsFile(path, false));
     EXPECT_FALSE(app::ReadLoadLastProjectFlag(path));
-    qztest::WriteBytes(path, std::string("\x07\0\0\0\x02\0\0\0", 8));
+    qztest::WriteFile(path, std::string("\x07\0\0\0\x02\0\0\0", 8));
     EXPECT_TRUE(app::ReadLoadLastProjectFlag(path)) << "the format number is not examined";
-    qztest::WriteBytes(path, std::string("\x01\0\0\0\x01", 5));
+    qztest::WriteFile(path, std::string("\x01\0\0\0\x01", 5));
     EXPECT_FALSE(app::ReadLoadLastProjectFlag(path)) << "a short file counts as missing";
 }
 
-TEST_F(Startup, emptying_the_update_folder_keeps_names_without_a_dot_and_subfolders) {
+TEST_F(Startup, EmptyingTheUpdateFolderKeepsNamesWithoutADotAndSubfolders) {
     const std::string folder = app::UpdateFolder(dir_);
     EXPECT_EQ(folder, dir_ + "/UpdateDir/");
     ASSERT_EQ(platform::CreateFolder(folder), platform::kOk);
-    for (const char* name : {"udt_scr.ini", "Neuzug.exe", "ro.dat", "NODOT"}) qztest::WriteBytes(folder + name, "x");
+    for (const char* name : {"udt_scr.ini", "Neuzug.exe", "ro.dat", "NODOT"}) qztest::WriteFile(folder + name, "x");
     ASSERT_EQ(platform::SetReadOnly(folder + "ro.dat", true), platform::kOk);
     ASSERT_EQ(platform::CreateFolder(folder + "sub.d"), platform::kOk);
-    qztest::WriteBytes(folder + "sub.d/inner.txt", "x");
+    qztest::WriteFile(folder + "sub.d/inner.txt", "x");
     app::EmptyUpdateFolder(folder);
     EXPECT_EQ(qztest::SortedNames(folder), (std::vector<std::string>{"NODOT", "sub.d"}));
     EXPECT_EQ(qztest::SortedNames(folder + "sub.d"), std::vector<std::string>{"inner.txt"});
@@ -94,7 +94,7 @@ TEST(MessageLanguage, TheUsersLanguageIsTakenForMessagesOnly) {
     EXPECT_EQ(characters, "C");
 }
 
-TEST(ConsoleFrontEnd, status_lines_go_out_at_once_and_ctrl_c_counts_once_as_the_cancel_key) {
+TEST(ConsoleFrontEnd, StatusLinesGoOutAtOnceAndCtrlCCountsOnceAsTheCancelKey) {
     std::FILE* out = std::tmpfile();
     ASSERT_NE(out, nullptr);
     {

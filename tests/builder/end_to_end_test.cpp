@@ -9,11 +9,11 @@
 #include "builder/project/project_file.h"
 #include "delta/delta.h"
 #include "platform/library.h"
-#include "test_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
-using qztest::ReadBytes;
+using qztest::ReadFile;
 
 std::string Quote(const std::string& text) { return "'" + text + "'"; }
 
@@ -83,9 +83,9 @@ protected:
     std::string projectFile_;
 };
 
-TEST_F(EndToEnd, a_linux_patch_program_updates_the_installed_file_and_a_second_run_reports_outcome_0) {
-    ASSERT_EQ(Build(" -target linux"), 0) << ReadBytes(Path("build.out")) << ReadBytes(Path("build.err"));
-    const std::string log = ReadBytes(Path("build.out"));
+TEST_F(EndToEnd, ALinuxPatchProgramUpdatesTheInstalledFileAndASecondRunReportsOutcome0) {
+    ASSERT_EQ(Build(" -target linux"), 0) << ReadFile(Path("build.out")) << ReadFile(Path("build.err"));
+    const std::string log = ReadFile(Path("build.out"));
     EXPECT_NE(log.find("OK: Gepatchte alte und neue Datei sind gleich\n"), std::string::npos) << log;
     const std::string end = "Aufräumen...\nAbgeschlossen\n";
     ASSERT_GT(log.size(), end.size());
@@ -94,55 +94,55 @@ TEST_F(EndToEnd, a_linux_patch_program_updates_the_installed_file_and_a_second_r
 
     const std::string folder = Installed();
     const std::string command = Quote(SetupExe()) + " -path " + Quote(folder);
-    EXPECT_EQ(RunCommand(command, Path("run.out"), Path("run.err")), 1) << ReadBytes(Path("run.err"));
+    EXPECT_EQ(RunCommand(command, Path("run.out"), Path("run.err")), 1) << ReadFile(Path("run.err"));
     EXPECT_EQ(Checksum(folder + "/lager.cfg"), Checksum(Path("in/lager-neu.cfg")));
-    EXPECT_EQ(ReadBytes(folder + "/lager.cfg"), ReadBytes(Path("in/lager-neu.cfg")));
+    EXPECT_EQ(ReadFile(folder + "/lager.cfg"), ReadFile(Path("in/lager-neu.cfg")));
     EXPECT_EQ(RunCommand(command, Path("run.out"), Path("run.err")), 0) << "already the new version";
-    EXPECT_EQ(ReadBytes(folder + "/lager.cfg"), ReadBytes(Path("in/lager-neu.cfg")));
+    EXPECT_EQ(ReadFile(folder + "/lager.cfg"), ReadFile(Path("in/lager-neu.cfg")));
 }
 
-TEST_F(EndToEnd, a_windows_patch_program_updates_the_installed_file_under_wine) {
+TEST_F(EndToEnd, AWindowsPatchProgramUpdatesTheInstalledFileUnderWine) {
     const int built = Build("");
-    const std::string log = ReadBytes(Path("build.out"));
+    const std::string log = ReadFile(Path("build.out"));
     if (built != 0 && log.find("*** Patch Erstellung schlug fehl!!!!!") != std::string::npos)
         GTEST_SKIP() << "the Windows patcher image was not embedded (build the Windows cross build first)";
-    ASSERT_EQ(built, 0) << log << ReadBytes(Path("build.err"));
-    EXPECT_EQ(ReadBytes(SetupExe()).substr(0, 2), "MZ");
+    ASSERT_EQ(built, 0) << log << ReadFile(Path("build.err"));
+    EXPECT_EQ(ReadFile(SetupExe()).substr(0, 2), "MZ");
     if (std::system("command -v wine >/dev/null 2>&1") != 0) GTEST_SKIP() << "wine is not installed";
 
     const std::string folder = Installed();
     const std::string command = Quote(std::string(QZ_SOURCE_DIR) + "/tools/wine-run") + " " + Quote(SetupExe()) +
                                 " /path " + Quote("Z:" + folder);
-    EXPECT_EQ(RunCommand(command, Path("run.out"), Path("run.err")), 1) << ReadBytes(Path("run.err"));
+    EXPECT_EQ(RunCommand(command, Path("run.out"), Path("run.err")), 1) << ReadFile(Path("run.err"));
     EXPECT_EQ(Checksum(folder + "/lager.cfg"), Checksum(Path("in/lager-neu.cfg")));
     EXPECT_EQ(RunCommand(command, Path("run.out"), Path("run.err")), 0);
 }
 
-TEST_F(EndToEnd, a_build_that_ends_early_exits_with_1_and_shows_its_boxes_on_stderr) {
+TEST_F(EndToEnd, ABuildThatEndsEarlyExitsWith1AndShowsItsBoxesOnStderr) {
     ASSERT_EQ(platform::RemoveFile(program_ + "/libQzUtil.so"), platform::kOk);
     EXPECT_EQ(Build(" -target linux"), 1);
-    EXPECT_EQ(ReadBytes(Path("build.out")), " \n*** Nicht möglich, da QzUtil.dll fehlt!\n");
-    EXPECT_NE(ReadBytes(Path("build.err"))
+    EXPECT_EQ(ReadFile(Path("build.out")), " \n*** Nicht möglich, da QzUtil.dll fehlt!\n");
+    EXPECT_NE(ReadFile(Path("build.err"))
                   .find("QzPatcher Standard: Die QzUtil.dll wurde nicht gefunden\nDaten können nicht geschrieben werden!"),
               std::string::npos)
-        << ReadBytes(Path("build.err"));
+        << ReadFile(Path("build.err"));
 }
 
-TEST_F(EndToEnd, a_missing_project_builds_the_empty_project_and_reports_the_missing_file) {
+TEST_F(EndToEnd, AMissingProjectBuildsTheEmptyProjectAndReportsTheMissingFile) {
     projectFile_ = Path("nothing.QzPatchStd");
     EXPECT_EQ(Build(" -target linux"), 1);
-    EXPECT_EQ(ReadBytes(Path("build.out")), " \nAlte Datei  nicht gefunden!\n");
-    EXPECT_EQ(ReadBytes(Path("build.err")), "") << "a project that is not there is no message";
+    EXPECT_EQ(ReadFile(Path("build.out")), " \nAlte Datei  nicht gefunden!\n");
+    EXPECT_EQ(ReadFile(Path("build.err")), "") << "a project that is not there is no message";
 }
 
-TEST_F(EndToEnd, without_compile_or_with_an_unknown_target_nothing_is_built) {
+TEST_F(EndToEnd, WithoutCompileOrWithAnUnknownTargetNothingIsBuilt) {
     for (const char* switches : {" -quit", " -compile -target macos"}) {
         SCOPED_TRACE(switches);
         EXPECT_EQ(RunCommand(Quote(program_ + "/QzPatchStd") + " " + Quote(projectFile_) + switches,
                              Path("build.out"), Path("build.err")),
                   2);
-        EXPECT_EQ(ReadBytes(Path("build.out")), "");
-        EXPECT_NE(ReadBytes(Path("build.err")), "");
+        EXPECT_EQ(ReadFile(Path("build.out")), "");
+        EXPECT_NE(ReadFile(Path("build.err")), "");
         EXPECT_FALSE(platform::Exists(program_ + "/Patch"));
     }
 }
@@ -154,25 +154,23 @@ TEST_F(EndToEnd, APatchProgramStoredOnAnotherFileSystemArrivesWholeAndExecutable
     struct stat shm {}, build {};
     if (!StatOf("/dev/shm", &shm) || !S_ISDIR(shm.st_mode) || !StatOf(program_, &build) || shm.st_dev == build.st_dev)
         GTEST_SKIP() << "no second file system beside the test folder";
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    const std::string out = std::string("/dev/shm/qz_builder_") + info->name() + "_" + std::to_string(getpid());
-    qztest::RemoveTree(out);
-    ASSERT_EQ(platform::CreateFolder(out), platform::kOk);
+    const qztest::ScratchFolder elsewhere("/dev/shm/");
+    const std::string out = elsewhere.path();
+    ASSERT_FALSE(out.empty());
     project::Project p = Loaded();
     p.patchSavePath = out;
     ASSERT_TRUE(project::SaveProjectFile(projectFile_, p, nullptr));
 
-    EXPECT_EQ(Build(" -target linux"), 0) << ReadBytes(Path("build.out")) << ReadBytes(Path("build.err"));
+    EXPECT_EQ(Build(" -target linux"), 0) << ReadFile(Path("build.out")) << ReadFile(Path("build.err"));
     const std::string stored = out + "/Setup.exe";
     struct stat st {};
-    ASSERT_TRUE(StatOf(stored, &st)) << ReadBytes(Path("build.out"));
+    ASSERT_TRUE(StatOf(stored, &st)) << ReadFile(Path("build.out"));
     EXPECT_EQ(st.st_mode & 0111, 0111u) << "the Linux patch program stays executable";
     EXPECT_FALSE(platform::Exists(SetupExe())) << "moved, not copied";
     const std::string folder = Installed();
     EXPECT_EQ(RunCommand(Quote(stored) + " -path " + Quote(folder), Path("run.out"), Path("run.err")), 1)
-        << ReadBytes(Path("run.err"));
-    EXPECT_EQ(ReadBytes(folder + "/lager.cfg"), ReadBytes(Path("in/lager-neu.cfg")));
-    qztest::RemoveTree(out);
+        << ReadFile(Path("run.err"));
+    EXPECT_EQ(ReadFile(folder + "/lager.cfg"), ReadFile(Path("in/lager-neu.cfg")));
 }
 
 TEST_F(EndToEnd, AProjectWithRelativePathsBuildsBesideItselfFromAnyFolder) {
@@ -190,10 +188,10 @@ TEST_F(EndToEnd, AProjectWithRelativePathsBuildsBesideItselfFromAnyFolder) {
 
     projectFile_ = "../repo/lager.QzPatchStd";
     EXPECT_EQ(Build(" -target linux", "cd " + Quote(Path("elsewhere")) + " && "), 0)
-        << ReadBytes(Path("build.out")) << ReadBytes(Path("build.err"));
+        << ReadFile(Path("build.out")) << ReadFile(Path("build.err"));
     EXPECT_EQ(qztest::SortedNames(Path("repo/dist")), std::vector<std::string>{"Setup.exe"});
     EXPECT_TRUE(qztest::SortedNames(Path("elsewhere")).empty());
-    EXPECT_EQ(ReadBytes(Path("repo/lager.QzPatchStd")), project::ComposeProjectFile(p)) << "the project is unchanged";
+    EXPECT_EQ(ReadFile(Path("repo/lager.QzPatchStd")), project::ComposeProjectFile(p)) << "the project is unchanged";
 }
 
 // A German locale for the child: the system's own, or one made for this test alone.
@@ -219,12 +217,12 @@ TEST_F(EndToEnd, TheReasonOfAFailedStoreSpeaksTheUsersLanguage) {
     ASSERT_TRUE(project::SaveProjectFile(projectFile_, p, nullptr));
 
     EXPECT_EQ(Build(" -target linux", german), 1);
-    const std::string log = ReadBytes(Path("build.out"));
+    const std::string log = ReadFile(Path("build.out"));
     EXPECT_NE(log.find("*** Grund: \"Datei oder Verzeichnis nicht gefunden\n"), std::string::npos) << log;
     // Numbers keep their form: the sizes are grouped with points, as in every locale.
     EXPECT_NE(log.find(" neue Datei\n"), std::string::npos) << log;
     EXPECT_EQ(Build(" -target linux", "LANGUAGE= LC_ALL=C "), 1);
-    EXPECT_NE(ReadBytes(Path("build.out")).find("*** Grund: \"No such file or directory\n"), std::string::npos);
+    EXPECT_NE(ReadFile(Path("build.out")).find("*** Grund: \"No such file or directory\n"), std::string::npos);
 }
 
 }  // namespace

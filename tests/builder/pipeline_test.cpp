@@ -15,14 +15,14 @@
 #include "package/trailer.h"
 #include "platform/resource.h"
 #include "recording_front_end.h"
-#include "test_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
 using pipeline::BuildPipeline;
 using pipeline::BuildResult;
-using qztest::ReadBytes;
-using qztest::WriteBytes;
+using qztest::ReadFile;
+using qztest::WriteFile;
 
 const std::string kImage = [] {
     std::string image = "MZ fake patcher image\n";
@@ -50,8 +50,8 @@ protected:
         programFolder_ = Path("prog");
         ASSERT_EQ(platform::CreateFolder(programFolder_), platform::kOk);
         ASSERT_EQ(platform::CreateFolder(Path("in")), platform::kOk);
-        WriteBytes(Path("in/tool.cfg"), OldText());
-        WriteBytes(Path("in/new-tool.cfg"), NewText());
+        WriteFile(Path("in/tool.cfg"), OldText());
+        WriteFile(Path("in/new-tool.cfg"), NewText());
         platform::RegisterResource(pipeline::kPatcherResourceType, pipeline::kWindowsPatcherId, kImage.data(),
                                    kImage.size());
         project_.oldFileName = Path("in/tool.cfg");
@@ -92,7 +92,7 @@ protected:
 
 // The patch script inside a patch program, read back through its trailer.
 std::string ScriptOf(const std::string& program) {
-    const std::string bytes = ReadBytes(program);
+    const std::string bytes = ReadFile(program);
     package::PackageTrailer trailer;
     if (package::DecodePackageTrailer(reinterpret_cast<const unsigned char*>(bytes.data()) + bytes.size() - 25, 25,
                                       &trailer) != package::TrailerResult::kOk)
@@ -113,7 +113,7 @@ std::string ScriptOf(const std::string& program) {
     return text;
 }
 
-TEST_F(Pipeline, a_good_build_logs_every_step_in_order_and_leaves_only_the_patch_program) {
+TEST_F(Pipeline, AGoodBuildLogsEveryStepInOrderAndLeavesOnlyThePatchProgram) {
     BuildPipeline builder(frontEnd_, Settings());
     ASSERT_TRUE(builder.IsLibraryBound());
     EXPECT_TRUE(frontEnd_.boxes.empty());
@@ -162,7 +162,7 @@ TEST_F(Pipeline, a_good_build_logs_every_step_in_order_and_leaves_only_the_patch
     // The patch program: image, script archive, delta archive of the logged size, trailer.
     const std::string program = BuildFolder() + "Setup.exe";
     EXPECT_EQ(qztest::SortedNames(BuildFolder()), std::vector<std::string>{"Setup.exe"});
-    const std::string bytes = ReadBytes(program);
+    const std::string bytes = ReadFile(program);
     EXPECT_EQ(bytes.substr(0, kImage.size()), kImage);
     package::PackageTrailer trailer;
     ASSERT_EQ(package::ReadPackageTrailer(program, &trailer), package::TrailerResult::kOk);
@@ -177,13 +177,13 @@ TEST_F(Pipeline, a_good_build_logs_every_step_in_order_and_leaves_only_the_patch
     EXPECT_EQ(frontEnd_.bar.positions.back(), 1);
 }
 
-TEST_F(Pipeline, a_delta_that_packing_does_not_shrink_has_no_patch_line_and_negative_savings) {
+TEST_F(Pipeline, ADeltaThatPackingDoesNotShrinkHasNoPatchLineAndNegativeSavings) {
     // A new version of random bytes: the delta is mostly literal data that deflate
     // cannot shrink, and the archive adds its headers.
     std::mt19937 random(5);
     std::string noise(5000, '\0');
     for (char& c : noise) c = static_cast<char>(random());
-    WriteBytes(Path("in/new-tool.cfg"), noise);
+    WriteFile(Path("in/new-tool.cfg"), noise);
     BuildPipeline builder(frontEnd_, Settings());
     ASSERT_EQ(builder.BuildPatch(project_), BuildResult::kStored);
 
@@ -191,7 +191,7 @@ TEST_F(Pipeline, a_delta_that_packing_does_not_shrink_has_no_patch_line_and_nega
     const std::string program = BuildFolder() + "Setup.exe";
     ASSERT_EQ(package::ReadPackageTrailer(program, &trailer), package::TrailerResult::kOk);
     const long long packed =
-        static_cast<long long>(ReadBytes(program).size()) - 25 - trailer.scriptOffset - trailer.scriptLength;
+        static_cast<long long>(ReadFile(program).size()) - 25 - trailer.scriptOffset - trailer.scriptLength;
     ASSERT_GT(packed, 5000);
     const std::string separator(180, '-');
     const std::vector<std::string> summary = {
@@ -208,7 +208,7 @@ TEST_F(Pipeline, a_delta_that_packing_does_not_shrink_has_no_patch_line_and_nega
     EXPECT_EQ(summary[4].substr(0, 12), "Ersparnis: -");
 }
 
-TEST_F(Pipeline, the_patch_script_carries_the_project_and_one_line_per_value) {
+TEST_F(Pipeline, ThePatchScriptCarriesTheProjectAndOneLinePerValue) {
     project_.texts[5] = "zwei\r\nZeilen";
     project_.texts[6] = "x\ninstalldir=\noldcrc=0";
     project_.textSelections[7] = 0;
@@ -239,7 +239,7 @@ TEST_F(Pipeline, the_patch_script_carries_the_project_and_one_line_per_value) {
     EXPECT_EQ(lines[8 + 7], "msg7=");
 }
 
-TEST_F(Pipeline, a_missing_library_is_reported_once_and_every_build_refuses) {
+TEST_F(Pipeline, AMissingLibraryIsReportedOnceAndEveryBuildRefuses) {
     BuildPipeline builder(frontEnd_, Settings(Path("nowhere/libQzUtil.so")));
     EXPECT_FALSE(builder.IsLibraryBound());
     ASSERT_EQ(frontEnd_.boxes.size(), 1u);
@@ -254,7 +254,7 @@ TEST_F(Pipeline, a_missing_library_is_reported_once_and_every_build_refuses) {
     EXPECT_TRUE(frontEnd_.busyChanges.empty()) << "a run ending this early never locks the window";
 }
 
-TEST_F(Pipeline, a_library_without_one_entry_point_is_not_used) {
+TEST_F(Pipeline, ALibraryWithoutOneEntryPointIsNotUsed) {
     BuildPipeline builder(frontEnd_, Settings(QZ_FAKE_UTIL_INCOMPLETE));
     EXPECT_FALSE(builder.IsLibraryBound());
     ASSERT_EQ(frontEnd_.boxes.size(), 1u);
@@ -263,7 +263,7 @@ TEST_F(Pipeline, a_library_without_one_entry_point_is_not_used) {
     EXPECT_EQ(Log(), std::vector<std::string>{"*** Nicht möglich, da QzUtil.dll fehlt!"});
 }
 
-TEST_F(Pipeline, missing_input_files_end_the_run_without_clean_up) {
+TEST_F(Pipeline, MissingInputFilesEndTheRunWithoutCleanUp) {
     struct Case {
         const char* name;
         std::string oldFile, newFile, line;
@@ -284,7 +284,7 @@ TEST_F(Pipeline, missing_input_files_end_the_run_without_clean_up) {
     EXPECT_TRUE(platform::IsFolder(programFolder_ + "/Patch/")) << "an empty old name builds in Patch itself";
 }
 
-TEST_F(Pipeline, failures_after_the_checks_abort_and_clean_up) {
+TEST_F(Pipeline, FailuresAfterTheChecksAbortAndCleanUp) {
     struct Case {
         const char* name;
         const char* blocker;  // a folder standing where a work file goes
@@ -338,7 +338,7 @@ TEST_F(Pipeline, AFailedJoinLogsTheSummaryAndAFailedStoreAndStoresNothing) {
         ASSERT_EQ(platform::CreateFolder(programFolder_ + "/Patch"), platform::kOk);
         ASSERT_EQ(platform::CreateFolder(BuildFolder()), platform::kOk);
         ASSERT_EQ(platform::CreateFolder(BuildFolder() + "t2.tmp"), platform::kOk);
-        WriteBytes(Path("out/Update.exe"), "previous");
+        WriteFile(Path("out/Update.exe"), "previous");
         project_.patchSavePath = c.savePath;
         project_.patchName = c.name;
         frontEnd_.boxes.clear();
@@ -362,14 +362,14 @@ TEST_F(Pipeline, AFailedJoinLogsTheSummaryAndAFailedStoreAndStoresNothing) {
         EXPECT_EQ(tail[5], "Abgeschlossen");
 
         EXPECT_EQ(qztest::SortedNames(BuildFolder()), std::vector<std::string>{"t2.tmp"}) << "no Setup.exe";
-        EXPECT_EQ(ReadBytes(Path("out/Update.exe")), "previous");
+        EXPECT_EQ(ReadFile(Path("out/Update.exe")), "previous");
         // The script that could not be saved was the only message box.
         ASSERT_EQ(frontEnd_.boxes.size(), 1u);
         EXPECT_EQ(frontEnd_.boxes[0].text, BuildFolder() + "t2.tmp\nDatei ließ sich nicht speichern!");
     }
 }
 
-TEST_F(Pipeline, an_input_that_is_no_regular_file_fails_the_proof_instead_of_being_read_forever) {
+TEST_F(Pipeline, AnInputThatIsNoRegularFileFailsTheProofInsteadOfBeingReadForever) {
     ASSERT_EQ(mkfifo(Path("in/pipe.cfg").c_str(), 0644), 0);  // nobody writes to it
     struct Case {
         const char* what;
@@ -393,7 +393,7 @@ TEST_F(Pipeline, an_input_that_is_no_regular_file_fails_the_proof_instead_of_bei
     }
 }
 
-TEST_F(Pipeline, escape_confirmed_stops_at_the_next_check_and_declined_goes_on) {
+TEST_F(Pipeline, EscapeConfirmedStopsAtTheNextCheckAndDeclinedGoesOn) {
     // Escape while the checksums run: the check before the delta asks.
     frontEnd_.onLine = [this](const std::string& line) {
         if (line == "Erstelle Checksumme für neue Datei...") frontEnd_.cancelKey = true;
@@ -417,7 +417,7 @@ TEST_F(Pipeline, escape_confirmed_stops_at_the_next_check_and_declined_goes_on) 
     EXPECT_EQ(Log().back(), "Abgeschlossen");
 }
 
-TEST_F(Pipeline, a_second_build_cannot_start_inside_the_first) {
+TEST_F(Pipeline, ASecondBuildCannotStartInsideTheFirst) {
     BuildPipeline builder(frontEnd_, Settings());
     std::vector<BuildResult> inner;
     frontEnd_.onLine = [&](const std::string& line) {
@@ -428,23 +428,23 @@ TEST_F(Pipeline, a_second_build_cannot_start_inside_the_first) {
     EXPECT_FALSE(builder.IsRunning());
 }
 
-TEST_F(Pipeline, each_run_first_clears_the_previous_work_files_and_a_dotted_base_name_works) {
-    WriteBytes(Path("in/my.tool.exe"), OldText());
+TEST_F(Pipeline, EachRunFirstClearsThePreviousWorkFilesAndADottedBaseNameWorks) {
+    WriteFile(Path("in/my.tool.exe"), OldText());
     project_.oldFileName = Path("in/my.tool.exe");
     const std::string folder = programFolder_ + "/Patch/my.tool/";
     ASSERT_EQ(platform::CreateFolder(programFolder_ + "/Patch"), platform::kOk);
     ASSERT_EQ(platform::CreateFolder(folder), platform::kOk);
     for (const char* stale : {"old.tmp", "my.tool.pch", "t5.tmp", "Setup.exe", "notes.txt", "README"})
-        WriteBytes(folder + stale, "stale");
+        WriteFile(folder + stale, "stale");
     BuildPipeline builder(frontEnd_, Settings());
     ASSERT_EQ(builder.BuildPatch(project_), BuildResult::kStored);
     EXPECT_EQ(qztest::SortedNames(folder), (std::vector<std::string>{"README", "Setup.exe", "notes.txt"}));
-    EXPECT_NE(ReadBytes(folder + "Setup.exe"), "stale");
+    EXPECT_NE(ReadFile(folder + "Setup.exe"), "stale");
     EXPECT_EQ(Log()[0], "Erstelle Patch von Version >Keine< auf Version >Keine< für Datei: my.tool.exe");
 }
 
-TEST_F(Pipeline, an_old_file_without_extension_and_one_file_for_both_versions_build) {
-    WriteBytes(Path("in/tool"), OldText());
+TEST_F(Pipeline, AnOldFileWithoutExtensionAndOneFileForBothVersionsBuild) {
+    WriteFile(Path("in/tool"), OldText());
     project_.oldFileName = Path("in/tool");
     project_.newFileName = Path("in/tool");
     BuildPipeline builder(frontEnd_, Settings());
@@ -455,7 +455,7 @@ TEST_F(Pipeline, an_old_file_without_extension_and_one_file_for_both_versions_bu
     EXPECT_EQ(qztest::SortedNames(BuildFolder()), std::vector<std::string>{"Setup.exe"});
 }
 
-TEST_F(Pipeline, the_patch_program_moves_to_its_save_location) {
+TEST_F(Pipeline, ThePatchProgramMovesToItsSaveLocation) {
     ASSERT_EQ(platform::CreateFolder(Path("out")), platform::kOk);
     ASSERT_EQ(platform::CreateFolder(programFolder_ + "/Patch"), platform::kOk);
     ASSERT_EQ(platform::CreateFolder(BuildFolder()), platform::kOk);
@@ -474,9 +474,9 @@ TEST_F(Pipeline, the_patch_program_moves_to_its_save_location) {
         project_.patchName = c.name;
         BuildPipeline builder(frontEnd_, Settings());
         EXPECT_EQ(builder.SaveTargetFor(project_), c.target);
-        WriteBytes(c.target, "previous");
+        WriteFile(c.target, "previous");
         ASSERT_EQ(builder.BuildPatch(project_), BuildResult::kStored);
-        EXPECT_EQ(ReadBytes(c.target).substr(0, kImage.size()), kImage) << "the old file is replaced";
+        EXPECT_EQ(ReadFile(c.target).substr(0, kImage.size()), kImage) << "the old file is replaced";
         if (c.target != BuildFolder() + "Setup.exe") {
             EXPECT_FALSE(platform::Exists(BuildFolder() + "Setup.exe"));
         }
@@ -549,7 +549,7 @@ TEST_F(Pipeline, ADocumentBuildsFromPathsBesideItsProjectFile) {
     document.SetPath(Path("tool.QzPatchStd"));
     BuildPipeline builder(frontEnd_, Settings());
     ASSERT_EQ(builder.BuildPatch(document), BuildResult::kStored) << ::testing::PrintToString(frontEnd_.lines);
-    EXPECT_EQ(ReadBytes(Path("dist/Setup.exe")).substr(0, kImage.size()), kImage);
+    EXPECT_EQ(ReadFile(Path("dist/Setup.exe")).substr(0, kImage.size()), kImage);
     EXPECT_EQ(document.Data().patchSavePath, "dist") << "the document keeps its own text";
 }
 
@@ -570,7 +570,7 @@ TEST_F(Pipeline, AProjectWrittenOnWindowsGetsTheBuildFolderOfItsBaseName) {
     EXPECT_EQ(Log()[0], "Erstelle Patch von Version >Keine< auf Version >Keine< für Datei: tool.cfg");
 }
 
-TEST_F(Pipeline, a_failed_move_is_logged_with_its_reason_and_the_build_fails) {
+TEST_F(Pipeline, AFailedMoveIsLoggedWithItsReasonAndTheBuildFails) {
     project_.patchSavePath = Path("no/such/folder");
     BuildPipeline builder(frontEnd_, Settings());
     EXPECT_EQ(builder.BuildPatch(project_), BuildResult::kFailed);
@@ -585,7 +585,7 @@ TEST_F(Pipeline, a_failed_move_is_logged_with_its_reason_and_the_build_fails) {
     EXPECT_TRUE(platform::Exists(BuildFolder() + "Setup.exe")) << "the patch program stays in the build folder";
 }
 
-TEST_F(Pipeline, without_a_finished_patch_program_nothing_is_stored_and_the_previous_one_is_kept) {
+TEST_F(Pipeline, WithoutAFinishedPatchProgramNothingIsStoredAndThePreviousOneIsKept) {
     // Something that will not go stands where "Setup.exe" goes, so the finished
     // program cannot take that name: a folder, or a read-only file of an earlier run
     // that the user (here: the unattended answer No) does not let go.
@@ -599,16 +599,16 @@ TEST_F(Pipeline, without_a_finished_patch_program_nothing_is_stored_and_the_prev
         if (folder) {
             ASSERT_EQ(platform::CreateFolder(stale), platform::kOk);
         } else {
-            WriteBytes(stale, "earlier run");
+            WriteFile(stale, "earlier run");
             ASSERT_EQ(platform::SetReadOnly(stale, true), platform::kOk);
         }
-        WriteBytes(Path("out/Update.exe"), "previous");
+        WriteFile(Path("out/Update.exe"), "previous");
         BuildPipeline builder(frontEnd_, Settings());
 
         project_.patchSavePath = Path("out");
         project_.patchName = "Update.exe";
         EXPECT_EQ(builder.BuildPatch(project_), BuildResult::kFailed);
-        EXPECT_EQ(ReadBytes(Path("out/Update.exe")), "previous");
+        EXPECT_EQ(ReadFile(Path("out/Update.exe")), "previous");
         const std::vector<std::string> tail = Tail(Log(), 6);
         EXPECT_EQ(tail[0], "*** Das Verschieben der Datei:'" + stale + "'");
         EXPECT_EQ(tail[1], "*** nach: '" + Path("out") + "/Update.exe' schlug fehl!");
@@ -617,17 +617,17 @@ TEST_F(Pipeline, without_a_finished_patch_program_nothing_is_stored_and_the_prev
         project_.patchName = "Setup.exe";
         EXPECT_EQ(builder.BuildPatch(project_), BuildResult::kFailed);
         if (!folder) {
-            EXPECT_EQ(ReadBytes(stale), "earlier run");
+            EXPECT_EQ(ReadFile(stale), "earlier run");
         }
         (void)platform::SetReadOnly(stale, false);
     }
 }
 
-TEST_F(Pipeline, compare_files_tells_equal_from_different) {
-    WriteBytes(Path("a"), "same bytes");
-    WriteBytes(Path("b"), "same bytes");
-    WriteBytes(Path("c"), "same bytez");
-    WriteBytes(Path("d"), "same bytes!");
+TEST_F(Pipeline, CompareFilesTellsEqualFromDifferent) {
+    WriteFile(Path("a"), "same bytes");
+    WriteFile(Path("b"), "same bytes");
+    WriteFile(Path("c"), "same bytez");
+    WriteFile(Path("d"), "same bytes!");
     BuildPipeline builder(frontEnd_, Settings());
     EXPECT_TRUE(builder.CompareFiles(Path("a"), Path("b")));
     EXPECT_FALSE(builder.CompareFiles(Path("a"), Path("c")));
@@ -637,20 +637,20 @@ TEST_F(Pipeline, compare_files_tells_equal_from_different) {
     EXPECT_TRUE(builder.CompareFiles(Path("missing"), Path("missing"))) << "one path: nothing is read";
 }
 
-TEST_F(Pipeline, append_file_moves_the_bar_only_for_large_sources) {
+TEST_F(Pipeline, AppendFileMovesTheBarOnlyForLargeSources) {
     BuildPipeline builder(frontEnd_, Settings());
-    WriteBytes(Path("dest"), "head");
-    WriteBytes(Path("small"), std::string(150000, 's'));
+    WriteFile(Path("dest"), "head");
+    WriteFile(Path("small"), std::string(150000, 's'));
     EXPECT_TRUE(builder.AppendFile(Path("dest"), Path("small"), Path("joined")));
     EXPECT_EQ(frontEnd_.bar.ranges.size(), 0u);
     EXPECT_EQ(frontEnd_.bar.positions, std::vector<std::int32_t>{1});
-    EXPECT_EQ(ReadBytes(Path("joined")), "head" + std::string(150000, 's'));
+    EXPECT_EQ(ReadFile(Path("joined")), "head" + std::string(150000, 's'));
     EXPECT_FALSE(platform::Exists(Path("dest")));
     EXPECT_FALSE(platform::Exists(Path("small")));
 
     frontEnd_.bar.Clear();
     const std::string large(25 << 20, 'L');
-    WriteBytes(Path("large"), large);
+    WriteFile(Path("large"), large);
     EXPECT_TRUE(builder.AppendFile(Path("joined"), Path("large"), Path("joined")));
     EXPECT_EQ(pipeline::FileSize(Path("joined")), 4 + 150000 + (25 << 20));
     ASSERT_EQ(frontEnd_.bar.ranges.size(), 1u);
@@ -659,19 +659,19 @@ TEST_F(Pipeline, append_file_moves_the_bar_only_for_large_sources) {
     }
 
     // Nothing to append, or nothing to append to.
-    WriteBytes(Path("empty"), "");
-    WriteBytes(Path("src"), "data");
+    WriteFile(Path("empty"), "");
+    WriteFile(Path("src"), "data");
     EXPECT_FALSE(builder.AppendFile(Path("joined"), Path("empty"), Path("other")));
     EXPECT_TRUE(platform::Exists(Path("joined")));
     EXPECT_TRUE(platform::Exists(Path("empty")));
     EXPECT_FALSE(builder.AppendFile(Path("empty"), Path("src"), Path("renamed")));
-    EXPECT_EQ(ReadBytes(Path("renamed")), "data");
+    EXPECT_EQ(ReadFile(Path("renamed")), "data");
 }
 
-TEST_F(Pipeline, a_file_that_will_not_go_is_tried_five_times_then_the_user_is_asked) {
+TEST_F(Pipeline, AFileThatWillNotGoIsTriedFiveTimesThenTheUserIsAsked) {
     // A folder with content cannot be deleted as a file.
     ASSERT_EQ(platform::CreateFolder(Path("stuck")), platform::kOk);
-    WriteBytes(Path("stuck/inside"), "x");
+    WriteFile(Path("stuck/inside"), "x");
     frontEnd_.answers = {platform::BoxAnswer::Yes, platform::BoxAnswer::No};
     EXPECT_FALSE(pipeline::DeleteWithRetry(frontEnd_, Path("stuck")));
     ASSERT_EQ(frontEnd_.boxes.size(), 2u);
@@ -679,14 +679,14 @@ TEST_F(Pipeline, a_file_that_will_not_go_is_tried_five_times_then_the_user_is_as
     EXPECT_EQ(frontEnd_.boxes[0].text.find(Path("stuck") + "\nEs wurde jetzt fünf mal vergeblich versucht"), 0u);
     EXPECT_NE(frontEnd_.boxes[1].text.find("Soll es erneut versucht werden?"), std::string::npos);
     EXPECT_TRUE(pipeline::DeleteWithRetry(frontEnd_, Path("never-there")));
-    WriteBytes(Path("plain"), "x");
+    WriteFile(Path("plain"), "x");
     EXPECT_TRUE(pipeline::DeleteWithRetry(frontEnd_, Path("plain")));
     EXPECT_FALSE(platform::Exists(Path("plain")));
 }
 
-TEST_F(Pipeline, a_read_only_file_is_asked_about_in_every_attempt_until_the_user_agrees) {
+TEST_F(Pipeline, AReadOnlyFileIsAskedAboutInEveryAttemptUntilTheUserAgrees) {
     const std::string question = "\nist schreibgeschützt. Möchten Sie den Schutz entfernen?";
-    WriteBytes(Path("ro"), "x");
+    WriteFile(Path("ro"), "x");
     ASSERT_EQ(platform::SetReadOnly(Path("ro"), true), platform::kOk);
     frontEnd_.answers = {platform::BoxAnswer::No, platform::BoxAnswer::No, platform::BoxAnswer::Yes};
     EXPECT_TRUE(pipeline::DeleteWithRetry(frontEnd_, Path("ro")));
@@ -701,7 +701,7 @@ TEST_F(Pipeline, a_read_only_file_is_asked_about_in_every_attempt_until_the_user
 
     // Always No: one question per attempt, then whether to go on; the file stays.
     frontEnd_.boxes.clear();
-    WriteBytes(Path("kept"), "x");
+    WriteFile(Path("kept"), "x");
     ASSERT_EQ(platform::SetReadOnly(Path("kept"), true), platform::kOk);
     EXPECT_FALSE(pipeline::DeleteWithRetry(frontEnd_, Path("kept")));
     ASSERT_EQ(frontEnd_.boxes.size(), 6u);
@@ -710,7 +710,7 @@ TEST_F(Pipeline, a_read_only_file_is_asked_about_in_every_attempt_until_the_user
     EXPECT_TRUE(platform::Exists(Path("kept")));
 }
 
-TEST_F(Pipeline, a_trailer_that_cannot_be_written_is_logged_and_its_file_deleted) {
+TEST_F(Pipeline, ATrailerThatCannotBeWrittenIsLoggedAndItsFileDeleted) {
     BuildPipeline builder(frontEnd_, Settings());
     builder.WriteTrailer(Path("missing"));
     EXPECT_EQ(frontEnd_.lines, std::vector<std::string>{"]Fehler beim schreiben der Checksumme!"});
@@ -718,7 +718,7 @@ TEST_F(Pipeline, a_trailer_that_cannot_be_written_is_logged_and_its_file_deleted
 
     // A read-only file cannot be opened for writing; the user lets it go.
     frontEnd_.lines.clear();
-    WriteBytes(Path("ro.exe"), "image");
+    WriteFile(Path("ro.exe"), "image");
     ASSERT_EQ(platform::SetReadOnly(Path("ro.exe"), true), platform::kOk);
     frontEnd_.answers = {platform::BoxAnswer::Yes};
     builder.WriteTrailer(Path("ro.exe"));
@@ -727,32 +727,32 @@ TEST_F(Pipeline, a_trailer_that_cannot_be_written_is_logged_and_its_file_deleted
 
     // A writable file gets the two values, the reserved word and the marker.
     frontEnd_.lines.clear();
-    WriteBytes(Path("ok.exe"), "image");
+    WriteFile(Path("ok.exe"), "image");
     builder.WriteTrailer(Path("ok.exe"));
     EXPECT_TRUE(frontEnd_.lines.empty());
-    EXPECT_EQ(ReadBytes(Path("ok.exe")), "image" + std::string(12, '\0') + ">QZPATCH_STD<");
+    EXPECT_EQ(ReadFile(Path("ok.exe")), "image" + std::string(12, '\0') + ">QZPATCH_STD<");
 }
 
-TEST_F(Pipeline, delete_matching_removes_only_matching_files) {
+TEST_F(Pipeline, DeleteMatchingRemovesOnlyMatchingFiles) {
     const std::string folder = Path("work");
     ASSERT_EQ(platform::CreateFolder(folder), platform::kOk);
     for (const char* name : {"t0.tmp", ".tmp", "x.y.tmp", "x.tmp.bak", "T1.TMP", "readme", "a.pch"})
-        WriteBytes(folder + "/" + name, "x");
+        WriteFile(folder + "/" + name, "x");
     ASSERT_EQ(platform::SetReadOnly(folder + "/x.y.tmp", true), platform::kOk);  // goes all the same
     ASSERT_EQ(platform::CreateFolder(folder + "/sub.tmp"), platform::kOk);
     pipeline::DeleteMatching(folder, "*.tmp", false);
     EXPECT_EQ(qztest::SortedNames(folder),
               (std::vector<std::string>{"T1.TMP", "a.pch", "readme", "sub.tmp", "x.tmp.bak"}));
 
-    WriteBytes(folder + "/sub.tmp/inner.txt", "x");
-    WriteBytes(folder + "/sub.tmp/keep", "x");
+    WriteFile(folder + "/sub.tmp/inner.txt", "x");
+    WriteFile(folder + "/sub.tmp/keep", "x");
     pipeline::DeleteMatching(folder, "*.*", true);
     EXPECT_EQ(qztest::SortedNames(folder), (std::vector<std::string>{"readme", "sub.tmp"}))
         << "names without a dot stay, and so does the folder that holds one";
     EXPECT_EQ(qztest::SortedNames(folder + "/sub.tmp"), std::vector<std::string>{"keep"});
 }
 
-TEST(FileTools, wildcard_match) {
+TEST(FileTools, WildcardMatch) {
     const struct {
         const char* name;
         const char* pattern;
@@ -769,7 +769,7 @@ TEST(FileTools, wildcard_match) {
         EXPECT_EQ(pipeline::WildcardMatch(c.name, c.pattern), c.match) << c.name << " ~ " << c.pattern;
 }
 
-TEST(FileTools, group_thousands) {
+TEST(FileTools, GroupThousands) {
     const std::pair<std::string, std::string> cases[] = {
         {"1234567", "1.234.567"}, {"-1000", "-1.000"}, {"999", "999"}, {"1000", "1.000"},
         {"-999", "-999"},         {"12x45", "12x45"},  {"", ""},       {"100000", "100.000"},
@@ -779,7 +779,7 @@ TEST(FileTools, group_thousands) {
     EXPECT_EQ(pipeline::GroupThousands(std::string(128, '9')).size(), 128u + 42u);
 }
 
-TEST(FileTools, savings_are_truncated_toward_zero) {
+TEST(FileTools, SavingsAreTruncatedTowardZero) {
     EXPECT_EQ(pipeline::SavingsPercent(1000, 250), 75);
     EXPECT_EQ(pipeline::SavingsPercent(1000, 1200), -20);
     EXPECT_EQ(pipeline::SavingsPercent(3, 2), 33);
@@ -788,7 +788,7 @@ TEST(FileTools, savings_are_truncated_toward_zero) {
     EXPECT_EQ(pipeline::SavingsPercent(std::int64_t{1} << 40, 1), 99) << "64-bit arithmetic";
 }
 
-TEST(FileTools, system_error_text_has_a_quote_in_front_and_no_line_breaks) {
+TEST(FileTools, SystemErrorTextHasAQuoteInFrontAndNoLineBreaks) {
     std::string text = "stale";
     EXPECT_FALSE(pipeline::SystemErrorText(0, &text));
     EXPECT_EQ(text, "");

@@ -18,7 +18,7 @@ std::string EntryLibraryPath() {
                               platform::SharedLibraryFileName("qz_test_entry"));
 }
 
-TEST(SharedLibrary, loads_by_path_finds_its_entry_point_and_frees) {
+TEST(SharedLibrary, LoadsByPathFindsItsEntryPointAndFrees) {
     const std::string path = EntryLibraryPath();
     ASSERT_TRUE(platform::Exists(path)) << path;
     platform::LibraryHandle library = platform::LoadSharedLibrary(path);
@@ -31,7 +31,7 @@ TEST(SharedLibrary, loads_by_path_finds_its_entry_point_and_frees) {
     platform::FreeSharedLibrary(library);
 }
 
-TEST(SharedLibrary, a_missing_library_gives_none_and_says_why) {
+TEST(SharedLibrary, AMissingLibraryGivesNoneAndSaysWhy) {
     const std::string missing =
         platform::JoinPath(platform::FolderPart(platform::ModulePath()), platform::SharedLibraryFileName("QzNowhere"));
     platform::SetLastError(platform::kOk);
@@ -42,12 +42,12 @@ TEST(SharedLibrary, a_missing_library_gives_none_and_says_why) {
     platform::FreeSharedLibrary(nullptr);  // nothing to free, nothing happens
 }
 
-TEST(SharedLibrary, file_names_follow_the_platform) {
+TEST(SharedLibrary, FileNamesFollowThePlatform) {
     const std::string name = platform::SharedLibraryFileName("QzUtil");
     EXPECT_TRUE(name == "QzUtil.dll" || name == "libQzUtil.so") << name;
 }
 
-TEST(ProgramResources, registered_bytes_are_found_by_type_and_id) {
+TEST(ProgramResources, RegisteredBytesAreFoundByTypeAndId) {
     static const char kFirst[] = "first image";
     static const char kSecond[] = "second";
     platform::ResourceBytes found;

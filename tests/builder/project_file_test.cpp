@@ -7,7 +7,7 @@
 
 #include "builder/project/project.h"
 #include "builder/project/project_file.h"
-#include "test_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ protected:
     // Loads a file made of the given text and returns the project.
     Project LoadText(const std::string& text, bool expectSuccess = true) {
         const std::string path = Path("p.QzPatchStd");
-        qztest::WriteBytes(path, text);
+        qztest::WriteFile(path, text);
         Project loaded;
         loaded.fileName = "stale";
         EXPECT_EQ(project::LoadProjectFile(path, &loaded, Recorder()), expectSuccess);
@@ -40,7 +40,7 @@ protected:
     std::vector<Message> messages_;
 };
 
-TEST(ProjectModel, new_project_has_reset_values_and_the_eleven_standard_texts) {
+TEST(ProjectModel, NewProjectHasResetValuesAndTheElevenStandardTexts) {
     const Project p;
     EXPECT_EQ(p.patchName, "Setup.exe");
     EXPECT_EQ(p.patchSavePath, "<DEFAULT>");
@@ -65,7 +65,7 @@ TEST(ProjectModel, new_project_has_reset_values_and_the_eleven_standard_texts) {
     EXPECT_TRUE(changed.IsTextSelected(2));
 }
 
-TEST(ProjectModel, any_non_zero_selection_counts_as_selected) {
+TEST(ProjectModel, AnyNonZeroSelectionCountsAsSelected) {
     Project p;
     p.textSelections[1] = 0;
     p.textSelections[2] = -7;
@@ -76,7 +76,7 @@ TEST(ProjectModel, any_non_zero_selection_counts_as_selected) {
     EXPECT_FALSE(p.IsTextSelected(11));
 }
 
-TEST_F(ProjectFile, saving_a_new_project_writes_the_36_line_layout_byte_for_byte) {
+TEST_F(ProjectFile, SavingANewProjectWritesThe36LineLayoutByteForByte) {
     const std::string expected =
         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n"
         "<QZPATCHER_STANDARD>\r\n"
@@ -104,7 +104,7 @@ TEST_F(ProjectFile, saving_a_new_project_writes_the_36_line_layout_byte_for_byte
         "</QZPATCHER_STANDARD>\r\n";
     const std::string path = Path("new.QzPatchStd");
     ASSERT_TRUE(project::SaveProjectFile(path, Project(), Recorder()));
-    const std::string written = qztest::ReadBytes(path);
+    const std::string written = qztest::ReadFile(path);
     EXPECT_EQ(written, expected);
     std::size_t lines = 0;
     for (std::size_t at = written.find("\r\n"); at != std::string::npos; at = written.find("\r\n", at + 2)) ++lines;
@@ -112,7 +112,7 @@ TEST_F(ProjectFile, saving_a_new_project_writes_the_36_line_layout_byte_for_byte
     EXPECT_TRUE(messages_.empty());
 }
 
-TEST_F(ProjectFile, values_with_markup_quotes_and_umlauts_survive_save_and_load) {
+TEST_F(ProjectFile, ValuesWithMarkupQuotesAndUmlautsSurviveSaveAndLoad) {
     Project p;
     p.fileName = "a<b>&c.exe";
     p.oldFileName = "C:\\Alt\\\"quoted\" it's.exe";
@@ -129,7 +129,7 @@ TEST_F(ProjectFile, values_with_markup_quotes_and_umlauts_survive_save_and_load)
     const std::string path = Path("round.QzPatchStd");
     ASSERT_TRUE(project::SaveProjectFile(path, p, Recorder()));
 
-    const std::string bytes = qztest::ReadBytes(path);
+    const std::string bytes = qztest::ReadFile(path);
     EXPECT_NE(bytes.find("<FILENAME>a&lt;b&gt;&amp;c.exe</FILENAME>"), std::string::npos);
     EXPECT_NE(bytes.find("\"quoted\" it's"), std::string::npos) << "quotes go out unescaped";
     EXPECT_NE(bytes.find("Gr\xF6\xDF" "e \x80.bin"), std::string::npos) << "CP1252 on disk";
@@ -150,17 +150,17 @@ TEST_F(ProjectFile, values_with_markup_quotes_and_umlauts_survive_save_and_load)
     EXPECT_TRUE(messages_.empty());
 }
 
-TEST_F(ProjectFile, saving_replaces_an_existing_file_and_leaves_no_work_file) {
+TEST_F(ProjectFile, SavingReplacesAnExistingFileAndLeavesNoWorkFile) {
     const std::string path = Path("p.QzPatchStd");
-    qztest::WriteBytes(path, "old content");
+    qztest::WriteFile(path, "old content");
     Project p;
     p.fileName = "tool.exe";
     ASSERT_TRUE(project::SaveProjectFile(path, p, Recorder()));
-    EXPECT_EQ(qztest::ReadBytes(path), project::ComposeProjectFile(p));
+    EXPECT_EQ(qztest::ReadFile(path), project::ComposeProjectFile(p));
     EXPECT_EQ(qztest::SortedNames(dir_), std::vector<std::string>{"p.QzPatchStd"});
 }
 
-TEST_F(ProjectFile, a_file_that_cannot_be_created_is_reported_and_nothing_is_left) {
+TEST_F(ProjectFile, AFileThatCannotBeCreatedIsReportedAndNothingIsLeft) {
     const std::string path = Path("missing-folder/p.QzPatchStd");
     EXPECT_FALSE(project::SaveProjectFile(path, Project(), Recorder()));
     ASSERT_EQ(messages_.size(), 1u);
@@ -171,7 +171,7 @@ TEST_F(ProjectFile, a_file_that_cannot_be_created_is_reported_and_nothing_is_lef
 
 TEST_F(ProjectFile, ReadOnlyFileIsRefusedWithTheSaveMessageAndStaysUnchanged) {
     const std::string path = Path("p.QzPatchStd");
-    qztest::WriteBytes(path, "kept content");
+    qztest::WriteFile(path, "kept content");
     ASSERT_EQ(platform::SetReadOnly(path, true), platform::kOk);
     Project p;
     p.fileName = "tool.exe";
@@ -179,12 +179,12 @@ TEST_F(ProjectFile, ReadOnlyFileIsRefusedWithTheSaveMessageAndStaysUnchanged) {
     ASSERT_EQ(messages_.size(), 1u);
     EXPECT_EQ(messages_[0].text, path + "\nDatei ließ sich nicht speichern!");
     EXPECT_EQ(messages_[0].icon, platform::BoxIcon::Error);
-    EXPECT_EQ(qztest::ReadBytes(path), "kept content");
+    EXPECT_EQ(qztest::ReadFile(path), "kept content");
     EXPECT_TRUE(platform::IsReadOnly(path));
     EXPECT_EQ(qztest::SortedNames(dir_), std::vector<std::string>{"p.QzPatchStd"}) << "no work file is left";
 }
 
-TEST_F(ProjectFile, look_up_searches_forward_so_an_early_patchname_is_not_found) {
+TEST_F(ProjectFile, LookUpSearchesForwardSoAnEarlyPatchnameIsNotFound) {
     const Project p = LoadText(Wrap("<PATCHNAME>Early.exe</PATCHNAME>\r\n<FILENAME>tool.exe</FILENAME>\r\n"
                                     "<INSTALLDIR>C:\\x</INSTALLDIR>\r\n"));
     EXPECT_EQ(p.fileName, "tool.exe");
@@ -192,7 +192,7 @@ TEST_F(ProjectFile, look_up_searches_forward_so_an_early_patchname_is_not_found)
     EXPECT_EQ(p.patchName, "Setup.exe");
 }
 
-TEST_F(ProjectFile, selections_are_searched_behind_the_last_text_found) {
+TEST_F(ProjectFile, SelectionsAreSearchedBehindTheLastTextFound) {
     // TEXT_SEL0 stands between TEXT0 and TEXT1: the texts skip it, and the
     // selections, searched on behind TEXT1, no longer see it.
     const Project p = LoadText(Wrap("<TEXTE>\r\n<TEXT0>null</TEXT0>\r\n<TEXT_SEL0>0</TEXT_SEL0>\r\n"
@@ -204,7 +204,7 @@ TEST_F(ProjectFile, selections_are_searched_behind_the_last_text_found) {
     EXPECT_EQ(p.textSelections[1], 0);
 }
 
-TEST_F(ProjectFile, missing_elements_keep_their_reset_values) {
+TEST_F(ProjectFile, MissingElementsKeepTheirResetValues) {
     struct Case {
         const char* name;
         std::string inner;
@@ -230,7 +230,7 @@ TEST_F(ProjectFile, missing_elements_keep_their_reset_values) {
     }
 }
 
-TEST_F(ProjectFile, numbers_convert_like_atol) {
+TEST_F(ProjectFile, NumbersConvertLikeAtol) {
     const std::pair<const char*, std::int32_t> cases[] = {
         {"abc", 0}, {"2x", 2}, {"  -3", -3}, {"+2", 2}, {"", 0}, {"99999999999", 2147483647}, {"-99999999999", -2147483647 - 1},
     };
@@ -243,19 +243,19 @@ TEST_F(ProjectFile, numbers_convert_like_atol) {
     }
 }
 
-TEST_F(ProjectFile, only_the_five_entities_are_decoded) {
+TEST_F(ProjectFile, OnlyTheFiveEntitiesAreDecoded) {
     const Project p = LoadText(Wrap("<FILENAME>&lt;&gt;&amp;&apos;&quot;|&#65;|&auml;|a & b</FILENAME>\r\n"));
     EXPECT_EQ(p.fileName, "<>&'\"|&#65;|&auml;|a & b");
 }
 
-TEST_F(ProjectFile, another_root_loads_as_a_reset_project_without_message) {
+TEST_F(ProjectFile, AnotherRootLoadsAsAResetProjectWithoutMessage) {
     const Project p = LoadText("<?xml version=\"1.0\"?>\r\n<OTHER><FILENAME>x</FILENAME></OTHER>\r\n");
     EXPECT_EQ(p.fileName, "");
     EXPECT_EQ(p.texts, project::StandardTexts());
     EXPECT_TRUE(messages_.empty());
 }
 
-TEST_F(ProjectFile, unusable_files_fail_with_their_messages) {
+TEST_F(ProjectFile, UnusableFilesFailWithTheirMessages) {
     const std::string notXml = "Fehler beim Öffnen!!!\nDie Datei ist möglicherweise kein\nProjekt dieser Anwendung.";
     for (const char* text : {"", "not xml at all", "<QZPATCHER_STANDARD><FILENAME>x</FILENAME>"}) {
         SCOPED_TRACE(text);
@@ -286,7 +286,7 @@ TEST_F(ProjectFile, unusable_files_fail_with_their_messages) {
     EXPECT_EQ(messages_[1].text, notXml);
 }
 
-TEST(ProjectFileName, the_extension_is_appended_only_when_missing_anywhere) {
+TEST(ProjectFileName, TheExtensionIsAppendedOnlyWhenMissingAnywhere) {
     const std::pair<const char*, const char*> cases[] = {
         {"proj", "proj.QzPatchStd"},
         {"proj.qzpatchstd.bak", "proj.qzpatchstd.bak"},

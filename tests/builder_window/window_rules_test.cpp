@@ -16,18 +16,18 @@
 #include "platform/file.h"
 #include "platform/profile.h"
 #include "platform/registry.h"
-#include "tests/builder/test_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
-using qztest::ReadBytes;
-using qztest::WriteBytes;
+using qztest::ReadFile;
+using qztest::WriteFile;
 
 class WindowRules : public qztest::TestFolder {};
 
 TEST_F(WindowRules, SaveGoesToTheDialogWithoutAUsablePath) {
-    WriteBytes(Path("fine.QzPatchStd"), "x");
-    WriteBytes(Path("locked.QzPatchStd"), "x");
+    WriteFile(Path("fine.QzPatchStd"), "x");
+    WriteFile(Path("locked.QzPatchStd"), "x");
     ASSERT_EQ(platform::SetReadOnly(Path("locked.QzPatchStd"), true), platform::kOk);
     EXPECT_TRUE(app::SaveNeedsDialog(""));
     EXPECT_TRUE(app::SaveNeedsDialog(Path("gone.QzPatchStd")));
@@ -76,14 +76,14 @@ TEST_F(WindowRules, RecentFilesKeepTenNewestFirstWithoutDoubles) {
 
 TEST_F(WindowRules, UpdateCheckCopiesTheToolAndWritesItsParameters) {
     ASSERT_EQ(platform::CreateFolder(Path("Tools")), platform::kOk);
-    WriteBytes(Path("Tools/" + app::UpdateToolName()), "tool");
+    WriteFile(Path("Tools/" + app::UpdateToolName()), "tool");
     ASSERT_EQ(platform::CreateFolder(Path("UpdateDir")), platform::kOk);
-    WriteBytes(Path("UpdateDir/old.txt"), "left by the last update");
-    WriteBytes(Path("UpdateDir/keep"), "no dot");
+    WriteFile(Path("UpdateDir/old.txt"), "left by the last update");
+    WriteFile(Path("UpdateDir/keep"), "no dot");
 
     const std::string tool = app::PrepareUpdate(dir_, "/opt/qz/QzPatchStd", -42);
     EXPECT_EQ(tool, Path("UpdateDir/Neuzug"));
-    EXPECT_EQ(ReadBytes(tool), "tool");
+    EXPECT_EQ(ReadFile(tool), "tool");
     EXPECT_FALSE(platform::Exists(Path("UpdateDir/old.txt")));
     EXPECT_TRUE(platform::Exists(Path("UpdateDir/keep")));
     const std::string script = Path("UpdateDir/udt_scr.ini");

@@ -46,13 +46,13 @@
 #include "platform/dialogs.h"
 #include "platform/file.h"
 #include "platform/registry.h"
-#include "tests/builder/test_folder.h"
-#include "tests/layout/private_display.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/private_display.h"
 
 namespace {
 
-using qztest::ReadBytes;
-using qztest::WriteBytes;
+using qztest::ReadFile;
+using qztest::WriteFile;
 
 std::string Quote(const std::string& text) { return "'" + text + "'"; }
 
@@ -206,11 +206,11 @@ protected:
     }
     // Old and new file: the two version images, the new one with some bytes changed.
     void MakeVersionedFiles() {
-        const std::string oldImage = ReadBytes(std::string(QZ_WINDOW_FIXTURES) + "/old.dll");
-        std::string newImage = ReadBytes(std::string(QZ_WINDOW_FIXTURES) + "/new.dll");
+        const std::string oldImage = ReadFile(std::string(QZ_WINDOW_FIXTURES) + "/old.dll");
+        std::string newImage = ReadFile(std::string(QZ_WINDOW_FIXTURES) + "/new.dll");
         ASSERT_GT(oldImage.size(), 100u);
-        WriteBytes(Path("in/lager.dll"), oldImage);
-        WriteBytes(Path("in/lager-neu.dll"), newImage);
+        WriteFile(Path("in/lager.dll"), oldImage);
+        WriteFile(Path("in/lager-neu.dll"), newImage);
     }
     std::string ProjectWithFiles(const std::string& name) {
         project::Project project;
@@ -374,13 +374,13 @@ TEST_F(WindowTest, SaveAsAndOpenRoundTripByteForByteWithTheProjectFileWriter) {
     EXPECT_EQ(choosers_.fileChoices[0].filter,
               "Dateityp QzPatchStd (*.QzPatchStd)|*.QzPatchStd|Alle Dateien (*.*)|*.*||");
     const std::string saved = Path("proj.QzPatchStd");
-    EXPECT_EQ(ReadBytes(saved), project::ComposeProjectFile(Doc()->Project()));
+    EXPECT_EQ(ReadFile(saved), project::ComposeProjectFile(Doc()->Project()));
     EXPECT_FALSE(Doc()->IsModified());
     EXPECT_EQ(Doc()->PathName(), saved);
     EXPECT_EQ(Frame()->GetTitle().utf8_string(), "proj.QzPatchStd - QzPatch Standard");
     EXPECT_EQ(Doc()->Project().installPathType, project::kPathFixed);
 
-    const std::string bytes = ReadBytes(saved);
+    const std::string bytes = ReadFile(saved);
     Command(wxID_NEW);
     EXPECT_EQ(Doc()->Project().fileName, "");
     choosers_.answers = {saved};
@@ -399,7 +399,7 @@ TEST_F(WindowTest, SaveAsAndOpenRoundTripByteForByteWithTheProjectFileWriter) {
     EXPECT_EQ(choosers_.fileChoices.size(), 3u);
     choosers_.answers = {saved};
     Command(wxID_SAVEAS);
-    EXPECT_EQ(ReadBytes(saved), bytes);
+    EXPECT_EQ(ReadFile(saved), bytes);
     choosers_.answers = {""};
     Command(wxID_OPEN);
     EXPECT_EQ(choosers_.fileChoices.back().initialPath, dir_ + "/");
@@ -414,7 +414,7 @@ TEST_F(WindowTest, SaveAsAndOpenRoundTripByteForByteWithTheProjectFileWriter) {
 }
 
 TEST_F(WindowTest, ReadOnlyProjectIsRefusedWithTheMessageAndStaysUnchanged) {
-    WriteBytes(Path("locked.QzPatchStd"), "unchanged");
+    WriteFile(Path("locked.QzPatchStd"), "unchanged");
     ASSERT_EQ(platform::SetReadOnly(Path("locked.QzPatchStd"), true), platform::kOk);
     Control<CFileEdit>(Sheet()->FilePage(), CProjektEinstellungen::IDC_FILENAME)->SetValue("x.exe");
     choosers_.answers = {Path("locked.QzPatchStd")};
@@ -422,7 +422,7 @@ TEST_F(WindowTest, ReadOnlyProjectIsRefusedWithTheMessageAndStaysUnchanged) {
     ASSERT_EQ(boxes_.shown.size(), 1u);
     EXPECT_EQ(boxes_.shown[0].caption, "QzPatcher Standard");
     EXPECT_EQ(boxes_.shown[0].text, Path("locked.QzPatchStd") + "\nDatei ließ sich nicht speichern!");
-    EXPECT_EQ(ReadBytes(Path("locked.QzPatchStd")), "unchanged");
+    EXPECT_EQ(ReadFile(Path("locked.QzPatchStd")), "unchanged");
     EXPECT_TRUE(Doc()->IsModified());
     (void)platform::SetReadOnly(Path("locked.QzPatchStd"), false);
 }
@@ -482,11 +482,11 @@ TEST_F(WindowTest, TextsPageChoicesReachTheProjectFileAndThePatchProgram) {
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     };
     EXPECT_EQ(run(Path("installed")), 1);
-    EXPECT_EQ(ReadBytes(Path("installed/lager.dll")), ReadBytes(Path("in/lager-neu.dll")));
-    EXPECT_EQ(ReadBytes(Path("run.err")).find(project::StandardText(1)), std::string::npos)
+    EXPECT_EQ(ReadFile(Path("installed/lager.dll")), ReadFile(Path("in/lager-neu.dll")));
+    EXPECT_EQ(ReadFile(Path("run.err")).find(project::StandardText(1)), std::string::npos)
         << "an unticked text is silent";
     EXPECT_EQ(run(Path("empty")), 2);
-    EXPECT_NE(ReadBytes(Path("run.err")).find("Kein Lager hier."), std::string::npos) << ReadBytes(Path("run.err"));
+    EXPECT_NE(ReadFile(Path("run.err")).find("Kein Lager hier."), std::string::npos) << ReadFile(Path("run.err"));
 }
 
 TEST_F(WindowTest, BuildOnTheCreatePageLogsAsTheConsoleDoesAndWritesAWorkingPatchProgram) {
@@ -502,27 +502,27 @@ TEST_F(WindowTest, BuildOnTheCreatePageLogsAsTheConsoleDoesAndWritesAWorkingPatc
     EXPECT_EQ(Sheet()->CreatePage()->OverallGauge()->GetValue(), 100);
     Shot("finished-build");
     EXPECT_EQ(qztest::SortedNames(Path("program/Patch/lager")), std::vector<std::string>{"Setup.exe"});
-    const std::string windowSetup = ReadBytes(Path("program/Patch/lager/Setup.exe"));
+    const std::string windowSetup = ReadFile(Path("program/Patch/lager/Setup.exe"));
 
     // The console front end of the same program, on the same project.
     const std::string console = std::string(QZ_DIST_DIR) + "/QzPatchStd";
     const std::string command = "env -u DISPLAY " + Quote(console) + " " + Quote(projectPath) +
                                 " -compile -quit -target linux >" + Quote(Path("console.out")) + " 2>/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
-    std::istringstream consoleLog(ReadBytes(Path("console.out")));
+    std::istringstream consoleLog(ReadFile(Path("console.out")));
     std::vector<std::string> consoleLines;
     for (std::string line; std::getline(consoleLog, line);) consoleLines.push_back(line);
     EXPECT_EQ(lines, consoleLines);
 
     ASSERT_EQ(platform::CreateFolder(Path("installed")), platform::kOk);
     ASSERT_EQ(platform::CopyFileTo(Path("in/lager.dll"), Path("installed/lager.dll"), false), platform::kOk);
-    WriteBytes(Path("Setup.exe"), windowSetup);
+    WriteFile(Path("Setup.exe"), windowSetup);
     ASSERT_EQ(std::system(("chmod +x " + Quote(Path("Setup.exe"))).c_str()), 0);
     const int status = std::system(("env -u DISPLAY " + Quote(Path("Setup.exe")) + " -quiet -path " +
                                     Quote(Path("installed")) + " </dev/null")
                                        .c_str());
     EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1);
-    EXPECT_EQ(ReadBytes(Path("installed/lager.dll")), ReadBytes(Path("in/lager-neu.dll")));
+    EXPECT_EQ(ReadFile(Path("installed/lager.dll")), ReadFile(Path("in/lager-neu.dll")));
 }
 
 TEST_F(WindowTest, EscapeDuringABuildAsksAndYesCancelsIt) {
@@ -535,8 +535,8 @@ TEST_F(WindowTest, EscapeDuringABuildAsksAndYesCancelsIt) {
     }
     std::string newBytes = oldBytes;
     for (std::size_t i = 0; i < newBytes.size(); i += 4096) newBytes[i] ^= 0x5A;
-    WriteBytes(Path("in/lager.dll"), oldBytes);
-    WriteBytes(Path("in/lager-neu.dll"), newBytes);
+    WriteFile(Path("in/lager.dll"), oldBytes);
+    WriteFile(Path("in/lager-neu.dll"), newBytes);
     Open(ProjectWithFiles("lager.QzPatchStd"));
 
     // The key goes down once the build has begun and comes up when the question is shown.
@@ -641,7 +641,7 @@ TEST_F(WindowTest, UpdateCheckWithoutTheToolSaysSoAfterWritingItsParameters) {
     ASSERT_EQ(boxes_.shown.size(), 1u);
     EXPECT_EQ(boxes_.shown[0].text, "Update ließ sich nicht starten?");
     EXPECT_EQ(boxes_.shown[0].caption, "QzPatcher Standard");
-    const std::string script = ReadBytes(Path("program/UpdateDir/udt_scr.ini"));
+    const std::string script = ReadFile(Path("program/UpdateDir/udt_scr.ini"));
     EXPECT_NE(script.find("ApplicationName=QzPatchStandard"), std::string::npos) << script;
     EXPECT_NE(script.find("[qzpatchstd.zip]"), std::string::npos) << script;
 }
@@ -680,7 +680,7 @@ protected:
         project::Project project;
         project.fileName = "zuletzt.exe";
         ASSERT_TRUE(project::SaveProjectFile(Path("last.QzPatchStd"), project, nullptr));
-        WriteBytes(Path("profile.ini"), "[Recent File List]\nFile1=" + Path("last.QzPatchStd") + "\n");
+        WriteFile(Path("profile.ini"), "[Recent File List]\nFile1=" + Path("last.QzPatchStd") + "\n");
     }
 };
 
@@ -711,18 +711,18 @@ TEST_F(WindowProgram, CompileQuitWithADisplayEndsByItselfWithTheBuildsResult) {
     missing.oldFileName = Path("nicht-da-" + std::to_string(getpid()) + ".bin");
     missing.newFileName = Path("neu.bin");
     ASSERT_TRUE(project::SaveProjectFile(Path("missing.QzPatchStd"), missing, nullptr));
-    EXPECT_EQ(Run(Quote(Path("missing.QzPatchStd")) + " -compile -quit"), 1) << ReadBytes(Path("err"));
-    EXPECT_EQ(ReadBytes(Path("out")), "") << "the log is in the window";
+    EXPECT_EQ(Run(Quote(Path("missing.QzPatchStd")) + " -compile -quit"), 1) << ReadFile(Path("err"));
+    EXPECT_EQ(ReadFile(Path("out")), "") << "the log is in the window";
 
-    WriteBytes(Path("win-" + std::to_string(getpid()) + ".bin"), std::string(5000, 'a'));
-    WriteBytes(Path("neu.bin"), std::string(5000, 'a') + "b");
+    WriteFile(Path("win-" + std::to_string(getpid()) + ".bin"), std::string(5000, 'a'));
+    WriteFile(Path("neu.bin"), std::string(5000, 'a') + "b");
     project::Project good;
     good.oldFileName = Path("win-" + std::to_string(getpid()) + ".bin");
     good.newFileName = Path("neu.bin");
     ASSERT_TRUE(project::SaveProjectFile(Path("good.QzPatchStd"), good, nullptr));
-    EXPECT_EQ(Run(Quote(Path("good.QzPatchStd")) + " -compile -quit"), 0) << ReadBytes(Path("err"));
+    EXPECT_EQ(Run(Quote(Path("good.QzPatchStd")) + " -compile -quit"), 0) << ReadFile(Path("err"));
     const std::string built = std::string(QZ_DIST_DIR) + "/Patch/win-" + std::to_string(getpid());
-    EXPECT_EQ(ReadBytes(built + "/Setup.exe").substr(0, 2), "MZ");
+    EXPECT_EQ(ReadFile(built + "/Setup.exe").substr(0, 2), "MZ");
     qztest::RemoveTree(built);
     qztest::RemoveTree(std::string(QZ_DIST_DIR) + "/Patch/nicht-da-" + std::to_string(getpid()));
 }

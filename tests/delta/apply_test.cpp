@@ -21,7 +21,7 @@ std::uint32_t NaiveFingerprint(const Bytes& b) {
     return static_cast<std::uint32_t>(s2 << 16 | s1);
 }
 
-TEST(Fingerprint, known_values_and_sums_reduced_on_long_input) {
+TEST(Fingerprint, KnownValuesAndSumsReducedOnLongInput) {
     EXPECT_EQ(delta::ComputeFingerprint(0, nullptr, 0), 0u);
     EXPECT_EQ(delta::ComputeFingerprint(0, B("abc").data(), 3), 0x024A0126u);
     const Bytes ff(100000, 0xFF);
@@ -30,14 +30,14 @@ TEST(Fingerprint, known_values_and_sums_reduced_on_long_input) {
     EXPECT_EQ(delta::ComputeFingerprint(0, r.data(), r.size()), NaiveFingerprint(r));
 }
 
-TEST(Fingerprint, chains_over_pieces_as_over_the_whole) {
+TEST(Fingerprint, ChainsOverPiecesAsOverTheWhole) {
     const Bytes r = RandomBytes(20000, 3);
     std::uint32_t fp = 0;
     for (std::size_t i = 0; i < r.size(); i += 777) fp = delta::ComputeFingerprint(fp, r.data() + i, std::min<std::size_t>(777, r.size() - i));
     EXPECT_EQ(fp, NaiveFingerprint(r));
 }
 
-TEST(Fingerprint, rolled_window_equals_direct_computation) {
+TEST(Fingerprint, RolledWindowEqualsDirectComputation) {
     Bytes r = RandomBytes(5000, 11);
     std::fill(r.begin() + 1000, r.begin() + 1100, 0xFF);  // the largest sums
     delta_test::RollingFingerprint16 roll;
@@ -49,7 +49,7 @@ TEST(Fingerprint, rolled_window_equals_direct_computation) {
     }
 }
 
-TEST(ChunkedFile, reserve_seek_and_read_cross_chunks) {
+TEST(ChunkedFile, ReserveSeekAndReadCrossChunks) {
     delta::ChunkedFile f;
     f.Initialise(10);
     std::memcpy(f.Reserve(4), "abcd", 4);
@@ -67,7 +67,7 @@ TEST(ChunkedFile, reserve_seek_and_read_cross_chunks) {
     EXPECT_EQ(buf[0], 't');
 }
 
-TEST(ChunkedFile, empty_reserve_still_makes_one_chunk) {
+TEST(ChunkedFile, EmptyReserveStillMakesOneChunk) {
     delta::ChunkedFile f;
     f.Initialise(8192);
     EXPECT_NE(f.Reserve(0), nullptr);
@@ -78,7 +78,7 @@ TEST(ChunkedFile, empty_reserve_still_makes_one_chunk) {
     EXPECT_FALSE(f.Seek(0));
 }
 
-TEST(ChunkedFile, allocation_failure_returns_none) {
+TEST(ChunkedFile, AllocationFailureReturnsNone) {
     delta::SetMemoryHooks(delta::MemoryHooks{[](std::size_t) -> void* { return nullptr; }, std::free, std::realloc});
     delta::ChunkedFile f;
     f.Initialise(8192);
@@ -116,7 +116,7 @@ struct LiteralProgress {
     }
 };
 
-TEST(ReportProgress, thresholds_compare_with_the_previous_call) {
+TEST(ReportProgress, ThresholdsCompareWithThePreviousCall) {
     struct Case {
         std::uint64_t total;
         std::vector<std::uint64_t> positions;
@@ -140,7 +140,7 @@ TEST(ReportProgress, thresholds_compare_with_the_previous_call) {
     }
 }
 
-TEST(ReportProgress, shortcut_agrees_with_one_division_per_call) {
+TEST(ReportProgress, ShortcutAgreesWithOneDivisionPerCall) {
     std::mt19937_64 rng(5);
     for (std::uint64_t total : {1ull, 7ull, 1000ull, 65535ull, 65536ull, 1234567ull, 0x7FFFFFFFull, 0x80000000ull,
                                 0xFFFFFFFFull}) {
@@ -162,7 +162,7 @@ TEST(ReportProgress, shortcut_agrees_with_one_division_per_call) {
     }
 }
 
-TEST(ApplyDelta, ops_and_their_failures) {
+TEST(ApplyDelta, OpsAndTheirFailures) {
     const Bytes old = B("0123456789abcdefghij");  // 20 bytes
     struct Case {
         const char* name;
@@ -197,7 +197,7 @@ TEST(ApplyDelta, ops_and_their_failures) {
     }
 }
 
-TEST(ApplyDelta, copy_past_the_end_leaves_its_whole_pieces) {
+TEST(ApplyDelta, CopyPastTheEndLeavesItsWholePieces) {
     const Bytes old = RandomBytes(1100, 2);
     for (std::size_t chunk : {std::size_t{0}, std::size_t{100}}) {
         int result = 0;
@@ -207,13 +207,13 @@ TEST(ApplyDelta, copy_past_the_end_leaves_its_whole_pieces) {
     }
 }
 
-TEST(ApplyDelta, empty_old_file_with_inserts_only) {
+TEST(ApplyDelta, EmptyOldFileWithInsertsOnly) {
     int result = 1;
     EXPECT_EQ(Apply({}, DeltaFor({}, Bytes{1, 2, 'h', 'i'}), &result), B("hi"));
     EXPECT_EQ(result, 0);
 }
 
-TEST(ApplyDelta, sink_failure_and_cancel_fail) {
+TEST(ApplyDelta, SinkFailureAndCancelFail) {
     const Bytes old = RandomBytes(3000, 4);
     const Bytes d = DeltaFor(old, CopyOp(0, 3000));
     delta::ChunkedFile o = Chunked(old);

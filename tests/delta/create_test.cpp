@@ -29,7 +29,7 @@ void ExpectRoundTrip(const Bytes& source, const Bytes& target, const Bytes& d) {
     EXPECT_EQ(result, 0);
 }
 
-TEST(CreateDelta, edge_cases) {
+TEST(CreateDelta, EdgeCases) {
     const Bytes r300 = RandomBytes(300, 1);
     const Bytes r40 = RandomBytes(40, 2);
     const Bytes r17 = RandomBytes(17, 3);
@@ -65,7 +65,7 @@ TEST(CreateDelta, edge_cases) {
     EXPECT_EQ(Inserts(r300).size(), 2u + 255 + 2 + 45);
 }
 
-TEST(CreateDelta, nine_equal_bytes_become_a_copy_of_the_lowest_offset) {
+TEST(CreateDelta, NineEqualBytesBecomeACopyOfTheLowestOffset) {
     // Two equal blocks in the old file; the new file repeats the first 9 bytes of them.
     const Bytes block = RandomBytes(16, 9);
     const Bytes source = RandomBytes(16, 10) + block + RandomBytes(16, 11) + block;
@@ -162,7 +162,7 @@ std::vector<Pair> Pairs() {
     return pairs;
 }
 
-TEST(CreateDelta, equals_the_literal_algorithm) {
+TEST(CreateDelta, EqualsTheLiteralAlgorithm) {
     for (const Pair& p : Pairs()) {
         const Bytes d = Create(p.source, p.target);
         ASSERT_EQ(d, ReferenceCreateDelta(p.source, p.target)) << p.name;
@@ -178,7 +178,7 @@ struct PositionBar : delta::ProgressBar {
     void DispatchEvents() override { ++dispatches; }
 };
 
-TEST(CreateDelta, moves_the_bar_as_a_call_at_every_position_would) {
+TEST(CreateDelta, MovesTheBarAsACallAtEveryPositionWould) {
     for (const Pair& p : Pairs()) {
         PositionBar fast;
         delta::ChunkedFile s = Chunked(p.source);
@@ -193,7 +193,7 @@ TEST(CreateDelta, moves_the_bar_as_a_call_at_every_position_would) {
     }
 }
 
-TEST(CreateDelta, equals_the_literal_algorithm_with_larger_blocks) {
+TEST(CreateDelta, EqualsTheLiteralAlgorithmWithLargerBlocks) {
     for (std::size_t blockSize : {std::size_t{20}, std::size_t{33}}) {
         const Bytes few = FewBlocks(1500, 3, 21, blockSize);
         const Bytes r = RandomBytes(9000, 22);
@@ -205,7 +205,7 @@ TEST(CreateDelta, equals_the_literal_algorithm_with_larger_blocks) {
     }
 }
 
-TEST(CreateDelta, fails_on_sink_failure_cancel_and_allocation_failure) {
+TEST(CreateDelta, FailsOnSinkFailureCancelAndAllocationFailure) {
     const Bytes source = RandomBytes(4000, 30);
     const Bytes target = Edit(source, 30, 5);
     delta::ChunkedFile s = Chunked(source);
@@ -245,7 +245,7 @@ TEST(CreateDelta, fails_on_sink_failure_cancel_and_allocation_failure) {
     }
 }
 
-TEST(CreateDelta, header_fingerprint_of_a_source_of_more_than_a_million_blocks) {
+TEST(CreateDelta, HeaderFingerprintOfASourceOfMoreThanAMillionBlocks) {
     // The index gathers the old file's fingerprint from its blocks; the sums must be
     // reduced in time even where every byte is 0xFF.
     Bytes source(17u << 20, 0xFF);
@@ -257,7 +257,7 @@ TEST(CreateDelta, header_fingerprint_of_a_source_of_more_than_a_million_blocks) 
     EXPECT_EQ(platform::LoadLe32(d.data() + 4), source.size());
 }
 
-TEST(BlockFingerprint16, equals_the_byte_by_byte_sums) {
+TEST(BlockFingerprint16, EqualsTheByteByByteSums) {
     // The lane sums must not carry into each other, even where every byte is 0xFF.
     std::vector<Bytes> blocks = {Bytes(16, 0), Bytes(16, 0xFF), B("0123456789abcdef")};
     for (std::size_t i = 0; i < 16; ++i) {
@@ -276,7 +276,7 @@ TEST(BlockFingerprint16, equals_the_byte_by_byte_sums) {
     }
 }
 
-TEST(HashBits, smallest_power_of_two_not_below) {
+TEST(HashBits, SmallestPowerOfTwoNotBelow) {
     const std::pair<std::uint64_t, unsigned> cases[] = {{0, 1}, {1, 1}, {2, 1}, {3, 2}, {4, 2}, {5, 3}, {1025, 11}, {0xFFFFFFFFull, 32}};
     for (const auto& [n, bits] : cases) EXPECT_EQ(delta::HashBits(n), bits) << n;
 }

@@ -45,7 +45,7 @@ std::vector<Bytes> PairSeeds() {
     return seeds;
 }
 
-TEST(FuzzSeeds, apply_delta) {
+TEST(FuzzSeeds, ApplyDelta) {
     std::vector<Bytes> inputs = StoredInputs("apply_delta");
     static constexpr std::uint8_t kFlagSeeds[] = {0, 1, 3, 0x17};
     for (const Bytes& pair : PairSeeds()) {
@@ -61,14 +61,14 @@ TEST(FuzzSeeds, apply_delta) {
     EXPECT_GT(inputs.size(), 0u);
 }
 
-TEST(FuzzSeeds, create_delta) {
+TEST(FuzzSeeds, CreateDelta) {
     std::vector<Bytes> inputs = StoredInputs("create_delta");
     for (const Bytes& p : PairSeeds()) inputs.push_back(p);
     for (const Bytes& in : inputs) FuzzCreateDelta(in.data(), in.size());
     EXPECT_GT(inputs.size(), 0u);
 }
 
-TEST(FuzzSeeds, version_probe) {
+TEST(FuzzSeeds, VersionProbe) {
     std::vector<Bytes> inputs = StoredInputs("version_probe");
     for (const char* name : {"version64.dll", "version32.dll", "app.exe", "probe.tlb"}) {
         platform::File f;

@@ -27,7 +27,7 @@ using namespace delta_test;
 
 class DeltaJob : public TempFolderTest {};
 
-TEST_F(DeltaJob, create_then_apply_rebuilds_the_new_file) {
+TEST_F(DeltaJob, CreateThenApplyRebuildsTheNewFile) {
     const Bytes old = RandomBytes(50000, 1);
     Bytes now = old;
     now.insert(now.begin() + 1234, 77, 'x');
@@ -43,7 +43,7 @@ TEST_F(DeltaJob, create_then_apply_rebuilds_the_new_file) {
     EXPECT_EQ(Read("out2"), now);
 }
 
-TEST_F(DeltaJob, result_codes) {
+TEST_F(DeltaJob, ResultCodes) {
     const Bytes old = RandomBytes(1000, 2);
     Write("old", old);
     Write("empty", {});
@@ -74,7 +74,7 @@ TEST_F(DeltaJob, result_codes) {
     EXPECT_EQ(delta::RunApplyJob(Path("old"), Path("nothing"), Path("out")), delta::kDeltaInputUnreadable);
 }
 
-TEST_F(DeltaJob, cancelled_creation_returns_4_and_leaves_the_partial_delta) {
+TEST_F(DeltaJob, CancelledCreationReturns4AndLeavesThePartialDelta) {
     Write("old", RandomBytes(3000, 4));
     Write("new", RandomBytes(3000, 5));
     struct AfterSome : delta::CancelCheck {
@@ -97,7 +97,7 @@ struct CountingBar : delta::ProgressBar {
     void SetPosition(std::int32_t p) override { last = p, ++moves; }
 };
 
-TEST_F(DeltaJob, progress_bar_runs_from_0_to_65535) {
+TEST_F(DeltaJob, ProgressBarRunsFrom0To65535) {
     // Copies jump far enough to move the bar; literal steps alone would not.
     const Bytes old = RandomBytes(100000, 6);
     Write("old", old);
@@ -110,7 +110,7 @@ TEST_F(DeltaJob, progress_bar_runs_from_0_to_65535) {
     EXPECT_GT(bar.moves, 2);
 }
 
-TEST_F(DeltaJob, empty_new_file_gives_an_8_byte_delta_and_an_empty_result) {
+TEST_F(DeltaJob, EmptyNewFileGivesAn8ByteDeltaAndAnEmptyResult) {
     Write("old", RandomBytes(100, 8));
     Write("new", {});
     CountingBar bar;
@@ -121,7 +121,7 @@ TEST_F(DeltaJob, empty_new_file_gives_an_8_byte_delta_and_an_empty_result) {
     EXPECT_EQ(Read("out"), Bytes{});
 }
 
-TEST_F(DeltaJob, input_beyond_4_gib_is_refused_as_unreadable) {
+TEST_F(DeltaJob, InputBeyond4GiBIsRefusedAsUnreadable) {
     // A sparse file one byte longer than the format's 32-bit size field can say.
     {
         platform::File f;

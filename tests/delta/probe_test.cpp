@@ -19,7 +19,7 @@ std::string Fixture(const std::string& name) { return platform::JoinPath(QZ_DELT
 
 class Probe : public TempFolderTest {};
 
-TEST_F(Probe, checksum_values) {
+TEST_F(Probe, ChecksumValues) {
     Write("abc", B("abc"));
     Write("empty", {});
     std::uint32_t crc = 1;
@@ -32,7 +32,7 @@ TEST_F(Probe, checksum_values) {
     EXPECT_EQ(crc, 0u);
 }
 
-TEST_F(Probe, checksum_does_not_depend_on_the_block_size) {
+TEST_F(Probe, ChecksumDoesNotDependOnTheBlockSize) {
     const Bytes data = RandomBytes(300001, 1);
     Write("data", data);
     const auto expected = static_cast<std::uint32_t>(crc32(0, data.data(), static_cast<uInt>(data.size())));
@@ -43,7 +43,7 @@ TEST_F(Probe, checksum_does_not_depend_on_the_block_size) {
     }
 }
 
-TEST_F(Probe, checksum_moves_the_bar_every_50_blocks) {
+TEST_F(Probe, ChecksumMovesTheBarEvery50Blocks) {
     Write("data", RandomBytes(10000, 2));
     struct Bar : delta::ProgressBar {
         std::vector<std::int32_t> positions;
@@ -55,7 +55,7 @@ TEST_F(Probe, checksum_moves_the_bar_every_50_blocks) {
     EXPECT_EQ(bar.positions, (std::vector<std::int32_t>{0, 32768, 65535}));
 }
 
-TEST(VersionText, formats_with_up_to_two_trailing_zeros_removed) {
+TEST(VersionText, FormatsWithUpToTwoTrailingZerosRemoved) {
     const std::pair<std::array<std::uint32_t, 4>, const char*> cases[] = {
         {{1, 2, 0, 0}, "1.2"},    {{1, 0, 0, 0}, "1.0"},        {{2, 5, 1, 0}, "2.5.1"},
         {{1, 2, 0, 3}, "1.2.0.3"}, {{1, 2, 10, 0}, "1.2.10"},   {{0, 0, 0, 0}, "0.0"},
@@ -65,7 +65,7 @@ TEST(VersionText, formats_with_up_to_two_trailing_zeros_removed) {
         EXPECT_EQ(delta::FormatVersionText(v[0] << 16 | v[1], v[2] << 16 | v[3]), text) << text;
 }
 
-TEST_F(Probe, version_of_real_images) {
+TEST_F(Probe, VersionOfRealImages) {
     const std::pair<const char*, const char*> cases[] = {
         {"version64.dll", "2.5.1"},   // PE32+, resource-only
         {"version32.dll", "1.2.0.3"}, // PE32
@@ -117,7 +117,7 @@ TEST_F(Probe, VersionComesFromResourceOneInTheLanguageTheSystemPicks) {
     EXPECT_EQ(delta::FormatVersionText(ms, ls), "2.0");
 }
 
-TEST_F(Probe, type_library_is_recognised_by_name_only) {
+TEST_F(Probe, TypeLibraryIsRecognisedByNameOnly) {
     platform::File f;
     ASSERT_EQ(f.Open(Fixture("probe.tlb"), platform::File::Mode::Read), platform::kOk);
     std::uint64_t size = 0;
@@ -132,7 +132,7 @@ TEST_F(Probe, type_library_is_recognised_by_name_only) {
     EXPECT_EQ(delta::VersionText(Path("library")), ">Keine<");
 }
 
-TEST_F(Probe, files_without_a_version) {
+TEST_F(Probe, FilesWithoutAVersion) {
     Write("abc", B("abc"));
     Write("empty.tlb", {});
     Write("mz.exe", B("MZ"));
@@ -147,7 +147,7 @@ TEST_F(Probe, files_without_a_version) {
     EXPECT_EQ(ls, 0u);
 }
 
-TEST_F(Probe, damaged_images_read_as_no_version) {
+TEST_F(Probe, DamagedImagesReadAsNoVersion) {
     platform::File f;
     ASSERT_EQ(f.Open(Fixture("app.exe"), platform::File::Mode::Read), platform::kOk);
     std::uint64_t size = 0;
@@ -175,7 +175,7 @@ TEST_F(Probe, damaged_images_read_as_no_version) {
     }
 }
 
-TEST_F(Probe, file_info_label) {
+TEST_F(Probe, FileInfoLabel) {
     Write("abc", B("abc"));
     std::string label = "unchanged";
     delta::FileInfoLabel("", label);

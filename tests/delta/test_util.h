@@ -13,6 +13,7 @@
 #include "delta/format.h"
 #include "platform/little_endian.h"
 #include "platform/file.h"
+#include "tests/support/temp_folder.h"
 
 namespace delta_test {
 
@@ -102,47 +103,13 @@ inline Bytes operator+(Bytes a, const Bytes& b) {
     return a;
 }
 
-// A folder of its own for each test, removed afterwards.
-class TempFolderTest : public ::testing::Test {
+// A folder of its own for each test, with its files as byte vectors.
+class TempFolderTest : public qztest::TestFolder {
 protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "_" + info->name();
-        for (char& c : name)
-            if (c == '/') c = '_';
-        dir_ = platform::TempFolder() + "qz_delta_" + name;
-        RemoveAll();
-        ASSERT_EQ(platform::CreateFolder(dir_), platform::kOk);
-    }
-    void TearDown() override { RemoveAll(); }
-
-    std::string Path(const std::string& name) const { return platform::JoinPath(dir_, name); }
     void Write(const std::string& name, const Bytes& bytes) {
-        platform::File f;
-        ASSERT_EQ(f.Open(Path(name), platform::File::Mode::CreateAlways), platform::kOk);
-        if (!bytes.empty()) {
-            ASSERT_EQ(f.Write(bytes.data(), bytes.size()), platform::kOk);
-        }
+        qztest::WriteFile(Path(name), std::string(bytes.begin(), bytes.end()));
     }
-    Bytes Read(const std::string& name) {
-        platform::File f;
-        std::uint64_t size = 0;
-        if (f.Open(Path(name), platform::File::Mode::Read) != platform::kOk || f.Size(&size) != platform::kOk)
-            return B("<missing>");
-        Bytes bytes(static_cast<std::size_t>(size));
-        if (size && f.ReadExact(bytes.data(), bytes.size()) != platform::kOk) return B("<error>");
-        return bytes;
-    }
-
-    std::string dir_;
-
-private:
-    void RemoveAll() {
-        std::vector<platform::DirEntry> entries;
-        if (platform::ListFolder(dir_, &entries) == platform::kOk)
-            for (const auto& e : entries) (void)platform::RemoveFile(platform::JoinPath(dir_, e.name));
-        (void)platform::RemoveFolder(dir_);
-    }
+    Bytes Read(const std::string& name) { return B(qztest::ReadFile(Path(name))); }
 };
 
 }  // namespace delta_test

@@ -15,7 +15,9 @@
 #include <sstream>
 #include <string>
 
-#include "tests/layout/private_display.h"
+#include "platform/file.h"
+#include "tests/support/files.h"
+#include "tests/support/private_display.h"
 
 namespace {
 
@@ -41,9 +43,13 @@ struct Stage {
 
 using Report = std::map<std::string, Stage>;
 
+// The test's screenshots and settings, in the build folder, where they stay for a look afterwards.
 std::string Folder(const std::string& test) {
-    const std::string dir = std::string(QZ_BINARY_DIR) + "/tests/layout/screens/" + test;
-    std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str());
+    const std::string screens = std::string(QZ_BINARY_DIR) + "/tests/layout/screens";
+    (void)platform::CreateFolder(screens);
+    const std::string dir = screens + "/" + test;
+    qztest::RemoveTree(dir);
+    EXPECT_EQ(platform::CreateFolder(dir), platform::kOk) << dir;
     return dir;
 }
 

@@ -6,45 +6,16 @@
 #include "package/script.h"
 #include "package/trailer.h"
 #include "platform/file.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
 using namespace package;
 
-class PackageFiles : public ::testing::Test {
-protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = platform::TempFolder() + "qz_package_" + info->test_suite_name() + "_" + info->name();
-        Remove();
-        ASSERT_EQ(platform::CreateFolder(dir_), platform::kOk);
-    }
-    void TearDown() override { Remove(); }
-    std::string Path(const std::string& name) const { return platform::JoinPath(dir_, name); }
-    void Write(const std::string& name, const std::string& bytes) {
-        platform::File f;
-        ASSERT_EQ(f.Open(Path(name), platform::File::Mode::CreateAlways), platform::kOk);
-        ASSERT_EQ(f.Write(bytes.data(), bytes.size()), platform::kOk);
-    }
-    std::string Read(const std::string& name) {
-        platform::File f;
-        if (f.Open(Path(name), platform::File::Mode::Read) != platform::kOk) return "<missing>";
-        std::string bytes(1 << 16, '\0');
-        std::size_t got = 0;
-        if (f.Read(&bytes[0], bytes.size(), &got) != platform::kOk) return "<error>";
-        bytes.resize(got);
-        return bytes;
-    }
+using qztest::ReadFile;
+using qztest::WriteFile;
 
-private:
-    void Remove() {
-        std::vector<platform::DirEntry> entries;
-        if (platform::ListFolder(dir_, &entries) == platform::kOk)
-            for (const auto& e : entries) (void)platform::RemoveFile(Path(e.name));
-        (void)platform::RemoveFolder(dir_);
-    }
-    std::string dir_;
-};
+class PackageFiles : public qztest::TestFolder {};
 
 PatchScriptValues SampleValues() {
     PatchScriptValues v;
@@ -109,15 +80,15 @@ TEST_F(PackageFiles, ReaderReadsWhatTheWriterWrote) {
 }
 
 TEST_F(PackageFiles, SavingReplacesAnExistingLongerScript) {
-    Write("patch.ini", std::string(5000, 'x'));
+    WriteFile(Path("patch.ini"), std::string(5000, 'x'));
     ASSERT_EQ(SavePatchScript(Path("patch.ini"), "[main]\r\n"), platform::kOk);
-    EXPECT_EQ(Read("patch.ini"), "[main]\r\n");
+    EXPECT_EQ(ReadFile(Path("patch.ini")), "[main]\r\n");
 }
 
 TEST_F(PackageFiles, ReaderIgnoresCaseUsesDefaultsCutsAt259AndWrapsNumbers) {
-    Write("patch.ini",
-          "[other]\r\nfilename=falsch\r\n[MAIN]\r\nFileName=tool.exe\r\nOLDCRC=4294967296\r\nnewcrc=2147483648\r\n"
-          "msg1=" + std::string(300, 'a') + "\r\ntype=\r\n");
+    WriteFile(Path("patch.ini"),
+              "[other]\r\nfilename=falsch\r\n[MAIN]\r\nFileName=tool.exe\r\nOLDCRC=4294967296\r\nnewcrc=2147483648\r\n"
+              "msg1=" + std::string(300, 'a') + "\r\ntype=\r\n");
     const PatchScriptReader r(Path("patch.ini"));
     EXPECT_EQ(r.Text(kKeyFileName), "tool.exe");
     EXPECT_EQ(r.Text(kKeyInstallDir), "");
@@ -144,7 +115,7 @@ TEST(PackageTrailer, EncodesTheTwoStepsAndTheWhole) {
 }
 
 TEST_F(PackageFiles, TrailerReadsBackFromTheEndOfAProgram) {
-    Write("Setup.exe", "MZ-image-bytes");
+    WriteFile(Path("Setup.exe"), "MZ-image-bytes");
     PackageTrailer t;
     t.scriptOffset = 14;
     t.scriptLength = 0xFFFFFFF6u;  // wrong offsets are still a patch program
@@ -173,7 +144,7 @@ TEST_F(PackageFiles, TrailerReaderRejectsFilesWithoutTheMarker) {
         {"marker of other case", "image" + std::string(12, '\0') + ">qzpatch_std<"},
     };
     for (const Case& c : cases) {
-        Write("f.exe", c.bytes);
+        WriteFile(Path("f.exe"), c.bytes);
         PackageTrailer t;
         EXPECT_EQ(ReadPackageTrailer(Path("f.exe"), &t), TrailerResult::kNoMarker) << c.name;
     }

@@ -441,7 +441,7 @@ TEST_F(PatchRunTest, AFileTheUserMayWriteIsUpdatedWhereTheFolderRefusesASwap) {
         SCOPED_TRACE(c.what);
         SetUp();
         // The user's own: the test folder (where the program is written) and the temporary folder.
-        ASSERT_EQ(chown(root_.c_str(), 65534, 65534), 0);
+        ASSERT_EQ(chown(dir_.c_str(), 65534, 65534), 0);
         ASSERT_EQ(chown(temp_.c_str(), 65534, 65534), 0);
         ASSERT_EQ(chmod(install_.c_str(), c.folderMode), 0);
         ASSERT_EQ(chown(Target().c_str(), c.owner, c.owner), 0);
@@ -473,7 +473,7 @@ TEST_F(PatchRunTest, ExtractionTruncatesAnExistingOutputFile) {
     WriteFile(Path("patch.ini"), std::string(10000, 'S'));
     patcher::ExtractRequest request;
     request.ownPath = program;
-    request.directory = root_;
+    request.directory = dir_ + "/";
     request.outputName = "/elsewhere/patch.ini";  // only the name counts
     request.offset = 64;
     EXPECT_EQ(patcher::ExtractMember(request), platform::kOk);

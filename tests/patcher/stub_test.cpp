@@ -162,7 +162,7 @@ TEST_F(StubTest, UpdatesTheInstalledFileAndThenFindsItNew) {
 TEST_F(StubTest, TakesArchivesWrittenByInfoZip) {
     WriteFile(Path("t2.tmp"), package::ComposePatchScript(script_));
     // The script as a plain file member, the delta streamed through a pipe (sizes in a data descriptor).
-    const std::string cmd = "cd '" + root_ + "' && zip -q -9 script.zip t2.tmp && zip -q -9 - tool.pch | cat > delta.zip";
+    const std::string cmd = "cd '" + dir_ + "' && zip -q -9 script.zip t2.tmp && zip -q -9 - tool.pch | cat > delta.zip";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     const std::string deltaZip = ReadFile(Path("delta.zip"));
     ASSERT_TRUE(deltaZip[6] & 0x08) << "expected a data descriptor";
@@ -289,7 +289,7 @@ TEST_F(StubTest, FindsTheFolderInTheRegistryStoreAndOnTheCommandLine) {
     // A script written on Windows: backslashes and doubled separators.
     WriteFile(Target(), oldContent_);
     script_.type = package::kPathFixed;
-    script_.installdir = root_;
+    script_.installdir = dir_ + "/";
     script_.fixpath = "<INSTALLDIR>\\\\install";
     EXPECT_EQ(Run(Build()).exitCode, 1);
     EXPECT_TRUE(ReadFile(Target()) == newContent_);
@@ -297,11 +297,11 @@ TEST_F(StubTest, FindsTheFolderInTheRegistryStoreAndOnTheCommandLine) {
 
 TEST_F(StubTest, TheUsersChoiceIsAskedAgainAfterAWrongFolder) {
     script_.type = package::kPathUserChoice;
-    Result r = RunOnTerminal(Build(), {root_, install_});
+    Result r = RunOnTerminal(Build(), {dir_ + "/", install_});
     EXPECT_EQ(r.exitCode, 2);  // the wrong choice was reported, so no success message
-    EXPECT_NE(r.stderrText.find("Patch-Error!: " + root_ + "tool.bin\r\nDatei nicht gefunden."), std::string::npos)
+    EXPECT_NE(r.stderrText.find("Patch-Error!: " + dir_ + "/tool.bin\r\nDatei nicht gefunden."), std::string::npos)
         << r.stderrText;
-    EXPECT_NE(r.stderrText.find("(zuletzt " + root_), std::string::npos);  // the browser starts where it was
+    EXPECT_NE(r.stderrText.find("(zuletzt " + dir_ + "/"), std::string::npos);  // the browser starts where it was
     EXPECT_EQ(r.stderrText.find("Patch-Information"), std::string::npos);
     EXPECT_TRUE(ReadFile(Target()) == newContent_);
 

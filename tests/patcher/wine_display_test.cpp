@@ -13,24 +13,12 @@
 
 #include "delta/delta.h"
 #include "test_files.h"
+#include "tests/support/private_display.h"
+#include "wine_support.h"
 
 namespace {
 
 using namespace qztest;
-
-std::string WindowsStub() {
-    for (const std::string& path : {std::string(QZ_DIST_DIR) + "/QzPatch.exe",
-                                    std::string(QZ_WINDOWS_BUILD_DIR) + "/patcher/QzPatch.exe"})
-        if (platform::Exists(path)) return path;
-    return std::string();
-}
-
-std::string WinPath(const std::string& path) {
-    std::string out = "Z:" + path;
-    for (char& c : out)
-        if (c == '/') c = '\\';
-    return out;
-}
 
 std::string Output(const std::string& cmd) {
     std::string out;
@@ -60,7 +48,6 @@ pid_t Spawn(const std::vector<std::string>& args) {
 
 // Ends what the test started, however the test ends.
 struct Processes {
-    pid_t xvfb = -1;
     pid_t patch = -1;
     std::string prefix;
     ~Processes() {
@@ -68,10 +55,6 @@ struct Processes {
         if (patch > 0) {
             kill(-patch, SIGKILL);
             waitpid(patch, nullptr, WNOHANG);
-        }
-        if (xvfb > 0) {
-            kill(xvfb, SIGTERM);
-            waitpid(xvfb, nullptr, 0);
         }
     }
 };
@@ -85,15 +68,11 @@ TEST_F(WineDisplay, TheSuccessBoxClosesWithReturnAndTheFolderBrowserCancelsWithE
         if (std::system(("command -v " + std::string(tool) + " >/dev/null 2>&1").c_str()) != 0)
             GTEST_SKIP() << tool << " is not installed";
 
-    // A display of our own.
-    int display = 90 + getpid() % 100;
-    while (platform::Exists("/tmp/.X11-unix/X" + std::to_string(display)) ||
-           platform::Exists("/tmp/.X" + std::to_string(display) + "-lock"))
-        ++display;
-    const std::string name = ":" + std::to_string(display);
+    // A display of our own, ended after everything that runs on it.
+    const PrivateDisplay display("800x600x24");
+    ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
+    const std::string name = display.Name();
     Processes started;
-    started.xvfb = Spawn({"Xvfb", name, "-screen", "0", "800x600x24", "-nolisten", "tcp"});
-    for (int i = 0; i < 100 && !platform::Exists("/tmp/.X11-unix/X" + std::to_string(display)); ++i) usleep(100000);
 
     // The patch.
     const std::string install = MakeFolder("Programme \u00e4\u00f6\u00fc\u00df");  // CP1252 in the script

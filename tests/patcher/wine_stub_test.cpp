@@ -12,27 +12,11 @@
 
 #include "delta/delta.h"
 #include "test_files.h"
+#include "wine_support.h"
 
 namespace {
 
 using namespace qztest;
-
-// QzPatch.exe as the Windows build left it: the shared program folder, else its build folder.
-std::string WindowsStub() {
-    for (const std::string& path : {std::string(QZ_DIST_DIR) + "/QzPatch.exe",
-                                    std::string(QZ_WINDOWS_BUILD_DIR) + "/dist/QzPatch.exe",
-                                    std::string(QZ_WINDOWS_BUILD_DIR) + "/patcher/QzPatch.exe"})
-        if (!path.empty() && platform::Exists(path)) return path;
-    return std::string();
-}
-
-// A Unix path as Wine's drive Z: shows it.
-std::string WinPath(const std::string& path) {
-    std::string out = "Z:" + path;
-    for (char& c : out)
-        if (c == '/') c = '\\';
-    return out;
-}
 
 int Wine(const std::vector<std::string>& args) {
     std::string cmd = "'" + std::string(QZ_SOURCE_DIR) + "/tools/wine-run'";

@@ -16,6 +16,7 @@
 
 #include "platform/file.h"
 #include "platform/fileops.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -23,18 +24,14 @@ using namespace platform;
 
 constexpr uid_t kNobody = 65534;
 
-class PosixFiles : public ::testing::Test {
+class PosixFiles : public qztest::TestFolder {
 protected:
+    // Under /tmp itself and open to all, so that an unprivileged child can reach it.
+    PosixFiles() : TestFolder("/tmp/") {}
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        // Under /tmp itself, so that an unprivileged child can reach it.
-        dir_ = std::string("/tmp/qz_posix_files_") + info->name() + "/";
-        Clean();
-        ASSERT_EQ(mkdir(dir_.c_str(), 0755), 0);
+        TestFolder::SetUp();
+        ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
     }
-    void TearDown() override { Clean(); }
-    void Clean() { (void)std::system(("rm -rf '" + dir_ + "'").c_str()); }
-    std::string Path(const std::string& name) const { return dir_ + name; }
     static void Write(const std::string& path, const std::string& text, mode_t mode = 0644) {
         const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, mode);
         ASSERT_GE(fd, 0) << path;
@@ -42,15 +39,7 @@ protected:
         close(fd);
         ASSERT_EQ(chmod(path.c_str(), mode), 0);
     }
-    static std::string Read(const std::string& path) {
-        File f;
-        if (f.Open(path, File::Mode::Read) != kOk) return "<unreadable>";
-        std::string text(1 << 16, '\0');
-        std::size_t got = 0;
-        if (f.Read(&text[0], text.size(), &got) != kOk) return "<error>";
-        text.resize(got);
-        return text;
-    }
+    static std::string Read(const std::string& path) { return qztest::ReadFile(path); }
     static struct stat Stat(const std::string& path) {
         struct stat st {};
         EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
@@ -61,8 +50,6 @@ protected:
         EXPECT_EQ(ListFolder(folder, &entries), kOk);
         return entries.size();
     }
-
-    std::string dir_;
 };
 
 // Puts text in place of target through the one replace operation.

@@ -8,50 +8,19 @@
 #include "platform/fileops.h"
 #include "platform/profile.h"
 #include "platform/registry.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
 using namespace platform;
 
-class TempDir : public ::testing::Test {
+class TempDir : public qztest::TestFolder {
 protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = TempFolder() + "qz_platform_" + info->name();
-        Clean();
-        ASSERT_EQ(CreateFolder(dir_), kOk);
-    }
-    void TearDown() override { Clean(); }
-    std::string Path(const std::string& name) const { return JoinPath(dir_, name); }
-    void WriteText(const std::string& name, const std::string& text) {
-        File f;
-        ASSERT_EQ(f.Open(Path(name), File::Mode::CreateAlways), kOk);
-        ASSERT_EQ(f.Write(text.data(), text.size()), kOk);
-    }
-    std::string ReadText(const std::string& name) {
-        File f;
-        if (f.Open(Path(name), File::Mode::Read) != kOk) return "<missing>";
-        std::string text(4096, '\0');
-        std::size_t got = 0;
-        if (f.Read(&text[0], text.size(), &got) != kOk) return "<error>";
-        text.resize(got);
-        return text;
-    }
-
-private:
-    void Clean() {
-        std::vector<DirEntry> entries;
-        if (ListFolder(dir_, &entries) == kOk)
-            for (const auto& e : entries) {
-                (void)SetAttributesNormal(JoinPath(dir_, e.name));
-                (void)RemoveFile(JoinPath(dir_, e.name));
-            }
-        (void)RemoveFolder(dir_);
-    }
-    std::string dir_;
+    void WriteText(const std::string& name, const std::string& text) { qztest::WriteFile(Path(name), text); }
+    std::string ReadText(const std::string& name) { return qztest::ReadFile(Path(name)); }
 };
 
-TEST(PathText, trailing_separator_and_parts) {
+TEST(PathText, TrailingSeparatorAndParts) {
     const char s = PathSeparator();
     EXPECT_EQ(WithTrailingSeparator(""), "");
     EXPECT_EQ(WithTrailingSeparator("a"), std::string("a") + s);
@@ -62,7 +31,7 @@ TEST(PathText, trailing_separator_and_parts) {
     EXPECT_EQ(FolderPart(std::string("x") + s + "y"), std::string("x") + s);
 }
 
-TEST(Encoding, german_texts_round_trip_through_cp1252) {
+TEST(Encoding, GermanTextsRoundTripThroughCp1252) {
     const std::string utf8 = "Zieldatei lässt sich nicht exklusiv öffnen. Größe € „“";
     const std::string cp = Utf8ToCp1252(utf8);
     EXPECT_NE(cp.find("l\xE4sst"), std::string::npos);
@@ -117,7 +86,7 @@ TEST_F(TempDir, ResolvedPathGivesOneTextForEveryWayToTheSamePlace) {
     EXPECT_EQ("", ResolvedPath(Path("missing")));
 }
 
-TEST_F(TempDir, create_new_refuses_existing_names_and_create_always_truncates) {
+TEST_F(TempDir, CreateNewRefusesExistingNamesAndCreateAlwaysTruncates) {
     WriteText("a.txt", "longer content");
     File f;
     EXPECT_EQ(f.Open(Path("a.txt"), File::Mode::CreateNew), kErrFileExists);
@@ -125,7 +94,7 @@ TEST_F(TempDir, create_new_refuses_existing_names_and_create_always_truncates) {
     EXPECT_EQ(ReadText("a.txt"), "short");
 }
 
-TEST_F(TempDir, read_only_files_refuse_writing_and_deleting) {
+TEST_F(TempDir, ReadOnlyFilesRefuseWritingAndDeleting) {
     WriteText("ro.txt", "x");
     ASSERT_EQ(SetReadOnly(Path("ro.txt"), true), kOk);
     EXPECT_TRUE(IsReadOnly(Path("ro.txt")));
@@ -137,7 +106,7 @@ TEST_F(TempDir, read_only_files_refuse_writing_and_deleting) {
     EXPECT_FALSE(Exists(Path("ro.txt")));
 }
 
-TEST_F(TempDir, move_refuses_an_existing_target_and_replace_swaps_content) {
+TEST_F(TempDir, MoveRefusesAnExistingTargetAndReplaceSwapsContent) {
     WriteText("a", "old");
     WriteText("b", "new");
     EXPECT_NE(MoveFileTo(Path("b"), Path("a")), kOk);
@@ -155,7 +124,7 @@ TEST_F(TempDir, move_refuses_an_existing_target_and_replace_swaps_content) {
     EXPECT_EQ(ReadText("d"), "new");
 }
 
-TEST_F(TempDir, private_folder_refuses_existing_names) {
+TEST_F(TempDir, PrivateFolderRefusesExistingNames) {
     EXPECT_EQ(CreatePrivateFolder(Path("sub")), kOk);
     EXPECT_EQ(CreatePrivateFolder(Path("sub")), kErrAlreadyExists);
     EXPECT_TRUE(IsFolder(Path("sub")));
@@ -163,7 +132,7 @@ TEST_F(TempDir, private_folder_refuses_existing_names) {
     EXPECT_EQ(RemoveFolder(Path("sub")), kOk);
 }
 
-TEST_F(TempDir, missing_files_report_file_not_found) {
+TEST_F(TempDir, MissingFilesReportFileNotFound) {
     File f;
     EXPECT_EQ(f.Open(Path("none"), File::Mode::Read), kErrFileNotFound);
     std::uint64_t size = 7;

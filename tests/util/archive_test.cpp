@@ -98,7 +98,7 @@ protected:
     }
 };
 
-TEST_F(ArchiveExports, new_archive_closed_at_once_is_the_valid_empty_zip) {
+TEST_F(ArchiveExports, NewArchiveClosedAtOnceIsTheValidEmptyZip) {
     UTArchive archive = UTOpenArchive(Zip().c_str(), "");
     ASSERT_NE(nullptr, archive);
     UTCloseArchive(archive);
@@ -110,7 +110,7 @@ TEST_F(ArchiveExports, new_archive_closed_at_once_is_the_valid_empty_zip) {
     EXPECT_TRUE(boxes.boxes().empty());
 }
 
-TEST_F(ArchiveExports, archive_whose_members_are_all_deleted_stays_an_empty_zip) {
+TEST_F(ArchiveExports, ArchiveWhoseMembersAreAllDeletedStaysAnEmptyZip) {
     MakeArchive({{"x.txt", "x"}});
     UTArchive archive = UTOpenArchive(Zip().c_str(), nullptr);
     ASSERT_NE(nullptr, archive);
@@ -119,7 +119,7 @@ TEST_F(ArchiveExports, archive_whose_members_are_all_deleted_stays_an_empty_zip)
     EXPECT_EQ(22u, ReadFile(Zip()).size());
 }
 
-TEST_F(ArchiveExports, file_that_is_no_zip_asks_to_retry_and_gives_null_on_no) {
+TEST_F(ArchiveExports, FileThatIsNoZipAsksToRetryAndGivesNullOnNo) {
     WriteFile(Zip(), Sample("kein Archiv", 50));
     boxes.Answer({BoxAnswer::Yes, BoxAnswer::No});
     EXPECT_EQ(nullptr, UTOpenArchive(Zip().c_str(), nullptr));
@@ -136,7 +136,7 @@ TEST_F(ArchiveExports, file_that_is_no_zip_asks_to_retry_and_gives_null_on_no) {
     EXPECT_EQ(Sample("kein Archiv", 50), ReadFile(Zip())) << "the file is left as it was";
 }
 
-TEST_F(ArchiveExports, read_only_archive_is_refused_naming_its_path) {
+TEST_F(ArchiveExports, ReadOnlyArchiveIsRefusedNamingItsPath) {
     MakeArchive({{"x.txt", "x"}});
     ASSERT_EQ(0, chmod(Zip().c_str(), 0444));
     EXPECT_EQ(nullptr, UTOpenArchive(Zip().c_str(), nullptr));
@@ -144,14 +144,14 @@ TEST_F(ArchiveExports, read_only_archive_is_refused_naming_its_path) {
     EXPECT_EQ("Öffnen schlug fehl!\n" + Zip() + " ist schreibgeschützt.", boxes.boxes()[0].text);
 }
 
-TEST_F(ArchiveExports, archive_in_a_missing_folder_fails_at_open) {
+TEST_F(ArchiveExports, ArchiveInAMissingFolderFailsAtOpen) {
     const std::string path = dir / "missing/a.zip";
     EXPECT_EQ(nullptr, UTOpenArchive(path.c_str(), nullptr));
     ASSERT_EQ(1u, boxes.boxes().size());
     EXPECT_EQ("Öffnen schlug fehl!\n" + path + " ist schreibgeschützt.", boxes.boxes()[0].text);
 }
 
-TEST_F(ArchiveExports, adding_a_name_twice_keeps_with_flags_4_and_replaces_with_flags_1) {
+TEST_F(ArchiveExports, AddingANameTwiceKeepsWithFlags4AndReplacesWithFlags1) {
     WriteFile(dir / "x.txt", "erste");
     UTArchive archive = UTOpenArchive(Zip().c_str(), nullptr);
     ASSERT_NE(nullptr, archive);
@@ -172,7 +172,7 @@ TEST_F(ArchiveExports, adding_a_name_twice_keeps_with_flags_4_and_replaces_with_
     EXPECT_TRUE(boxes.boxes().empty());
 }
 
-TEST_F(ArchiveExports, stored_folder_forms_give_the_member_name) {
+TEST_F(ArchiveExports, StoredFolderFormsGiveTheMemberName) {
     struct Case {
         const char* folder;
         const char* stored;
@@ -190,7 +190,7 @@ TEST_F(ArchiveExports, stored_folder_forms_give_the_member_name) {
     }
 }
 
-TEST_F(ArchiveExports, names_beyond_ascii_are_stored_as_utf8_and_found_without_regard_to_case) {
+TEST_F(ArchiveExports, NamesBeyondAsciiAreStoredAsUtf8AndFoundWithoutRegardToCase) {
     MakeArchive({{"Größe.txt", "g"}}, "Übersicht");
     EXPECT_EQ(std::vector<std::string>{"Übersicht/Größe.txt"}, Names(Zip()));
     EXPECT_EQ(0x0800u, U16(ReadFile(Zip()), 6) & 0x0800u) << "flag bit 11: the name is UTF-8";
@@ -203,7 +203,7 @@ TEST_F(ArchiveExports, names_beyond_ascii_are_stored_as_utf8_and_found_without_r
     EXPECT_EQ("g", ReadFile(dir / "out/Übersicht/Größe.txt"));
 }
 
-TEST_F(ArchiveExports, member_has_the_shape_the_patcher_reads) {
+TEST_F(ArchiveExports, MemberHasTheShapeThePatcherReads) {
     const std::string first = Sample("Erste Datei"), second = Sample("Zweite", 3);
     MakeArchive({{"t1.tmp", first}, {"t2.tmp", second}});
     const std::string b = ReadFile(Zip());
@@ -234,7 +234,7 @@ TEST_F(ArchiveExports, member_has_the_shape_the_patcher_reads) {
     ExpectOthersAccept(Zip());
 }
 
-TEST_F(ArchiveExports, password_encrypts_members_that_others_decrypt) {
+TEST_F(ArchiveExports, PasswordEncryptsMembersThatOthersDecrypt) {
     WriteFile(dir / "geheim.txt", Sample("geheim"));
     UTArchive archive = UTOpenArchive(Zip().c_str(), "Kennwort");
     ASSERT_NE(nullptr, archive);
@@ -252,7 +252,7 @@ TEST_F(ArchiveExports, password_encrypts_members_that_others_decrypt) {
     EXPECT_EQ(Sample("geheim"), ReadFile(dir / "out/sub/geheim.txt"));
 }
 
-TEST_F(ArchiveExports, extract_takes_all_one_or_reports_a_missing_name) {
+TEST_F(ArchiveExports, ExtractTakesAllOneOrReportsAMissingName) {
     UTArchive archive = UTOpenArchive(Zip().c_str(), nullptr);
     ASSERT_NE(nullptr, archive);
     WriteFile(dir / "a.txt", "A");
@@ -297,7 +297,7 @@ void PythonArchive(const std::string& path, const std::vector<std::pair<std::str
     ASSERT_EQ(0, Shell("python3 '" + path + ".py' '" + path + "'"));
 }
 
-TEST_F(ArchiveExports, hostile_member_names_write_nothing_outside_the_destination) {
+TEST_F(ArchiveExports, HostileMemberNamesWriteNothingOutsideTheDestination) {
     const char* hostile[] = {"../evil.txt", "..\\\\evil.txt", "/tmp/qz-util-evil.txt", "\\\\evil.txt",
                              "C:/evil.txt", "c:evil.txt", "ok/../../evil.txt", "ok\\\\..\\\\..\\\\evil.txt"};
     for (const char* name : hostile) {
@@ -320,7 +320,7 @@ TEST_F(ArchiveExports, hostile_member_names_write_nothing_outside_the_destinatio
     }
 }
 
-TEST_F(ArchiveExports, member_whose_name_is_as_long_as_the_system_allows_extracts) {
+TEST_F(ArchiveExports, MemberWhoseNameIsAsLongAsTheSystemAllowsExtracts) {
     const std::string zip = dir / "l.zip", name = std::string(251, 'n') + ".txt";
     PythonArchive(zip, {{name, "lang"}});
     UTArchive archive = UTOpenArchive(zip.c_str(), nullptr);
@@ -332,7 +332,7 @@ TEST_F(ArchiveExports, member_whose_name_is_as_long_as_the_system_allows_extract
     EXPECT_TRUE(boxes.boxes().empty());
 }
 
-TEST_F(ArchiveExports, damaged_member_leaves_the_existing_file_untouched) {
+TEST_F(ArchiveExports, DamagedMemberLeavesTheExistingFileUntouched) {
     const std::string zip = dir / "d.zip";
     PythonArchive(zip, {{"x.txt", "Inhalt der Datei"}}, true);
     std::string bytes = ReadFile(zip);
@@ -349,7 +349,7 @@ TEST_F(ArchiveExports, damaged_member_leaves_the_existing_file_untouched) {
     EXPECT_EQ("d.zip\nd.zip.py\nx.txt\n", qztest::Output("ls '" + dir.path() + "'")) << "no scratch file left";
 }
 
-TEST_F(ArchiveExports, read_only_file_is_not_written_over) {
+TEST_F(ArchiveExports, ReadOnlyFileIsNotWrittenOver) {
     MakeArchive({{"x.txt", "aus dem Archiv"}});
     ASSERT_EQ(0, Shell("mkdir '" + (dir / "out") + "'"));
     WriteFile(dir / "out/x.txt", "geschützt");
@@ -364,7 +364,7 @@ TEST_F(ArchiveExports, read_only_file_is_not_written_over) {
     EXPECT_EQ("x.txt\n", qztest::Output("ls -A '" + (dir / "out") + "'"));
 }
 
-TEST_F(ArchiveExports, add_failure_is_told_and_the_archive_stays_usable) {
+TEST_F(ArchiveExports, AddFailureIsToldAndTheArchiveStaysUsable) {
     UTArchive archive = UTOpenArchive(Zip().c_str(), nullptr);
     ASSERT_NE(nullptr, archive);
     EXPECT_EQ(-1, UTZipAddFile(archive, (dir / "fehlt.txt").c_str(), nullptr, 4));
@@ -468,7 +468,7 @@ TEST_F(ArchiveExports, ArchiveThatCannotBeWrittenBackReportsTheFailedClose) {
     EXPECT_EQ("a.zip\n", qztest::Output("ls -A '" + folder + "'")) << "nothing left beside it";
 }
 
-TEST_F(ArchiveExports, null_handle_is_no_archive) {
+TEST_F(ArchiveExports, NullHandleIsNoArchive) {
     EXPECT_EQ(-1, UTZipAddFile(nullptr, "/etc/hostname", nullptr, 4));
     EXPECT_EQ(-1, UTZipDeleteFile(nullptr, "/etc/hostname", nullptr));
     EXPECT_EQ(-1, UTZipExtractFile(nullptr, "", dir.path().c_str(), 0));
@@ -477,7 +477,7 @@ TEST_F(ArchiveExports, null_handle_is_no_archive) {
     EXPECT_TRUE(boxes.boxes().empty());
 }
 
-TEST_F(ArchiveExports, delete_takes_the_stored_folder_into_the_name) {
+TEST_F(ArchiveExports, DeleteTakesTheStoredFolderIntoTheName) {
     MakeArchive({{"x.txt", "x"}}, "d");
     UTArchive archive = UTOpenArchive(Zip().c_str(), nullptr);
     ASSERT_NE(nullptr, archive);
@@ -513,7 +513,7 @@ protected:
     }
 };
 
-TEST_F(AddDirectory, stores_paths_below_the_folder_or_with_its_name) {
+TEST_F(AddDirectory, StoresPathsBelowTheFolderOrWithItsName) {
     const std::string data = dir / "data";
     const std::vector<std::string> bare = {"a.txt", "ohne_punkt", "sub/b.TXT", "sub/tief/c.dat"};
     EXPECT_EQ(bare, AddAndList(data.c_str(), "*.*", 0));
@@ -523,7 +523,7 @@ TEST_F(AddDirectory, stores_paths_below_the_folder_or_with_its_name) {
     ExpectOthersAccept(Zip());
 }
 
-TEST_F(AddDirectory, pattern_applies_to_files_and_folders_alike) {
+TEST_F(AddDirectory, PatternAppliesToFilesAndFoldersAlike) {
     const std::string data = dir / "data";
     // "sub" does not match "*.txt", so nothing below it is visited; "*b*"
     // takes sub and b.TXT but not the folder "tief".
@@ -533,7 +533,7 @@ TEST_F(AddDirectory, pattern_applies_to_files_and_folders_alike) {
     EXPECT_EQ(std::vector<std::string>{"ohne_punkt"}, AddAndList(data.c_str(), "*.", 0));
 }
 
-TEST_F(AddDirectory, replaces_members_added_before_and_ignores_a_missing_folder) {
+TEST_F(AddDirectory, ReplacesMembersAddedBeforeAndIgnoresAMissingFolder) {
     UTArchive archive = UTOpenArchive(Zip().c_str(), nullptr);
     ASSERT_NE(nullptr, archive);
     const std::string data = dir / "data";
@@ -548,7 +548,7 @@ TEST_F(AddDirectory, replaces_members_added_before_and_ignores_a_missing_folder)
     EXPECT_TRUE(boxes.boxes().empty());
 }
 
-TEST_F(AddDirectory, links_that_lead_back_up_are_not_walked_again) {
+TEST_F(AddDirectory, LinksThatLeadBackUpAreNotWalkedAgain) {
     ASSERT_EQ(0, symlink("..", (dir / "data/sub/hoch").c_str()));
     ASSERT_EQ(0, symlink("../..", (dir / "data/sub/tief/zurueck").c_str()));
     const std::vector<std::string> bare = {"a.txt", "ohne_punkt", "sub/b.TXT", "sub/tief/c.dat"};
@@ -556,7 +556,7 @@ TEST_F(AddDirectory, links_that_lead_back_up_are_not_walked_again) {
     EXPECT_TRUE(boxes.boxes().empty());
 }
 
-TEST(FinderMatch, matches_like_the_windows_file_finder) {
+TEST(FinderMatch, MatchesLikeTheWindowsFileFinder) {
     struct Case {
         const char* pattern;
         const char* name;

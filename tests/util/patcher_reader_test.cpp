@@ -55,7 +55,7 @@ std::string Text(std::size_t n) {
     return text.substr(0, n);
 }
 
-TEST(PatcherReadsOurMembers, every_single_member_archive_reads_back_exactly) {
+TEST(PatcherReadsOurMembers, EverySingleMemberArchiveReadsBackExactly) {
     const std::vector<std::pair<const char*, std::string>> contents = {
         {"empty", ""}, {"one byte", "x"}, {"text", Text(100000)}, {"noise", Noise(70000, 7)},
         {"mixed", Text(40000) + Noise(40000, 9) + Text(40000)}};
@@ -79,7 +79,7 @@ TEST(PatcherReadsOurMembers, every_single_member_archive_reads_back_exactly) {
     }
 }
 
-TEST(PatcherReadsOurMembers, second_member_right_behind_the_first_is_refused) {
+TEST(PatcherReadsOurMembers, SecondMemberRightBehindTheFirstIsRefused) {
     qztest::ScratchFolder dir;
     qztest::WriteFile(dir / "a.txt", Text(5000));
     qztest::WriteFile(dir / "b.txt", Text(10));

@@ -13,7 +13,7 @@ namespace {
 
 const std::string kLibrary = std::string(QZ_DIST_DIR) + "/libQzUtil.so";
 
-TEST(SharedLibrary, exports_exactly_the_seven_functions_undecorated) {
+TEST(SharedLibrary, ExportsExactlyTheSevenFunctionsUndecorated) {
     const std::string symbols =
         qztest::Output("nm -D --defined-only '" + kLibrary + "' | awk '$2 ~ /^[TWDBR]$/ {print $3}'");
     std::set<std::string> exported;
@@ -25,7 +25,7 @@ TEST(SharedLibrary, exports_exactly_the_seven_functions_undecorated) {
     EXPECT_EQ(expected, exported);
 }
 
-TEST(SharedLibrary, loaded_by_name_writes_an_archive_that_unzip_accepts) {
+TEST(SharedLibrary, LoadedByNameWritesAnArchiveThatUnzipAccepts) {
     void* library = dlopen(kLibrary.c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(nullptr, library) << dlerror();
     auto open = reinterpret_cast<UTOpenArchiveProc>(dlsym(library, "UTOpenArchive"));

@@ -16,6 +16,7 @@
 #include "platform/process.h"
 #include "util/qzutil.h"
 #include "util/ui.h"
+#include "tests/support/private_display.h"
 #include "util_test_support.h"
 #include "x11_probe.h"
 
@@ -31,37 +32,14 @@ using qztest::WriteFile;
 class PrivateXServer : public ::testing::Environment {
 public:
     void SetUp() override {
-        int fds[2];
-        ASSERT_EQ(0, pipe(fds));
-        pid_ = fork();
-        ASSERT_GE(pid_, 0);
-        if (pid_ == 0) {
-            close(fds[0]);
-            // Quiet, and holding none of the test's output streams open.
-            const int null = open("/dev/null", O_RDWR);
-            dup2(null, 0), dup2(null, 1), dup2(null, 2);
-            const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "1024x768x24",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string number;
-        char c;
-        while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        close(fds[0]);
-        ASSERT_FALSE(number.empty()) << "Xvfb did not start";
-        setenv("DISPLAY", (":" + number).c_str(), 1);
+        display_ = std::make_unique<qztest::PrivateDisplay>("1024x768x24");
+        ASSERT_FALSE(display_->Name().empty()) << "Xvfb did not start";
+        setenv("DISPLAY", display_->Name().c_str(), 1);
     }
-    void TearDown() override {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
+    void TearDown() override { display_.reset(); }
 
 private:
-    pid_t pid_ = -1;
+    std::unique_ptr<qztest::PrivateDisplay> display_;
 };
 
 const auto* const kServer = ::testing::AddGlobalTestEnvironment(new PrivateXServer);
@@ -129,7 +107,8 @@ protected:
         }
     }
 
-    std::string LogText() const { return ReadFile(dir / "app.log"); }
+    // Empty until the first program has started.
+    std::string LogText() const { return platform::Exists(dir / "app.log") ? ReadFile(dir / "app.log") : ""; }
 
     // Starts the test program and waits until its windows are up.
     pid_t Start(const char* mode) {
@@ -158,14 +137,14 @@ protected:
     }
 };
 
-TEST_F(TaskTerminator, missing_task_list_gives_minus_one_and_shows_nothing) {
+TEST_F(TaskTerminator, MissingTaskListGivesMinusOneAndShowsNothing) {
     EXPECT_EQ(-1, UTKillTasks((dir / "fehlt.ini").c_str()));
     EXPECT_EQ(-1, UTKillTasks(nullptr));
     EXPECT_TRUE(boxes.boxes().empty());
     EXPECT_EQ(0, gDesktopLog.shown);
 }
 
-TEST_F(TaskTerminator, list_without_a_first_task_is_done_at_once) {
+TEST_F(TaskTerminator, ListWithoutAFirstTaskIsDoneAtOnce) {
     WriteFile(dir / "a.ini", "[App]\r\nName=x\r\n[File2]\r\nTaskname=" + program + "\r\n");
     WriteFile(dir / "b.ini", "[File1]\r\nTaskname=\r\n[File2]\r\nTaskname=" + program + "\r\n");
     const pid_t app = Start("ignore");
@@ -174,7 +153,7 @@ TEST_F(TaskTerminator, list_without_a_first_task_is_done_at_once) {
     EXPECT_TRUE(Running(app));
 }
 
-TEST_F(TaskTerminator, closing_mode_asks_the_main_window_and_not_its_dialog) {
+TEST_F(TaskTerminator, ClosingModeAsksTheMainWindowAndNotItsDialog) {
     const pid_t app = Start("close");
     EXPECT_EQ(0, UTKillTasks(TaskList("ShutdownText=Programm wird@beendet\r\nTerminateSetup=1\r\n").c_str()));
     EXPECT_FALSE(Running(app));
@@ -185,14 +164,14 @@ TEST_F(TaskTerminator, closing_mode_asks_the_main_window_and_not_its_dialog) {
     EXPECT_TRUE(boxes.boxes().empty());
 }
 
-TEST_F(TaskTerminator, program_that_ignores_the_request_is_terminated) {
+TEST_F(TaskTerminator, ProgramThatIgnoresTheRequestIsTerminated) {
     const pid_t app = Start("ignore");
     EXPECT_EQ(0, UTKillTasks(TaskList("TerminateSetup=1\r\n").c_str()));
     EXPECT_FALSE(Running(app));
     EXPECT_NE(std::string::npos, LogText().find("delete " + std::to_string(app)));
 }
 
-TEST_F(TaskTerminator, program_with_only_untitled_windows_is_terminated_unasked) {
+TEST_F(TaskTerminator, ProgramWithOnlyUntitledWindowsIsTerminatedUnasked) {
     const pid_t app = Start("untitled");
     EXPECT_EQ(0, UTKillTasks(TaskList("TerminateSetup=1\r\n").c_str()));
     EXPECT_FALSE(Running(app));
@@ -200,7 +179,7 @@ TEST_F(TaskTerminator, program_with_only_untitled_windows_is_terminated_unasked)
     EXPECT_EQ(std::string::npos, LogText().find("delete"));
 }
 
-TEST_F(TaskTerminator, gentle_mode_leaves_a_stubborn_program_running_and_says_so) {
+TEST_F(TaskTerminator, GentleModeLeavesAStubbornProgramRunningAndSaysSo) {
     const pid_t app = Start("ignore");
     EXPECT_EQ(-10, UTKillTasks(
                        TaskList("Sanft=1\r\nTerminateSetup=1\r\nCanNotTerm=Bitte schließen@Sie es selbst.\r\n").c_str()));
@@ -237,7 +216,7 @@ TEST_F(TaskTerminator, ProgramWhoseWindowTakesNoCloseRequestIsEndedOnlyWhereTerm
     }
 }
 
-TEST_F(TaskTerminator, without_terminate_setup_a_failed_task_gives_zero_and_texts_are_read_as_code_page_1252) {
+TEST_F(TaskTerminator, WithoutTerminateSetupAFailedTaskGivesZeroAndTextsAreReadAsCodePage1252) {
     const pid_t app = Start("ignore");
     EXPECT_EQ(0, UTKillTasks(TaskList("Sanft=1\r\nCanNotTerm=Bitte schlie\xDF" "en\r\n").c_str()));
     EXPECT_TRUE(Running(app));
@@ -245,7 +224,7 @@ TEST_F(TaskTerminator, without_terminate_setup_a_failed_task_gives_zero_and_text
     EXPECT_EQ("Bitte schließen", boxes.boxes()[0].text);
 }
 
-TEST_F(TaskTerminator, safety_mode_asks_the_user_instead_of_terminating) {
+TEST_F(TaskTerminator, SafetyModeAsksTheUserInsteadOfTerminating) {
     const pid_t app = Start("ignore");
     // Retry while it still runs asks again; Cancel gives up.
     boxes.Answer({BoxAnswer::Retry, BoxAnswer::Cancel});
@@ -275,7 +254,7 @@ struct KillOnSecondQuestion {
     }
 };
 
-TEST_F(TaskTerminator, asking_mode_asks_until_the_program_is_gone_and_never_closes_it) {
+TEST_F(TaskTerminator, AskingModeAsksUntilTheProgramIsGoneAndNeverClosesIt) {
     const pid_t app = Start("close");
     KillOnSecondQuestion hook {app};
     platform::SetMessageBoxHandler(&KillOnSecondQuestion::Handle, &hook);
@@ -285,7 +264,7 @@ TEST_F(TaskTerminator, asking_mode_asks_until_the_program_is_gone_and_never_clos
     EXPECT_EQ(std::string::npos, LogText().find("delete"));
 }
 
-TEST_F(TaskTerminator, asking_mode_cancel_fails_the_task) {
+TEST_F(TaskTerminator, AskingModeCancelFailsTheTask) {
     const pid_t app = Start("close");
     boxes.Answer({BoxAnswer::Cancel});
     EXPECT_EQ(-10, UTKillTasks(TaskList("Typ=1\r\nTerminateSetup=1\r\nCanNotTerm=Nicht beendet\r\n").c_str()));
@@ -295,7 +274,7 @@ TEST_F(TaskTerminator, asking_mode_cancel_fails_the_task) {
     EXPECT_EQ("Nicht beendet", boxes.boxes()[1].text);
 }
 
-TEST_F(TaskTerminator, two_instances_are_closed_one_per_attempt_the_last_listed_first) {
+TEST_F(TaskTerminator, TwoInstancesAreClosedOnePerAttemptTheLastListedFirst) {
     const pid_t first = Start("close");
     const pid_t second = Start("close");
     const pid_t last = std::max(first, second), other = std::min(first, second);
@@ -310,14 +289,14 @@ TEST_F(TaskTerminator, two_instances_are_closed_one_per_attempt_the_last_listed_
     EXPECT_LT(lastClosed, otherClosed);
 }
 
-TEST_F(TaskTerminator, one_allowed_instance_leaves_the_second_and_fails) {
+TEST_F(TaskTerminator, OneAllowedInstanceLeavesTheSecondAndFails) {
     const pid_t first = Start("close");
     const pid_t second = Start("close");
     EXPECT_EQ(-10, UTKillTasks(TaskList("Instanzen=1\r\nTerminateSetup=1\r\n").c_str()));
     EXPECT_TRUE(Running(first) != Running(second)) << "exactly one was closed";
 }
 
-TEST_F(TaskTerminator, tasks_run_in_order_and_a_failure_does_not_stop_the_next) {
+TEST_F(TaskTerminator, TasksRunInOrderAndAFailureDoesNotStopTheNext) {
     const pid_t stubborn = Start("ignore");
     WriteFile(dir / "other.bin", ReadFile(dir / program));
     ASSERT_EQ(0, chmod((dir / "other.bin").c_str(), 0755));
@@ -334,7 +313,7 @@ TEST_F(TaskTerminator, tasks_run_in_order_and_a_failure_does_not_stop_the_next) 
     EXPECT_EQ((std::vector<std::string>{"Eins", "Zwei"}), gDesktopLog.texts);
 }
 
-TEST(ProgressPopup, is_a_frameless_popup_of_214_by_28_dialog_units_in_the_middle_of_the_screen) {
+TEST(ProgressPopup, IsAFramelessPopupOf214By28DialogUnitsInTheMiddleOfTheScreen) {
     auto desktop = platform::OpenDesktop();
     ASSERT_NE(nullptr, desktop);
     desktop->SetProgressText("Eine Zeile\r\nZweite Zeile");
@@ -351,7 +330,7 @@ TEST(ProgressPopup, is_a_frameless_popup_of_214_by_28_dialog_units_in_the_middle
     EXPECT_TRUE(qztest::MappedPopups().empty());
 }
 
-TEST(TaskTerminatorWithoutDisplay, terminates_without_showing_anything) {
+TEST(TaskTerminatorWithoutDisplay, TerminatesWithoutShowingAnything) {
     qztest::ScratchFolder dir;
     const std::string copy = dir / ("qzn" + std::to_string(getpid()));
     ASSERT_EQ(platform::kOk, platform::CopyFileTo("/bin/sleep", copy, true));

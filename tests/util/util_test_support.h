@@ -1,11 +1,10 @@
-// Shared helpers of the utility library's tests: scratch folders, files, commands and a box recorder.
+// Shared helpers of the utility library's tests: commands and a box recorder; scratch folders and files
+// come from the test support.
 #pragma once
 
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,38 +13,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/dialogs.h"
+#include "tests/support/temp_folder.h"
 
 namespace qztest {
-
-// A fresh folder under /tmp, removed with everything in it at the end.
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        char pattern[] = "/tmp/qz-util-test-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        path_ = made ? made : "";
-    }
-    ~ScratchFolder() {
-        if (!path_.empty()) (void)std::system(("chmod -R u+w '" + path_ + "' && rm -rf '" + path_ + "'").c_str());
-    }
-    const std::string& path() const { return path_; }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
-
-inline void WriteFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-inline std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 inline bool FileExists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 

@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
 namespace {
 
-TEST(FuzzSeeds, project_reader_survives_every_seed_and_its_prefixes) {
+TEST(FuzzSeeds, ProjectReaderSurvivesEverySeedAndItsPrefixes) {
     const std::string dir = std::string(QZ_SOURCE_DIR) + "/tests/builder/fuzz/seeds/project";
     std::vector<platform::DirEntry> entries;
     ASSERT_EQ(platform::ListFolder(dir, &entries), platform::kOk) << dir;

@@ -1,32 +1,40 @@
-// A private X server for window tests: Xvfb on a free display, as -displayfd picks it; ended with the object.
+// A private X server for tests with windows (Linux): Xvfb on a free display, as -displayfd
+// picks it, ended with the object.
 #pragma once
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <string>
 
 namespace qztest {
 
-// An X server of its own on a free display, as -displayfd picks it.
 class PrivateDisplay {
 public:
-    PrivateDisplay() {
+    // screen: the size and depth of screen 0, as Xvfb takes it.
+    explicit PrivateDisplay(const std::string& screen = "1280x1024x24") {
         int fds[2];
         if (pipe(fds) != 0) return;
+        const std::string fd = std::to_string(fds[1]);
         pid_ = fork();
         if (pid_ == 0) {
             close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            std::freopen("/dev/null", "w", stderr);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+            // Quiet, and holding none of the test's output streams open.
+            const int null = open("/dev/null", O_RDWR);
+            dup2(null, 0), dup2(null, 1), dup2(null, 2);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
                    static_cast<char*>(nullptr));
             _exit(127);
         }
         close(fds[1]);
+        if (pid_ < 0) {
+            close(fds[0]);
+            return;
+        }
+        // Xvfb writes the number once it takes connections.
         std::string number;
         pollfd wait{fds[0], POLLIN, 0};
         char c = 0;
@@ -40,6 +48,10 @@ public:
             waitpid(pid_, nullptr, 0);
         }
     }
+    PrivateDisplay(const PrivateDisplay&) = delete;
+    PrivateDisplay& operator=(const PrivateDisplay&) = delete;
+
+    // ":N", or empty when Xvfb did not start.
     const std::string& Name() const { return display_; }
 
 private:

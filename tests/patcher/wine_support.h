@@ -1,0 +1,27 @@
+// What the tests of the Windows patch program under Wine share: the program and Wine's view of paths.
+#pragma once
+
+#include <string>
+
+#include "platform/file.h"
+
+namespace qztest {
+
+// QzPatch.exe as the Windows build left it: the shared program folder, else its build folder.
+inline std::string WindowsStub() {
+    for (const std::string& path : {std::string(QZ_DIST_DIR) + "/QzPatch.exe",
+                                    std::string(QZ_WINDOWS_BUILD_DIR) + "/dist/QzPatch.exe",
+                                    std::string(QZ_WINDOWS_BUILD_DIR) + "/patcher/QzPatch.exe"})
+        if (!path.empty() && platform::Exists(path)) return path;
+    return std::string();
+}
+
+// A Unix path as Wine's drive Z: shows it.
+inline std::string WinPath(const std::string& path) {
+    std::string out = "Z:" + path;
+    for (char& c : out)
+        if (c == '/') c = '\\';
+    return out;
+}
+
+}  // namespace qztest
