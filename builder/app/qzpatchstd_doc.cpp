@@ -38,6 +38,18 @@ private:
 
 }  // namespace
 
+FileSettings CQzPatchStdDoc::GetFileSettings() const {
+    FileSettings settings;
+    settings.fileName = project_.fileName;
+    settings.fixPath = project_.fixPath;
+    settings.regPath = project_.regPath;
+    settings.installDir = project_.installDir;
+    settings.oldFileName = project_.oldFileName;
+    settings.newFileName = project_.newFileName;
+    settings.installPathType = project_.installPathType;
+    return settings;
+}
+
 void CQzPatchStdDoc::SetFileSettings(const FileSettings& settings) {
     project_.fileName = settings.fileName;
     project_.fixPath = settings.fixPath;

@@ -26,6 +26,7 @@ public:
 
     // --- what the pages read and write ---
     const project::Project& Project() const { return project_; }
+    FileSettings GetFileSettings() const;
     void SetFileSettings(const FileSettings& settings);
     void SetPathType(std::int32_t pathType) { project_.installPathType = pathType; }
     void SetPatchName(const std::string& name) { project_.patchName = name; }

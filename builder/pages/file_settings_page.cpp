@@ -167,14 +167,7 @@ void CProjektEinstellungen::CopyPageToProject() {
 
 void CProjektEinstellungen::RefreshFromProject() {
     if (!document_ || firstHeld_ < 2) return;
-    const project::Project& project = document_->Project();
-    values_.fileName = project.fileName;
-    values_.fixPath = project.fixPath;
-    values_.regPath = project.regPath;
-    values_.installDir = project.installDir;
-    values_.oldFileName = project.oldFileName;
-    values_.newFileName = project.newFileName;
-    values_.installPathType = project.installPathType;
+    values_ = document_->GetFileSettings();
     oldInfo_ = kInfoPlaceholder;
     newInfo_ = kInfoPlaceholder;
     ShowValues();

@@ -167,13 +167,6 @@ ErrorCode File::Read(void* buffer, std::size_t n, std::size_t* got) {
     return kOk;
 }
 
-ErrorCode File::ReadExact(void* buffer, std::size_t n) {
-    std::size_t got = 0;
-    const ErrorCode e = Read(buffer, n, &got);
-    if (e != kOk) return e;
-    return got == n ? kOk : FailWith(kErrHandleEof);
-}
-
 ErrorCode File::Write(const void* buffer, std::size_t n) {
     const auto* in = static_cast<const unsigned char*>(buffer);
     std::size_t done = 0;
