@@ -14,6 +14,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -60,9 +61,15 @@ std::string LockPath(const std::string& name) {
     return folder.empty() ? std::string() : folder + SafeName(name) + ".lock";
 }
 
+// A socket's path must fit sockaddr_un (108 bytes): the name is shortened to a hash of it.
 std::string SocketPath(const std::string& name) {
     const std::string folder = InstanceFolder();
-    return folder.empty() ? std::string() : folder + SafeName(name) + ".sock";
+    if (folder.empty()) return {};
+    std::uint32_t h = 2166136261u;
+    for (const char c : name) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    char tail[32];
+    std::snprintf(tail, sizeof tail, "i%08x.sock", h);
+    return folder + tail;
 }
 
 bool PeerIsUs(int fd) {

@@ -44,6 +44,7 @@ private:
     std::string located_;
     std::string pdf_;
     bool printAllAndEnd_ = false;
+    bool handedOver_ = false;
     std::unique_ptr<platform::InstanceLock> lock_;
 };
 
@@ -67,7 +68,8 @@ bool CVistrelApp::OnInit() {
     if (existed) {
         // A viewer runs: it takes the topic over; nothing is shown here, whatever happens.
         (void)platform::HandTopicToRunningViewer(options_.topic);
-        return false;
+        handedOver_ = true;
+        return true;
     }
     viewer::ApplyViewerDefaults(platform::FolderPart(platform::ModulePath()), &options_);
     const std::string profile = ProfilePath();
@@ -87,6 +89,7 @@ bool CVistrelApp::OnInit() {
 }
 
 int CVistrelApp::OnRun() {
+    if (handedOver_) return 0;
     auto* window = new CHelpWindowDlg(options_, located_);
     if (!window->MainPane()->Ok()) {
         window->Destroy();

@@ -1,6 +1,8 @@
 // CBalloonTip on wx: a shaped popup, closed by a click, a key, a mouse move or its time-out.
 #include "viewer/ui/balloon.h"
 
+#include "viewer/ui/webkit_native.h"
+
 #include <algorithm>
 #include <memory>
 
@@ -8,6 +10,8 @@
 #include <wx/artprov.h>
 #include <wx/dcbuffer.h>
 #include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+#include <wx/region.h>
 #include <wx/display.h>
 #include <wx/graphics.h>
 #include <wx/settings.h>
@@ -50,7 +54,7 @@ CBalloonTip* CBalloonTip::Current() { return g_current; }
 const std::string& CBalloonTip::LastCloseReason() { return g_lastReason; }
 
 CBalloonTip::CBalloonTip(wxWindow* owner, unsigned options, unsigned timeoutMs, int tolerance)
-    : wxPopupTransientWindow(owner, wxBORDER_NONE), options_(options | viewer::kBalloonDeleteOnDestroy),
+    : wxPopupWindow(owner, wxBORDER_NONE), options_(options | viewer::kBalloonDeleteOnDestroy),
       timeoutMs_(timeoutMs), tolerance_(tolerance), timeout_(this), mouse_(this) {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     font_ = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
@@ -59,6 +63,7 @@ CBalloonTip::CBalloonTip(wxWindow* owner, unsigned options, unsigned timeoutMs, 
     Bind(wxEVT_LEFT_UP, &CBalloonTip::OnMouseUp, this);
     Bind(wxEVT_RIGHT_UP, &CBalloonTip::OnMouseUp, this);
     Bind(wxEVT_TIMER, &CBalloonTip::OnTimer, this);
+    Bind(wxEVT_MOUSE_CAPTURE_LOST, [](wxMouseCaptureLostEvent&) {});
 }
 
 CBalloonTip::~CBalloonTip() {
@@ -105,15 +110,38 @@ void CBalloonTip::Build(const wxString& title, const wxString& content, const wx
     const wxRect work = wxDisplay(static_cast<unsigned>(display)).GetClientArea();
     shape_ = viewer::PlaceBalloon(w, h, {anchor.x, anchor.y}, {work.x, work.y, work.width, work.height});
     SetSize(shape_.window.x, shape_.window.y, w, h);
-    // The window's shape: the stem triangle and the rounded body.
-    wxGraphicsPath path = wxGraphicsRenderer::GetDefaultRenderer()->CreatePath();
-    path.AddRoundedRectangle(shape_.body.x, shape_.body.y, shape_.body.width, shape_.body.height,
-                             viewer::kBalloonCorner / 2.0);
-    path.MoveToPoint(shape_.base1.x, shape_.base1.y);
-    path.AddLineToPoint(shape_.tip.x, shape_.tip.y);
-    path.AddLineToPoint(shape_.base2.x, shape_.base2.y);
-    path.CloseSubpath();
-    SetShape(path);
+    ApplyShape();
+}
+
+void CBalloonTip::ApplyShape() {
+    // The window's shape: the stem triangle and the rounded body, drawn into a mask.
+    const wxSize size = GetSize();
+    wxBitmap mask(size.x, size.y, 24);
+    {
+        wxMemoryDC dc(mask);
+        dc.SetBackground(*wxBLACK_BRUSH);
+        dc.Clear();
+        dc.SetBrush(*wxWHITE_BRUSH);
+        dc.SetPen(*wxWHITE_PEN);
+        dc.DrawRoundedRectangle(shape_.body.x, shape_.body.y, shape_.body.width, shape_.body.height,
+                                viewer::kBalloonCorner / 2.0);
+        const wxPoint stem[3] = {{shape_.base1.x, shape_.base1.y}, {shape_.tip.x, shape_.tip.y},
+                                 {shape_.base2.x, shape_.base2.y}};
+        dc.DrawPolygon(3, stem);
+    }
+    // One rectangle per run of shape pixels in each row.
+    const wxImage image = mask.ConvertToImage();
+    std::vector<ShapeRect> rects;
+    for (int y = 0; y < size.y; ++y) {
+        int x = 0;
+        while (x < size.x) {
+            while (x < size.x && image.GetRed(x, y) < 128) ++x;
+            const int from = x;
+            while (x < size.x && image.GetRed(x, y) >= 128) ++x;
+            if (x > from) rects.push_back({from, y, x - from, 1});
+        }
+    }
+    SetWindowShape(GetHandle(), rects);
 }
 
 void CBalloonTip::OnPaint(wxPaintEvent&) {
@@ -159,7 +187,8 @@ void CBalloonTip::OnPaint(wxPaintEvent&) {
     dc.SetFont(font_);
     for (const auto& line : lines_) {
         if (line.separator) {
-            dc.SetPen(wxPen(*wxBLACK, 1, wxPENSTYLE_DOT));
+            // Black, unless the theme's tip background is dark itself.
+            dc.SetPen(wxPen(back.GetLuminance() < 0.5 ? ink : *wxBLACK, 1, wxPENSTYLE_DOT));
             dc.DrawLine(left, y + 2, right, y + 2);
             y += 5;
             continue;
@@ -169,16 +198,9 @@ void CBalloonTip::OnPaint(wxPaintEvent&) {
     }
 }
 
-bool CBalloonTip::ProcessLeftDown(wxMouseEvent&) { return true; }  // closing waits for the release
-
 void CBalloonTip::OnMouseUp(wxMouseEvent& event) {
     if (event.GetEventType() == wxEVT_LEFT_UP && (options_ & viewer::kBalloonCloseOnLeftUp)) Close("click");
     else if (event.GetEventType() == wxEVT_RIGHT_UP && (options_ & viewer::kBalloonCloseOnRightUp)) Close("click");
-}
-
-void CBalloonTip::OnDismiss() {
-    // A click outside the bubble ends it as a click on it does.
-    if (!closing_) Close("click");
 }
 
 void CBalloonTip::OnTimer(wxTimerEvent& event) {
@@ -198,6 +220,7 @@ void CBalloonTip::Close(const char* reason) {
     mouse_.Stop();
     g_keyBalloons.erase(std::remove(g_keyBalloons.begin(), g_keyBalloons.end(), this), g_keyBalloons.end());
     if (g_current == this) g_current = nullptr;
+    if (HasCapture()) ReleaseMouse();
     Hide();
     // The owner hears of it (WM_USER + 80); the viewer's window ignores it.
     Destroy();
@@ -222,7 +245,10 @@ CBalloonTip* CBalloonTip::Show(const wxString& title, const wxString& content, c
         }
         g_keyBalloons.push_back(tip);
     }
-    tip->Popup();
+    // Shown without taking the focus; with the mouse captured a click anywhere reaches it.
+    tip->wxPopupWindow::Show(true);
+    tip->ApplyShape();
+    if (options & (viewer::kBalloonCloseOnLeftUp | viewer::kBalloonCloseOnRightUp)) tip->CaptureMouse();
     g_current = tip;
     return tip;
 }

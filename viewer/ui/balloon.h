@@ -8,7 +8,7 @@
 
 #include "viewer/ui/balloon_geometry.h"
 
-class CBalloonTip : public wxPopupTransientWindow {
+class CBalloonTip : public wxPopupWindow {
 public:
     // Created and shown at once; deletes itself when it closes (option bit 4 is always set).
     static CBalloonTip* Show(const wxString& title, const wxString& content, const wxPoint& anchor,
@@ -30,11 +30,10 @@ private:
     CBalloonTip(wxWindow* owner, unsigned options, unsigned timeoutMs, int tolerance);
     ~CBalloonTip() override;
     void Build(const wxString& title, const wxString& content, const wxPoint& anchor);
+    void ApplyShape();
     void OnPaint(wxPaintEvent&);
     void OnMouseUp(wxMouseEvent& event);
     void OnTimer(wxTimerEvent& event);
-    bool ProcessLeftDown(wxMouseEvent& event) override;
-    void OnDismiss() override;
     int FilterKey(wxEvent& event);
 
     unsigned options_;

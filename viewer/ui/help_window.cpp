@@ -89,6 +89,7 @@ CHelpWindowDlg::CHelpWindowDlg(const viewer::ViewerOptions& options, const std::
     : options_(options), path_(locatedPath), topic_(options.topic) {
     Create(nullptr, IDD_HELP_WINDOW, wxString::FromUTF8(options_.title), "HelpWindow", 0x18, true);
     SetMainWindow(true);
+    MakeNormalTopLevel(GetHandle());
     SetIcon(VistrelIcon());
     BuildWindow();
 }
@@ -349,9 +350,13 @@ void CHelpWindowDlg::PrintAllTopics(bool ask) {
     wxWebView* view = main_->Browser();
     // Print once the written document has been laid out, then go back one step.
     auto printed = std::make_shared<bool>(false);
-    auto finish = [this, view](bool ok) {
-        (void)view;
-        if (main_->CanGoBack()) view->GoBack();
+    // Back to the page shown before: one step back in the history where the written document
+    // made one, otherwise that page again.
+    const wxString before = view->GetCurrentURL();
+    auto finish = [this, view, before](bool ok) {
+        const auto back = view->GetBackwardHistory();
+        if (main_->CanGoBack() && !back.empty() && back.back()->GetUrl() == before) view->GoBack();
+        else view->LoadURL(before);
         printingAll_ = false;
         if (onPrintedAll) onPrintedAll(ok);
     };

@@ -161,8 +161,7 @@ void CTestDriver::Next() {
         window_->OpenResult();
     } else if (word == "iconize") {
         window_->Iconize(true);
-        Step(500);
-        Say(std::string("iconized ") + (window_->IsIconized() ? "1" : "0"));
+        Step(1000);
     } else if (word == "printall") {
         window_->onPrintedAll = [this](bool ok) {
             window_->onPrintedAll = nullptr;

@@ -57,3 +57,20 @@ void PrintToPdf(void* nativeView, const std::string& pdfPath, std::function<void
     g_signal_connect(operation, "finished", G_CALLBACK(OnFinished), job);
     webkit_print_operation_print(operation);
 }
+
+void MakeNormalTopLevel(void* gtkWindow) {
+    if (gtkWindow && GTK_IS_WINDOW(gtkWindow))
+        gtk_window_set_type_hint(GTK_WINDOW(gtkWindow), GDK_WINDOW_TYPE_HINT_NORMAL);
+}
+
+void SetWindowShape(void* gtkWindow, const std::vector<ShapeRect>& rects) {
+    if (!gtkWindow || !GTK_IS_WIDGET(gtkWindow)) return;
+    cairo_region_t* region = cairo_region_create();
+    for (const ShapeRect& r : rects) {
+        const cairo_rectangle_int_t rect{r.x, r.y, r.width, r.height};
+        cairo_region_union_rectangle(region, &rect);
+    }
+    gtk_widget_shape_combine_region(GTK_WIDGET(gtkWindow), region);
+    gtk_widget_input_shape_combine_region(GTK_WIDGET(gtkWindow), region);
+    cairo_region_destroy(region);
+}
