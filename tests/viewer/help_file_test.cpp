@@ -190,6 +190,23 @@ TEST_F(Locator, HhIniEntryWithAndWithoutMessage) {
     EXPECT_FALSE(viewer::LocateHelpFile("x.chm", places_, &found));
 }
 
+TEST(BuildersHelp, HoldsTheStartPageAndTheTopicsOfTheThreePages) {
+    const std::string chm = std::string(QZ_DIST_DIR) + "/QzPatcher.chm";
+    std::vector<std::string> catalogue;
+    ASSERT_EQ(viewer::FillCatalogue(chm, &catalogue), viewer::CatalogueResult::Ok) << chm;
+    viewer::HelpFile file;
+    ASSERT_TRUE(file.Open(chm));
+    for (const char* topic : {"hilfe.html", "Dateien.html", "Sonstiges.html", "Erstellen.html"}) {
+        SCOPED_TRACE(topic);
+        EXPECT_NE(std::find(catalogue.begin(), catalogue.end(), viewer::LowerCp1252(std::string("/") + topic)),
+                  catalogue.end());
+        std::string page;
+        ASSERT_EQ(file.ReadTopic(std::string("/") + topic, &page), viewer::TopicResult::Ok);
+        EXPECT_NE(viewer::FindNoCase(page, "<title>"), -1);
+        EXPECT_NE(viewer::FindNoCase(page, "hilfe.css"), -1);
+    }
+}
+
 TEST(TopicUrl, JoinsPathAndTopicUnchangedAndRefusesOverlongOnes) {
     std::string url;
     ASSERT_TRUE(viewer::MakeTopicUrl("/opt/qz/QzPatcher.chm", "Dateien.html", &url));
