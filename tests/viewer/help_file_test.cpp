@@ -86,6 +86,26 @@ TEST_F(Fixture, ReadingSkipsHiddenPagesAndEndsAtAZeroByte) {
     EXPECT_EQ(gif.substr(0, 6), "GIF89a");
 }
 
+TEST(HelpFile, CatalogueHoldsEveryPageOfADirectoryOfManyChunks) {
+    // Enough names for several listing chunks: chmcmd names the second chunk first in its header.
+    std::vector<viewer_test::FixturePage> pages;
+    std::vector<std::string> names;
+    for (int i = 0; i < 600; ++i) {
+        names.push_back("seite" + std::to_string(1000 + i) + ".html");
+        pages.push_back({nullptr, "<html><head><title>S</title></head><body>Seite</body></html>"});
+    }
+    for (std::size_t i = 0; i < pages.size(); ++i) pages[i].path = names[i].c_str();
+    const std::string dir = TestDir("many");
+    ASSERT_TRUE(viewer_test::BuildHelpFile(dir, "many.chm", pages, names[0]));
+    std::vector<std::string> catalogue;
+    ASSERT_EQ(viewer::FillCatalogue(dir + "/many.chm", &catalogue), viewer::CatalogueResult::Ok);
+    std::sort(catalogue.begin(), catalogue.end());
+    EXPECT_EQ(catalogue.size(), 600u);
+    EXPECT_EQ(std::unique(catalogue.begin(), catalogue.end()), catalogue.end());
+    EXPECT_EQ(catalogue.front(), "/seite1000.html");
+    std::system(("rm -rf '" + dir + "'").c_str());
+}
+
 TEST(HelpFile, DamagedOrForeignFilesOpenToNothing) {
     const std::string dir = TestDir("damaged");
     std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str());

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "viewer/chm/directory_repair.h"
 #include "viewer/chm/text_rules.h"
 
 namespace viewer {
@@ -21,12 +22,15 @@ bool IsHiddenTopicPath(const std::string& entry) {
 
 HelpFile::~HelpFile() { Close(); }
 
-HelpFile::HelpFile(HelpFile&& other) noexcept : file_(other.file_) { other.file_ = nullptr; }
+HelpFile::HelpFile(HelpFile&& other) noexcept : file_(other.file_), path_(std::move(other.path_)) {
+    other.file_ = nullptr;
+}
 
 HelpFile& HelpFile::operator=(HelpFile&& other) noexcept {
     if (this != &other) {
         Close();
         file_ = other.file_;
+        path_ = std::move(other.path_);
         other.file_ = nullptr;
     }
     return *this;
@@ -35,6 +39,7 @@ HelpFile& HelpFile::operator=(HelpFile&& other) noexcept {
 bool HelpFile::Open(const std::string& path) {
     Close();
     file_ = chm_open(path.c_str());
+    if (file_) path_ = path;
     return file_ != nullptr;
 }
 
@@ -58,6 +63,12 @@ int AddTopic(chmFile*, chmUnitInfo* info, void* context) {
 CatalogueResult HelpFile::ListTopics(std::vector<std::string>* catalogue) const {
     catalogue->clear();
     if (!file_) return CatalogueResult::OpenFailed;
+    // Listing chunks in front of the one the header names first (chmcmd names the second one)
+    // are not walked by chmlib; their pages come first in directory order.
+    for (const std::string& name : ListingChunksBeforeHead(path_)) {
+        const std::string lower = LowerCp1252(name);
+        if (lower.find(".htm") != std::string::npos) catalogue->push_back(lower);
+    }
     if (chm_enumerate(file_, CHM_ENUMERATE_ALL, AddTopic, catalogue) == 0) return CatalogueResult::EnumerateFailed;
     return CatalogueResult::Ok;
 }

@@ -65,6 +65,7 @@ public:
 
 private:
     chmFile* file_ = nullptr;
+    std::string path_;
 };
 
 // True for one of kHiddenTopicPaths, compared without regard to case.

@@ -1,0 +1,158 @@
+// Reading the ITSF header, the ITSP directory header and PMGL listing chunks, bounds-checked.
+//
+// ITSF header: "ITSF", version (3), header length, ..., at 0x48 the directory's offset and
+// length (64-bit each; version 2 files have them at the same place). ITSP header at the
+// directory's start: "ITSP", version, header length (0x54), ..., chunk size at 0x10, first
+// listing chunk ("index_head") at 0x20, number of chunks at 0x2C. A PMGL chunk: "PMGL", free
+// space at its end (u32), unused (u32), previous chunk (i32, -1 for the first), next chunk
+// (i32); entries from byte 20 up to chunk size minus free space: name length (ENCINT), name,
+// content section, offset and length (ENCINT each).
+#include "viewer/chm/directory_repair.h"
+
+#include <cstdint>
+#include <fstream>
+#include <sstream>
+
+namespace viewer {
+namespace {
+
+// A directory larger than this is not one a help file has.
+constexpr std::uint64_t kMaxDirectoryBytes = 256u << 20;
+constexpr std::uint32_t kMinChunkBytes = 32;
+
+class Cursor {
+public:
+    Cursor(std::string_view bytes, std::size_t at) : bytes_(bytes), at_(at) { ok_ = at <= bytes.size(); }
+    bool ok() const { return ok_; }
+    std::size_t at() const { return at_; }
+    std::uint32_t U32() { return static_cast<std::uint32_t>(Le(4)); }
+    std::uint64_t U64() { return Le(8); }
+    // ENCINT: seven bits a byte, most significant first, high bit set on all but the last.
+    std::uint64_t EncInt() {
+        std::uint64_t value = 0;
+        for (int i = 0; i < 10 && ok_; ++i) {
+            if (at_ >= bytes_.size()) break;
+            const auto b = static_cast<unsigned char>(bytes_[at_++]);
+            value = (value << 7) | (b & 0x7Fu);
+            if (!(b & 0x80u)) return value;
+        }
+        ok_ = false;
+        return 0;
+    }
+    std::string_view Take(std::uint64_t n) {
+        if (!ok_ || n > bytes_.size() - at_) {
+            ok_ = false;
+            return {};
+        }
+        const std::string_view out = bytes_.substr(at_, static_cast<std::size_t>(n));
+        at_ += static_cast<std::size_t>(n);
+        return out;
+    }
+
+private:
+    std::uint64_t Le(int n) {
+        if (!ok_ || static_cast<std::size_t>(n) > bytes_.size() - at_) {
+            ok_ = false;
+            return 0;
+        }
+        std::uint64_t v = 0;
+        for (int i = n - 1; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(bytes_[at_ + static_cast<std::size_t>(i)]);
+        at_ += static_cast<std::size_t>(n);
+        return v;
+    }
+    std::string_view bytes_;
+    std::size_t at_;
+    bool ok_ = true;
+};
+
+struct Chunk {
+    std::int32_t prev = -1, next = -1;
+    std::string_view entries;
+    bool listing = false;
+};
+
+Chunk ReadChunk(std::string_view dir, std::uint32_t headerLength, std::uint32_t chunkSize, std::uint32_t index) {
+    Chunk c;
+    const std::uint64_t start = headerLength + static_cast<std::uint64_t>(index) * chunkSize;
+    if (start + chunkSize > dir.size()) return c;
+    const std::string_view chunk = dir.substr(static_cast<std::size_t>(start), chunkSize);
+    if (chunk.substr(0, 4) != "PMGL") return c;
+    Cursor h(chunk, 4);
+    const std::uint32_t freeSpace = h.U32();
+    (void)h.U32();
+    c.prev = static_cast<std::int32_t>(h.U32());
+    c.next = static_cast<std::int32_t>(h.U32());
+    if (!h.ok() || freeSpace > chunkSize - 20) return c;
+    c.entries = chunk.substr(20, chunkSize - 20 - freeSpace);
+    c.listing = true;
+    return c;
+}
+
+}  // namespace
+
+std::vector<std::string> ListingChunksBeforeHead(std::string_view file) {
+    std::vector<std::string> names;
+    if (file.substr(0, 4) != "ITSF") return names;
+    Cursor header(file, 0x48);
+    const std::uint64_t dirOffset = header.U64();
+    const std::uint64_t dirLength = header.U64();
+    if (!header.ok() || dirLength > kMaxDirectoryBytes || dirOffset > file.size() || dirLength > file.size() - dirOffset)
+        return names;
+    const std::string_view dir = file.substr(static_cast<std::size_t>(dirOffset), static_cast<std::size_t>(dirLength));
+    if (dir.substr(0, 4) != "ITSP") return names;
+    Cursor itsp(dir, 8);
+    const std::uint32_t headerLength = itsp.U32();
+    (void)itsp.U32();
+    const std::uint32_t chunkSize = itsp.U32();
+    Cursor at20(dir, 0x20);
+    const auto head = static_cast<std::int32_t>(at20.U32());
+    Cursor at2c(dir, 0x2C);
+    const std::uint32_t chunks = at2c.U32();
+    if (!itsp.ok() || !at20.ok() || !at2c.ok() || chunkSize < kMinChunkBytes || head <= 0 ||
+        static_cast<std::uint32_t>(head) >= chunks)
+        return names;
+    // Walk back from the named head to the real first chunk, then forward up to the head.
+    Chunk c = ReadChunk(dir, headerLength, chunkSize, static_cast<std::uint32_t>(head));
+    std::int32_t first = head;
+    for (std::uint32_t steps = 0; c.listing && c.prev >= 0 && steps < chunks; ++steps) {
+        first = c.prev;
+        c = ReadChunk(dir, headerLength, chunkSize, static_cast<std::uint32_t>(first));
+    }
+    if (first == head || !c.listing) return names;
+    for (std::int32_t index = first, steps = 0; index >= 0 && index != head && steps < static_cast<std::int32_t>(chunks);
+         ++steps) {
+        const Chunk chunk = ReadChunk(dir, headerLength, chunkSize, static_cast<std::uint32_t>(index));
+        if (!chunk.listing) break;
+        Cursor e(chunk.entries, 0);
+        while (e.ok() && e.at() < chunk.entries.size()) {
+            const std::uint64_t length = e.EncInt();
+            const std::string_view name = e.Take(length);
+            (void)e.EncInt();
+            (void)e.EncInt();
+            (void)e.EncInt();
+            if (e.ok()) names.emplace_back(name);
+        }
+        index = chunk.next;
+    }
+    return names;
+}
+
+std::vector<std::string> ListingChunksBeforeHead(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return {};
+    // The header and the directory are all that is needed: read up to the directory's end.
+    std::string head(0x58, '\0');
+    if (!in.read(&head[0], static_cast<std::streamsize>(head.size()))) return {};
+    Cursor header(head, 0x48);
+    const std::uint64_t dirOffset = header.U64();
+    const std::uint64_t dirLength = header.U64();
+    if (head.substr(0, 4) != "ITSF" || !header.ok() || dirLength > kMaxDirectoryBytes || dirOffset > kMaxDirectoryBytes)
+        return {};
+    std::string bytes(static_cast<std::size_t>(dirOffset + dirLength), '\0');
+    in.seekg(0);
+    in.read(&bytes[0], static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    return ListingChunksBeforeHead(std::string_view(bytes));
+}
+
+}  // namespace viewer

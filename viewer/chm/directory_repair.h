@@ -1,0 +1,18 @@
+// The names chmlib's directory walk misses: listing chunks in front of the one the header calls first.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace viewer {
+
+// Help compilers that write the header's first listing chunk (index_head) one too far (chmcmd
+// does so once the directory needs a second chunk) leave the chunks before it out of chmlib's
+// walk. This reads those chunks' names, in directory order; empty when the header is right or
+// the file cannot be read. Every length and offset is checked against the file.
+std::vector<std::string> ListingChunksBeforeHead(const std::string& path);
+// The same over the file's bytes.
+std::vector<std::string> ListingChunksBeforeHead(std::string_view file);
+
+}  // namespace viewer
