@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 #include "platform/file.h"
 #include "tests/viewer/chm_fixture.h"
@@ -103,6 +105,40 @@ TEST(HelpFile, CatalogueHoldsEveryPageOfADirectoryOfManyChunks) {
     EXPECT_EQ(catalogue.size(), 600u);
     EXPECT_EQ(std::unique(catalogue.begin(), catalogue.end()), catalogue.end());
     EXPECT_EQ(catalogue.front(), "/seite1000.html");
+
+    // Regression (found by fuzzing): chmlib follows a listing chunk's "next" link, or an index
+    // chunk's child, without a limit; a link back to the chunk itself hung the viewer.
+    std::ifstream in(dir + "/many.chm", std::ios::binary);
+    const std::string good((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t itsp = good.find("ITSP");
+    ASSERT_NE(itsp, std::string::npos);
+    auto u32 = [&good](std::size_t at) {
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(good[at])) |
+               static_cast<std::uint32_t>(static_cast<unsigned char>(good[at + 1])) << 8 |
+               static_cast<std::uint32_t>(static_cast<unsigned char>(good[at + 2])) << 16 |
+               static_cast<std::uint32_t>(static_cast<unsigned char>(good[at + 3])) << 24;
+    };
+    const std::size_t chunk0 = itsp + u32(itsp + 8), chunkSize = u32(itsp + 0x10);
+    const std::uint32_t root = u32(itsp + 0x1C), head = u32(itsp + 0x20);
+    auto expectRefused = [&](std::string bad, const char* what) {
+        SCOPED_TRACE(what);
+        ASSERT_TRUE(viewer_test::WriteFile(dir + "/bad.chm", bad));
+        std::vector<std::string> none;
+        EXPECT_EQ(viewer::FillCatalogue(dir + "/bad.chm", &none), viewer::CatalogueResult::OpenFailed);
+    };
+    std::string loop = good;
+    const std::size_t next = chunk0 + head * chunkSize + 16;
+    for (int i = 0; i < 4; ++i) loop[next + i] = static_cast<char>((head >> (8 * i)) & 0xFF);
+    expectRefused(loop, "listing chunk pointing at itself");
+    if (root != 0xFFFFFFFFu) {
+        // The root's first entry: name length, name, then the child chunk (one byte for small numbers).
+        std::string up = good;
+        const std::size_t entry = chunk0 + root * chunkSize + 8;
+        const std::size_t child = entry + 1 + static_cast<unsigned char>(up[entry]);
+        ASSERT_LT(root, 128u);
+        up[child] = static_cast<char>(root);
+        expectRefused(up, "index chunk leading back to itself");
+    }
     std::system(("rm -rf '" + dir + "'").c_str());
 }
 

@@ -88,7 +88,130 @@ Chunk ReadChunk(std::string_view dir, std::uint32_t headerLength, std::uint32_t 
     return c;
 }
 
+// The file's bytes up to the directory's end (all the checks here need).
+bool ReadHeaderAndDirectory(const std::string& path, std::string* bytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::string head(0x58, '\0');
+    if (!in.read(&head[0], static_cast<std::streamsize>(head.size()))) return false;
+    Cursor header(head, 0x48);
+    const std::uint64_t dirOffset = header.U64();
+    const std::uint64_t dirLength = header.U64();
+    if (head.substr(0, 4) != "ITSF" || !header.ok() || dirLength > kMaxDirectoryBytes || dirOffset > kMaxDirectoryBytes)
+        return false;
+    bytes->assign(static_cast<std::size_t>(dirOffset + dirLength), '\0');
+    in.seekg(0);
+    in.read(&(*bytes)[0], static_cast<std::streamsize>(bytes->size()));
+    bytes->resize(static_cast<std::size_t>(in.gcount()));
+    return true;
+}
+
+struct Directory {
+    std::string_view dir;
+    std::uint32_t headerLength = 0, chunkSize = 0, chunks = 0;
+    std::int32_t root = -1, head = -1;
+};
+
+bool ParseDirectory(std::string_view file, Directory* d) {
+    if (file.substr(0, 4) != "ITSF") return false;
+    Cursor header(file, 0x48);
+    const std::uint64_t dirOffset = header.U64();
+    const std::uint64_t dirLength = header.U64();
+    if (!header.ok() || dirLength > kMaxDirectoryBytes || dirOffset > file.size() || dirLength > file.size() - dirOffset)
+        return false;
+    d->dir = file.substr(static_cast<std::size_t>(dirOffset), static_cast<std::size_t>(dirLength));
+    if (d->dir.substr(0, 4) != "ITSP") return false;
+    Cursor itsp(d->dir, 8);
+    d->headerLength = itsp.U32();
+    (void)itsp.U32();
+    d->chunkSize = itsp.U32();
+    Cursor at1c(d->dir, 0x1C);
+    d->root = static_cast<std::int32_t>(at1c.U32());
+    d->head = static_cast<std::int32_t>(at1c.U32());
+    Cursor at2c(d->dir, 0x2C);
+    d->chunks = at2c.U32();
+    if (!itsp.ok() || !at1c.ok() || !at2c.ok() || d->chunkSize < kMinChunkBytes || d->headerLength > d->dir.size())
+        return false;
+    const std::uint64_t fit = (d->dir.size() - d->headerLength) / d->chunkSize;
+    if (d->chunks > fit) d->chunks = static_cast<std::uint32_t>(fit);
+    return true;
+}
+
+// The chunk's bytes when it lies inside the directory.
+std::string_view ChunkBytes(const Directory& d, std::int64_t index) {
+    if (index < 0) return {};
+    const std::uint64_t start = d.headerLength + static_cast<std::uint64_t>(index) * d.chunkSize;
+    if (start > d.dir.size() || d.chunkSize > d.dir.size() - start) return {};
+    return d.dir.substr(static_cast<std::size_t>(start), d.chunkSize);
+}
+
 }  // namespace
+
+bool DirectoryIsSound(std::string_view file) {
+    Directory d;
+    if (!ParseDirectory(file, &d)) return true;
+    // The listing chain from the head: no chunk twice.
+    std::vector<char> seen(d.chunks, 0);
+    for (std::int64_t index = d.head; index >= 0;) {
+        if (static_cast<std::uint64_t>(index) >= seen.size()) return true;  // chmlib fails the fetch itself
+        if (seen[static_cast<std::size_t>(index)]) return false;
+        seen[static_cast<std::size_t>(index)] = 1;
+        const std::string_view chunk = ChunkBytes(d, index);
+        if (chunk.substr(0, 4) != "PMGL") return true;
+        Cursor h(chunk, 16);
+        index = static_cast<std::int32_t>(h.U32());
+    }
+    // The index tree from the root: depth-first, a chunk met again on the current path is a circle.
+    if (d.root < 0) return true;
+    std::vector<char> state(seen.size(), 0);  // 0 new, 1 on the path, 2 done
+    struct Frame {
+        std::int64_t chunk;
+        std::vector<std::int64_t> children;
+        std::size_t next = 0;
+    };
+    auto childrenOf = [&d](std::int64_t index) {
+        std::vector<std::int64_t> out;
+        const std::string_view chunk = ChunkBytes(d, index);
+        if (chunk.substr(0, 4) != "PMGI") return out;
+        Cursor h(chunk, 4);
+        const std::uint32_t freeSpace = h.U32();
+        if (!h.ok() || freeSpace > d.chunkSize - 8) return out;
+        const std::string_view entries = chunk.substr(8, d.chunkSize - 8 - freeSpace);
+        Cursor e(entries, 0);
+        while (e.ok() && e.at() < entries.size()) {
+            const std::uint64_t length = e.EncInt();
+            (void)e.Take(length);
+            const std::uint64_t child = e.EncInt();
+            if (e.ok()) out.push_back(static_cast<std::int64_t>(child));
+        }
+        return out;
+    };
+    if (static_cast<std::uint64_t>(d.root) >= state.size()) return true;
+    std::vector<Frame> stack;
+    stack.push_back({d.root, childrenOf(d.root)});
+    state[static_cast<std::size_t>(d.root)] = 1;
+    while (!stack.empty()) {
+        Frame& top = stack.back();
+        if (top.next == top.children.size()) {
+            state[static_cast<std::size_t>(top.chunk)] = 2;
+            stack.pop_back();
+            continue;
+        }
+        const std::int64_t child = top.children[top.next++];
+        if (child < 0 || static_cast<std::uint64_t>(child) >= state.size()) continue;
+        if (state[static_cast<std::size_t>(child)] == 1) return false;
+        if (state[static_cast<std::size_t>(child)] == 2) continue;
+        state[static_cast<std::size_t>(child)] = 1;
+        stack.push_back({child, childrenOf(child)});
+    }
+    return true;
+}
+
+bool DirectoryIsSound(const std::string& path) {
+    std::string bytes;
+    if (!ReadHeaderAndDirectory(path, &bytes)) return true;
+    return DirectoryIsSound(std::string_view(bytes));
+}
 
 std::vector<std::string> ListingChunksBeforeHead(std::string_view file) {
     std::vector<std::string> names;
@@ -107,10 +230,13 @@ std::vector<std::string> ListingChunksBeforeHead(std::string_view file) {
     Cursor at20(dir, 0x20);
     const auto head = static_cast<std::int32_t>(at20.U32());
     Cursor at2c(dir, 0x2C);
-    const std::uint32_t chunks = at2c.U32();
-    if (!itsp.ok() || !at20.ok() || !at2c.ok() || chunkSize < kMinChunkBytes || head <= 0 ||
-        static_cast<std::uint32_t>(head) >= chunks)
+    std::uint32_t chunks = at2c.U32();
+    if (!itsp.ok() || !at20.ok() || !at2c.ok() || chunkSize < kMinChunkBytes || headerLength > dir.size())
         return names;
+    // No more chunks than the directory holds, whatever the header says.
+    const std::uint64_t fit = (dir.size() - headerLength) / chunkSize;
+    if (chunks > fit) chunks = static_cast<std::uint32_t>(fit);
+    if (head <= 0 || static_cast<std::uint32_t>(head) >= chunks) return names;
     // Walk back from the named head to the real first chunk, then forward up to the head.
     Chunk c = ReadChunk(dir, headerLength, chunkSize, static_cast<std::uint32_t>(head));
     std::int32_t first = head;
@@ -138,20 +264,8 @@ std::vector<std::string> ListingChunksBeforeHead(std::string_view file) {
 }
 
 std::vector<std::string> ListingChunksBeforeHead(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {};
-    // The header and the directory are all that is needed: read up to the directory's end.
-    std::string head(0x58, '\0');
-    if (!in.read(&head[0], static_cast<std::streamsize>(head.size()))) return {};
-    Cursor header(head, 0x48);
-    const std::uint64_t dirOffset = header.U64();
-    const std::uint64_t dirLength = header.U64();
-    if (head.substr(0, 4) != "ITSF" || !header.ok() || dirLength > kMaxDirectoryBytes || dirOffset > kMaxDirectoryBytes)
-        return {};
-    std::string bytes(static_cast<std::size_t>(dirOffset + dirLength), '\0');
-    in.seekg(0);
-    in.read(&bytes[0], static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    std::string bytes;
+    if (!ReadHeaderAndDirectory(path, &bytes)) return {};
     return ListingChunksBeforeHead(std::string_view(bytes));
 }
 

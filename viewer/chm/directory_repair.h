@@ -15,4 +15,11 @@ std::vector<std::string> ListingChunksBeforeHead(const std::string& path);
 // The same over the file's bytes.
 std::vector<std::string> ListingChunksBeforeHead(std::string_view file);
 
+// False when the directory would send chmlib round in circles: a listing chunk whose chain of
+// next chunks comes back to itself, or an index chunk that leads back to one above it. chmlib
+// follows those links without a limit, so such a file would hang the viewer. A file that is
+// no help file at all passes (chmlib refuses it itself).
+bool DirectoryIsSound(const std::string& path);
+bool DirectoryIsSound(std::string_view file);
+
 }  // namespace viewer

@@ -38,6 +38,9 @@ HelpFile& HelpFile::operator=(HelpFile&& other) noexcept {
 
 bool HelpFile::Open(const std::string& path) {
     Close();
+    // A directory whose links go round in circles would hang chmlib: such a file is refused
+    // as a damaged one.
+    if (!DirectoryIsSound(path)) return false;
     file_ = chm_open(path.c_str());
     if (file_) path_ = path;
     return file_ != nullptr;
