@@ -11,7 +11,7 @@ packages=(
   # Windows cross build and its test run
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 binutils-mingw-w64-i686 libz-mingw-w64-dev mingw-w64-tools wine wine64
   # display, screenshots, window scripting
-  xvfb xauth xdotool x11-utils imagemagick openbox
+  xvfb xauth xdotool x11-utils imagemagick openbox poppler-utils
   # archive checks and help compiler
   unzip zip p7zip-full python3 fp-utils
   # fuzzing and sanitizers

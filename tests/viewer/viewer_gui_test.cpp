@@ -118,6 +118,18 @@ long CountColour(const std::string& png, const std::string& colour) {
     return std::atol(text.c_str());
 }
 
+// The text of a PDF as pdftotext reads it (UTF-8).
+std::string PdfText(const std::string& pdf) {
+    std::string text;
+    if (FILE* out = popen(("pdftotext '" + pdf + "' - 2>/dev/null").c_str(), "r")) {
+        char buffer[4096];
+        std::size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, out)) > 0) text.append(buffer, n);
+        pclose(out);
+    }
+    return text;
+}
+
 class ViewerWindow : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -198,6 +210,15 @@ TEST_F(ViewerWindow, PrintAllWritesEveryVisibleTopicIntoAPdf) {
     const std::string bytes = ReadAll(pdf);
     ASSERT_GT(bytes.size(), 1000u);
     EXPECT_EQ(bytes.substr(0, 5), "%PDF-");
+    // Every visible topic's text is on paper, hidden ones are not.
+    const std::string text = PdfText(pdf);
+    EXPECT_NE(text.find("Gr\xC3\xB6\xC3\x9F" "e der Dateien"), std::string::npos) << text;
+    EXPECT_NE(text.find("Anhang mit Dateien"), std::string::npos);
+    EXPECT_NE(text.find("Noch eine Seite"), std::string::npos);
+    // The page with a zero byte ends before its "</body>": its body is empty.
+    EXPECT_EQ(text.find("vorher"), std::string::npos);
+    EXPECT_EQ(text.find("Versteckte"), std::string::npos);
+    EXPECT_EQ(text.find("Rahmen"), std::string::npos);
 
     // The batch form: print everything at start and end.
     const std::string batch = dir_ + "/batch.pdf";

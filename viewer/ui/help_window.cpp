@@ -6,6 +6,7 @@
 #include <wx/display.h>
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
+#include <wx/weakref.h>
 
 #include "platform/encoding.h"
 #include "platform/help_viewer.h"
@@ -294,6 +295,11 @@ void CHelpWindowDlg::OpenResult() {
 
 void CHelpWindowDlg::OnPaneLoaded(wxWebViewEvent& event) {
     event.Skip();
+    if (printAllPending_) {
+        printAllPending_ = false;
+        CallAfter([this] { PrintWrittenDocument(); });
+        return;
+    }
     const std::string url = viewer::PercentDecode(event.GetURL().utf8_string());
     if (!pendingHighlight_.empty() && viewer::LowerCp1252(url) == viewer::LowerCp1252(pendingHighlight_)) {
         pendingHighlight_.clear();
@@ -347,35 +353,33 @@ void CHelpWindowDlg::PrintAllTopics(bool ask) {
         }
         html = doc.Build();
     }
+    // Printed once the written document has loaded (OnPaneLoaded), then back to this page.
     wxWebView* view = main_->Browser();
-    // Print once the written document has been laid out, then go back one step.
-    auto printed = std::make_shared<bool>(false);
-    // Back to the page shown before: one step back in the history where the written document
-    // made one, otherwise that page again.
-    const wxString before = view->GetCurrentURL();
-    auto finish = [this, view, before](bool ok) {
-        const auto back = view->GetBackwardHistory();
-        if (main_->CanGoBack() && !back.empty() && back.back()->GetUrl() == before) view->GoBack();
-        else view->LoadURL(before);
-        printingAll_ = false;
-        if (onPrintedAll) onPrintedAll(ok);
-    };
-    auto handler = std::make_shared<std::function<void(wxWebViewEvent&)>>();
-    *handler = [this, view, printed, finish](wxWebViewEvent& e) {
-        e.Skip();
-        if (*printed) return;
-        *printed = true;
-        CallAfter([this, view, finish] {
-            if (!CHHCtrl::PrintToFile().empty()) {
-                PrintToPdf(view->GetNativeBackend(), CHHCtrl::PrintToFile(), finish);
-            } else {
-                view->Print();
-                finish(true);
-            }
-        });
-    };
-    view->Bind(wxEVT_WEBVIEW_LOADED, [handler](wxWebViewEvent& e) { (*handler)(e); });
+    printAllReturn_ = view->GetCurrentURL();
+    printAllPending_ = true;
     view->SetPage(wxString::FromUTF8(html), wxString::FromUTF8("its:" + path_ + "::/"));
+}
+
+void CHelpWindowDlg::PrintWrittenDocument() {
+    wxWebView* view = main_->Browser();
+    wxWeakRef<CHelpWindowDlg> self(this);
+    auto finish = [self](bool ok) {
+        if (!self) return;
+        CHelpWindowDlg* w = self.get();
+        wxWebView* v = w->main_->Browser();
+        // One step back in the history where the written document made one, else the page again.
+        const auto back = v->GetBackwardHistory();
+        if (w->main_->CanGoBack() && !back.empty() && back.back()->GetUrl() == w->printAllReturn_) v->GoBack();
+        else v->LoadURL(w->printAllReturn_);
+        w->printingAll_ = false;
+        if (w->onPrintedAll) w->onPrintedAll(ok);
+    };
+    if (!CHHCtrl::PrintToFile().empty()) {
+        PrintToPdf(view->GetNativeBackend(), CHHCtrl::PrintToFile(), finish);
+    } else {
+        view->Print();
+        finish(true);
+    }
 }
 
 void CHelpWindowDlg::ShowRegistryTopic() {

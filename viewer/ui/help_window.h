@@ -76,6 +76,7 @@ private:
     void OnPaneLoaded(wxWebViewEvent& event);
     void OnCloseWindow(wxCloseEvent& event);
     void Highlight();
+    void PrintWrittenDocument();
     bool FillCatalogueFromFile();
     void Message(const wxString& text, long style);
 
@@ -103,4 +104,6 @@ private:
     int highlightCount_ = 0;
     int highlightIndex_ = -1;
     bool printingAll_ = false;
+    bool printAllPending_ = false;  // the written document is loading
+    wxString printAllReturn_;       // the page shown before print-all
 };

@@ -24,6 +24,8 @@ struct PrintJob {
 void OnFailed(WebKitPrintOperation*, GError*, gpointer data) { static_cast<PrintJob*>(data)->failed = true; }
 
 void OnFinished(WebKitPrintOperation* operation, gpointer data) {
+    // WebKit may report the end more than once: the job answers the first time only.
+    g_signal_handlers_disconnect_by_data(operation, data);
     std::unique_ptr<PrintJob> job(static_cast<PrintJob*>(data));
     if (job->done) job->done(!job->failed);
     g_object_unref(operation);
