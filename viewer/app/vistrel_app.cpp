@@ -116,7 +116,8 @@ int CVistrelApp::OnRun() {
         window->MainPane()->Browser()->Bind(wxEVT_WEBVIEW_LOADED, [window](wxWebViewEvent& e) {
             e.Skip();
             static bool started = false;
-            if (started) return;
+            // The first page of the help file, not the browser's about:blank before it.
+            if (started || !e.GetURL().StartsWith("its:")) return;
             started = true;
             window->CallAfter([window] { window->PrintAllTopics(false); });
         });

@@ -153,7 +153,8 @@ bool DirectoryIsSound(std::string_view file) {
     // The listing chain from the head: no chunk twice.
     std::vector<char> seen(d.chunks, 0);
     for (std::int64_t index = d.head; index >= 0;) {
-        if (static_cast<std::uint64_t>(index) >= seen.size()) return true;  // chmlib fails the fetch itself
+        // chmlib would read a chunk beyond the directory from wherever it falls in the file.
+        if (static_cast<std::uint64_t>(index) >= seen.size()) return false;
         if (seen[static_cast<std::size_t>(index)]) return false;
         seen[static_cast<std::size_t>(index)] = 1;
         const std::string_view chunk = ChunkBytes(d, index);
@@ -186,7 +187,7 @@ bool DirectoryIsSound(std::string_view file) {
         }
         return out;
     };
-    if (static_cast<std::uint64_t>(d.root) >= state.size()) return true;
+    if (static_cast<std::uint64_t>(d.root) >= state.size()) return false;
     std::vector<Frame> stack;
     stack.push_back({d.root, childrenOf(d.root)});
     state[static_cast<std::size_t>(d.root)] = 1;
@@ -198,7 +199,7 @@ bool DirectoryIsSound(std::string_view file) {
             continue;
         }
         const std::int64_t child = top.children[top.next++];
-        if (child < 0 || static_cast<std::uint64_t>(child) >= state.size()) continue;
+        if (child < 0 || static_cast<std::uint64_t>(child) >= state.size()) return false;
         if (state[static_cast<std::size_t>(child)] == 1) return false;
         if (state[static_cast<std::size_t>(child)] == 2) continue;
         state[static_cast<std::size_t>(child)] = 1;

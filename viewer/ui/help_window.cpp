@@ -295,7 +295,7 @@ void CHelpWindowDlg::OpenResult() {
 
 void CHelpWindowDlg::OnPaneLoaded(wxWebViewEvent& event) {
     event.Skip();
-    if (printAllPending_) {
+    if (printAllPending_ && event.GetURL() == wxString::FromUTF8("its:" + path_ + "::/")) {
         printAllPending_ = false;
         CallAfter([this] { PrintWrittenDocument(); });
         return;
