@@ -149,7 +149,10 @@ std::string_view ChunkBytes(const Directory& d, std::int64_t index) {
 
 bool DirectoryIsSound(std::string_view file) {
     Directory d;
-    if (!ParseDirectory(file, &d)) return true;
+    // Not a help file at all: chmlib refuses it itself. A help file whose directory header
+    // cannot be read whole (cut short, or lengths past the file's end) is refused here.
+    if (file.substr(0, 4) != "ITSF") return true;
+    if (!ParseDirectory(file, &d)) return false;
     // The listing chain from the head: no chunk twice.
     std::vector<char> seen(d.chunks, 0);
     for (std::int64_t index = d.head; index >= 0;) {
@@ -210,7 +213,12 @@ bool DirectoryIsSound(std::string_view file) {
 
 bool DirectoryIsSound(const std::string& path) {
     std::string bytes;
-    if (!ReadHeaderAndDirectory(path, &bytes)) return true;
+    if (!ReadHeaderAndDirectory(path, &bytes)) {
+        // Unreadable, or an "ITSF" file whose header is damaged.
+        std::ifstream in(path, std::ios::binary);
+        char magic[4] = {};
+        return !(in.read(magic, 4) && std::string_view(magic, 4) == "ITSF");
+    }
     return DirectoryIsSound(std::string_view(bytes));
 }
 
