@@ -118,6 +118,18 @@ long CountColour(const std::string& png, const std::string& colour) {
     return std::atol(text.c_str());
 }
 
+// What a shell command prints.
+std::string Capture(const std::string& command) {
+    std::string text;
+    if (FILE* out = popen(command.c_str(), "r")) {
+        char buffer[256];
+        std::size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, out)) > 0) text.append(buffer, n);
+        pclose(out);
+    }
+    return text;
+}
+
 // The text of a PDF as pdftotext reads it (UTF-8).
 std::string PdfText(const std::string& pdf) {
     std::string text;
@@ -243,6 +255,8 @@ TEST_F(ViewerWindow, ASecondStartHandsItsTopicToTheRestoredWindowAndTheBuilderCl
     EXPECT_EQ(first.Line("iconized ", 1), "iconized 0");  // restored
     EXPECT_EQ(first.Line("title "), "title Hilfe");
     EXPECT_EQ(first.Line("shot "), "shot " + dir_ + "/handover.png");
+    // One viewer window on the screen.
+    EXPECT_EQ(Capture("DISPLAY=" + display_.Name() + " xdotool search --onlyvisible --name '^Hilfe$' | wc -l"), "1\n");
 
     // The builder's exit: the running viewer is found and closes.
     setenv("XDG_RUNTIME_DIR", run_.c_str(), 1);
@@ -271,6 +285,21 @@ TEST_F(ViewerWindow, TheStartupBalloonPointsAtStartAndAnyKeyClosesIt) {
     ASSERT_EQ(v.Line("ready"), "ready");
     std::system(("DISPLAY=" + display_.Name() + " xdotool key a").c_str());
     EXPECT_EQ(v.Line("balloon ", 1), "balloon none key");
+    EXPECT_EQ(v.Wait(), 0);
+}
+
+TEST_F(ViewerWindow, TheBalloonStaysWhileTheMouseMovesLittleAndGoesWhenItMovesFar) {
+    ASSERT_TRUE(display_.StartWindowManager());
+    const std::string xdotool = "DISPLAY=" + display_.Name() + " xdotool ";
+    std::system((xdotool + "mousemove 700 600").c_str());
+    Viewer v(dir_, "mouse", env_, Args("seite1.html"),
+             "sleep 1500\nsay near\nsleep 1000\nballoon\nsay far\nsleep 1000\nballoon\nclose\n");
+    ASSERT_EQ(v.Line("near"), "near");
+    std::system((xdotool + "mousemove 760 650").c_str());  // 60 and 50 pixels: inside the tolerance of 80
+    EXPECT_EQ(v.Line("balloon ").find("none"), std::string::npos) << v.Line("balloon ");
+    ASSERT_EQ(v.Line("far"), "far");
+    std::system((xdotool + "mousemove 900 650").c_str());  // 200 pixels across
+    EXPECT_EQ(v.Line("balloon ", 1), "balloon none mouse");
     EXPECT_EQ(v.Wait(), 0);
 }
 
