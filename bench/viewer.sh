@@ -12,9 +12,9 @@ if [ ! -f "$bench/ref.chm" ] || [ "$(cat "$bench/topics" 2>/dev/null)" != "$topi
   echo "generating a help file of $topics topics in $bench"
   python3 "$root/bench/gen_help.py" "$bench" "$topics" || exit 1
   start=$(date +%s.%N)
-  (cd "$bench" && chmcmd --no-html-scan ref.hhp >/dev/null) || { echo "chmcmd failed"; exit 1; }
+  (cd "$bench" && chmcmd --no-html-scan ref.hhp >/dev/null 2>&1) || { echo "chmcmd failed"; exit 1; }
   echo "chmcmd: $(echo "$(date +%s.%N) - $start" | bc) s, $(stat -c %s "$bench/ref.chm") bytes"
   echo "$topics" >"$bench/topics"
 fi
 echo "help viewer on $bench/ref.chm"
-"$tool" "$bench/ref.chm" Funktion Seltenheit "Gr$(printf '\xf6')$(printf '\xdf')e" nirgendwo | sed 's/^/   /'
+"$tool" "$bench/ref.chm" Funktion Seltenheit Größe nirgendwo | sed 's/^/   /'

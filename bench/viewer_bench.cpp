@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/encoding.h"
 #include "viewer/chm/help_file.h"
 #include "viewer/search/page_text.h"
 #include "viewer/search/print_all.h"
@@ -24,7 +25,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string chm = argv[1];
-    std::vector<std::string> terms(argv + 2, argv + argc);
+    // Terms come as UTF-8 from the shell; the search matches code page 1252.
+    std::vector<std::string> terms;
+    for (int i = 2; i < argc; ++i) terms.push_back(platform::Utf8ToCp1252(argv[i]));
     if (terms.empty()) terms = {"Funktion", "Zeichenkette", "nirgendwo"};
 
     auto t = std::chrono::steady_clock::now();
@@ -48,7 +51,7 @@ int main(int argc, char** argv) {
         std::vector<viewer::SearchHit> hits;
         t = std::chrono::steady_clock::now();
         if (viewer::SearchTopics(chm, catalogue, term, &hits) != viewer::SearchResult::Ok) return 1;
-        std::printf("search %-12s %5zu hits  %7.3f s\n", term.c_str(), hits.size(), Seconds(t));
+        std::printf("search %-12s %5zu hits  %7.3f s\n", platform::Cp1252ToUtf8(term).c_str(), hits.size(), Seconds(t));
     }
 
     t = std::chrono::steady_clock::now();

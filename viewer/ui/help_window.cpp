@@ -266,12 +266,14 @@ void CHelpWindowDlg::StartSearch() {
         return;
     }
     lastTerm_ = term;
+    results_->Freeze();  // a large help file lists thousands of titles
     results_->DeleteAllItems();
     for (const viewer::SearchHit& hit : hits) {
         const wxString title = hit.utf8 ? wxString::FromUTF8(hit.title) : wxString::FromUTF8(platform::Cp1252ToUtf8(hit.title));
         const long row = results_->InsertItem(results_->GetItemCount(), title);
         results_->SetItemData(row, static_cast<long>(hit.index));
     }
+    results_->Thaw();
     if (hits.empty() && result == viewer::SearchResult::Ok) Message(kNotFound, wxOK | wxICON_WARNING);
 }
 
