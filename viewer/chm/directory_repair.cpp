@@ -9,6 +9,7 @@
 // content section, offset and length (ENCINT each).
 #include "viewer/chm/directory_repair.h"
 
+#include <cctype>
 #include <cstdint>
 #include <fstream>
 #include <sstream>
@@ -211,15 +212,90 @@ bool DirectoryIsSound(std::string_view file) {
     return true;
 }
 
+namespace {
+
+// Where the LZX control data lies: its directory entry, found in every listing chunk.
+bool FindControlData(const Directory& d, std::uint64_t* offset, std::uint64_t* length) {
+    static const std::string_view kName = "::DataSpace/Storage/MSCompressed/ControlData";
+    for (std::uint32_t index = 0; index < d.chunks; ++index) {
+        const std::string_view chunk = ChunkBytes(d, index);
+        if (chunk.substr(0, 4) != "PMGL") continue;
+        Cursor h(chunk, 4);
+        const std::uint32_t freeSpace = h.U32();
+        if (!h.ok() || freeSpace > d.chunkSize - 20) continue;
+        const std::string_view entries = chunk.substr(20, d.chunkSize - 20 - freeSpace);
+        Cursor e(entries, 0);
+        while (e.ok() && e.at() < entries.size()) {
+            const std::string_view name = e.Take(e.EncInt());
+            (void)e.EncInt();
+            const std::uint64_t at = e.EncInt();
+            const std::uint64_t n = e.EncInt();
+            if (!e.ok() || name.size() != kName.size()) continue;
+            bool same = true;
+            for (std::size_t i = 0; i < name.size() && same; ++i)
+                same = std::tolower(static_cast<unsigned char>(name[i])) == std::tolower(static_cast<unsigned char>(kName[i]));
+            if (same) {
+                *offset = at;
+                *length = n;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool ControlDataIsSound(std::string_view bytes) {
+    // chmlib takes 24 or 28 bytes; version 2 counts window and reset interval in 32 KiB units.
+    if (bytes.size() != 0x18 && bytes.size() != 0x1C) return false;
+    Cursor c(bytes, 0);
+    (void)c.U32();
+    const std::string_view signature = c.Take(4);
+    const std::uint32_t version = c.U32();
+    std::uint32_t resetInterval = c.U32();
+    std::uint32_t windowSize = c.U32();
+    const std::uint32_t windowsPerReset = c.U32();
+    if (!c.ok() || signature != "LZXC") return false;
+    if (version == 2) {
+        resetInterval *= 0x8000u;  // wraps as chmlib's own arithmetic does
+        windowSize *= 0x8000u;
+    }
+    if (windowSize < 2 || resetInterval == 0 || resetInterval % (windowSize / 2) != 0) return false;
+    // chmlib later divides block numbers by this count.
+    return resetInterval / (windowSize / 2) * windowsPerReset != 0;
+}
+
 bool DirectoryIsSound(const std::string& path) {
     std::string bytes;
+    std::ifstream in(path, std::ios::binary);
     if (!ReadHeaderAndDirectory(path, &bytes)) {
         // Unreadable, or an "ITSF" file whose header is damaged.
-        std::ifstream in(path, std::ios::binary);
         char magic[4] = {};
         return !(in.read(magic, 4) && std::string_view(magic, 4) == "ITSF");
     }
-    return DirectoryIsSound(std::string_view(bytes));
+    if (!DirectoryIsSound(std::string_view(bytes))) return false;
+    // chmlib divides by the LZX window it reads from the control data, even when it has found
+    // that data unusable: a damaged one must not reach it.
+    Directory d;
+    if (!ParseDirectory(bytes, &d)) return false;
+    std::uint64_t offset = 0, length = 0;
+    if (!FindControlData(d, &offset, &length)) return true;  // nothing compressed
+    Cursor header(bytes, 0x08);
+    const std::uint32_t headerLength = header.U32();
+    Cursor content(bytes, 0x58);
+    std::uint64_t dataOffset = content.U64();
+    if (headerLength < 0x60 || !content.ok()) {
+        // Version 2 headers have no field for it: the content follows the directory.
+        Cursor dir(bytes, 0x48);
+        dataOffset = dir.U64() + dir.U64();
+    }
+    if (length > 0x1C || dataOffset > (1ull << 40) || offset > (1ull << 40)) return false;
+    std::string control(static_cast<std::size_t>(length), '\0');
+    in.clear();
+    in.seekg(static_cast<std::streamoff>(dataOffset + offset));
+    if (!in.read(&control[0], static_cast<std::streamsize>(control.size()))) return false;
+    return ControlDataIsSound(control);
 }
 
 std::vector<std::string> ListingChunksBeforeHead(std::string_view file) {
