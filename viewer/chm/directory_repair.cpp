@@ -262,6 +262,11 @@ bool ControlDataIsSound(std::string_view bytes) {
         windowSize *= 0x8000u;
     }
     if (windowSize < 2 || resetInterval == 0 || resetInterval % (windowSize / 2) != 0) return false;
+    // The LZX decoder takes the window from the lowest set bit and refuses anything but 2^15 to
+    // 2^21; chmlib would go on with no decoder at all.
+    int lowest = 0;
+    while (!(windowSize & (1u << lowest))) ++lowest;
+    if (lowest < 15 || lowest > 21) return false;
     // chmlib later divides block numbers by this count.
     return resetInterval / (windowSize / 2) * windowsPerReset != 0;
 }

@@ -21,8 +21,8 @@ std::vector<std::string> ListingChunksBeforeHead(std::string_view file);
 // no help file at all passes (chmlib refuses it itself).
 // The path form also checks the LZX control data, which chmlib divides by while opening.
 bool DirectoryIsSound(const std::string& path);
-// The control data's 24 or 28 bytes as chmlib needs them: "LZXC", a window of at least two
-// bytes, a reset interval that is a multiple of half the window, and a non-zero block count.
+// The control data's 24 or 28 bytes as chmlib needs them: "LZXC", an LZX window of 2^15 to
+// 2^21 bytes, a reset interval that is a multiple of half the window, a non-zero block count.
 bool ControlDataIsSound(std::string_view bytes);
 bool DirectoryIsSound(std::string_view file);
 

@@ -8,7 +8,7 @@
 #include <wx/toolbar.h>
 #include <wx/webview.h>
 
-// Toolbar commands; bit i of the button mask adds command kToolStart + i.
+// Toolbar commands; bit i of the button mask adds command ID_TB_START + i.
 enum : int {
     ID_TB_START = 0xFF00,
     ID_TB_BACK = 0xFF01,
@@ -30,8 +30,8 @@ struct HHCtrlOwner {
 
 class CHHCtrl : public wxPanel {
 public:
-    // Locates helpFile first (Part of every pane's creation); false when it cannot be found or
-    // the browser cannot be made. buttonMask 0: no toolbar.
+    // locatedPath: the help file the locator found. Ok() is false when the browser cannot be
+    // made. buttonMask 0: no toolbar.
     CHHCtrl(wxWindow* parent, int id, const std::string& locatedPath, unsigned buttonMask,
             const std::string& homePage, HHCtrlOwner owner);
     bool Ok() const { return browser_ != nullptr; }
