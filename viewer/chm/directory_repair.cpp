@@ -20,6 +20,7 @@ namespace {
 // A directory larger than this is not one a help file has.
 constexpr std::uint64_t kMaxDirectoryBytes = 256u << 20;
 constexpr std::uint32_t kMinChunkBytes = 32;
+constexpr std::uint32_t kMaxChunkBytes = 1u << 20;
 
 class Cursor {
 public:
@@ -131,7 +132,10 @@ bool ParseDirectory(std::string_view file, Directory* d) {
     d->head = static_cast<std::int32_t>(at1c.U32());
     Cursor at2c(d->dir, 0x2C);
     d->chunks = at2c.U32();
-    if (!itsp.ok() || !at1c.ok() || !at2c.ok() || d->chunkSize < kMinChunkBytes || d->headerLength > d->dir.size())
+    // chmlib reserves one chunk's size for every directory look-up: it must be a chunk the
+    // directory holds (4 KiB in the files help compilers write).
+    if (!itsp.ok() || !at1c.ok() || !at2c.ok() || d->chunkSize < kMinChunkBytes || d->chunkSize > kMaxChunkBytes ||
+        d->headerLength > d->dir.size() || d->chunkSize > d->dir.size() - d->headerLength)
         return false;
     const std::uint64_t fit = (d->dir.size() - d->headerLength) / d->chunkSize;
     if (d->chunks > fit) d->chunks = static_cast<std::uint32_t>(fit);
