@@ -21,6 +21,8 @@ namespace {
 constexpr std::uint64_t kMaxDirectoryBytes = 256u << 20;
 constexpr std::uint32_t kMinChunkBytes = 32;
 constexpr std::uint32_t kMaxChunkBytes = 1u << 20;
+// LZX windows, and so compressed blocks, reach 2 MiB at most.
+constexpr std::uint64_t kMaxLzxBlockBytes = 2u << 20;
 
 class Cursor {
 public:
@@ -218,9 +220,13 @@ bool DirectoryIsSound(std::string_view file) {
 
 namespace {
 
-// Where the LZX control data lies: its directory entry, found in every listing chunk.
-bool FindControlData(const Directory& d, std::uint64_t* offset, std::uint64_t* length) {
-    static const std::string_view kName = "::DataSpace/Storage/MSCompressed/ControlData";
+struct Entry {
+    std::uint64_t section = 0, offset = 0, length = 0;
+};
+
+// A directory entry by name (compared without regard to case, as chmlib does), found in any
+// listing chunk.
+bool FindEntry(const Directory& d, std::string_view kName, Entry* found) {
     for (std::uint32_t index = 0; index < d.chunks; ++index) {
         const std::string_view chunk = ChunkBytes(d, index);
         if (chunk.substr(0, 4) != "PMGL") continue;
@@ -231,7 +237,7 @@ bool FindControlData(const Directory& d, std::uint64_t* offset, std::uint64_t* l
         Cursor e(entries, 0);
         while (e.ok() && e.at() < entries.size()) {
             const std::string_view name = e.Take(e.EncInt());
-            (void)e.EncInt();
+            const std::uint64_t section = e.EncInt();
             const std::uint64_t at = e.EncInt();
             const std::uint64_t n = e.EncInt();
             if (!e.ok() || name.size() != kName.size()) continue;
@@ -239,8 +245,7 @@ bool FindControlData(const Directory& d, std::uint64_t* offset, std::uint64_t* l
             for (std::size_t i = 0; i < name.size() && same; ++i)
                 same = std::tolower(static_cast<unsigned char>(name[i])) == std::tolower(static_cast<unsigned char>(kName[i]));
             if (same) {
-                *offset = at;
-                *length = n;
+                *found = {section, at, n};
                 return true;
             }
         }
@@ -284,12 +289,8 @@ bool DirectoryIsSound(const std::string& path) {
         return !(in.read(magic, 4) && std::string_view(magic, 4) == "ITSF");
     }
     if (!DirectoryIsSound(std::string_view(bytes))) return false;
-    // chmlib divides by the LZX window it reads from the control data, even when it has found
-    // that data unusable: a damaged one must not reach it.
     Directory d;
     if (!ParseDirectory(bytes, &d)) return false;
-    std::uint64_t offset = 0, length = 0;
-    if (!FindControlData(d, &offset, &length)) return true;  // nothing compressed
     Cursor header(bytes, 0x08);
     const std::uint32_t headerLength = header.U32();
     Cursor content(bytes, 0x58);
@@ -299,12 +300,37 @@ bool DirectoryIsSound(const std::string& path) {
         Cursor dir(bytes, 0x48);
         dataOffset = dir.U64() + dir.U64();
     }
-    if (length > 0x1C || dataOffset > (1ull << 40) || offset > (1ull << 40)) return false;
-    std::string control(static_cast<std::size_t>(length), '\0');
-    in.clear();
-    in.seekg(static_cast<std::streamoff>(dataOffset + offset));
-    if (!in.read(&control[0], static_cast<std::streamsize>(control.size()))) return false;
-    return ControlDataIsSound(control);
+    auto readContent = [&in, dataOffset](const Entry& entry, std::size_t n, std::string* out) {
+        if (entry.section != 0 || entry.length < n || dataOffset > (1ull << 40) || entry.offset > (1ull << 40))
+            return false;
+        out->assign(n, '\0');
+        in.clear();
+        in.seekg(static_cast<std::streamoff>(dataOffset + entry.offset));
+        return static_cast<bool>(in.read(&(*out)[0], static_cast<std::streamsize>(n)));
+    };
+    // chmlib divides by the LZX window it reads from the control data, even when it has found
+    // that data unusable: a damaged one must not reach it.
+    Entry control;
+    if (FindEntry(d, "::DataSpace/Storage/MSCompressed/ControlData", &control)) {
+        std::string bytesOfControl;
+        if (control.length > 0x1C || !readContent(control, static_cast<std::size_t>(control.length), &bytesOfControl) ||
+            !ControlDataIsSound(bytesOfControl))
+            return false;
+    }
+    // The reset table gives the compressed block length that chmlib divides by and reserves
+    // per cached block; it must lie uncompressed in section 0 (chmlib reads it before it can
+    // decompress anything) and name a block of LZX size.
+    Entry reset;
+    if (FindEntry(d, "::DataSpace/Storage/MSCompressed/Transform/{7FC28940-9D31-11D0-9B27-00A0C91E9C7C}/"
+                     "InstanceData/ResetTable",
+                  &reset)) {
+        std::string table;
+        if (!readContent(reset, 0x28, &table)) return false;
+        Cursor blockLength(table, 0x20);
+        const std::uint64_t length = blockLength.U64();
+        if (!blockLength.ok() || length == 0 || length > kMaxLzxBlockBytes) return false;
+    }
+    return true;
 }
 
 std::vector<std::string> ListingChunksBeforeHead(std::string_view file) {

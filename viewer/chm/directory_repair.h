@@ -19,7 +19,8 @@ std::vector<std::string> ListingChunksBeforeHead(std::string_view file);
 // next chunks comes back to itself, or an index chunk that leads back to one above it. chmlib
 // follows those links without a limit, so such a file would hang the viewer. A file that is
 // no help file at all passes (chmlib refuses it itself).
-// The path form also checks the LZX control data, which chmlib divides by while opening.
+// The path form also checks the LZX control data and reset table, which chmlib divides by and
+// allocates from while opening.
 bool DirectoryIsSound(const std::string& path);
 // The control data's 24 or 28 bytes as chmlib needs them: "LZXC", an LZX window of 2^15 to
 // 2^21 bytes, a reset interval that is a multiple of half the window, a non-zero block count.

@@ -38,29 +38,12 @@ HelpFile& HelpFile::operator=(HelpFile&& other) noexcept {
 
 bool HelpFile::Open(const std::string& path) {
     Close();
-    // A directory whose links go round in circles would hang chmlib: such a file is refused
-    // as a damaged one.
+    // chmlib trusts the directory and the compression headers: damage there that would make it
+    // loop, divide by zero or reserve gigabytes is refused first, as a damaged file.
     if (!DirectoryIsSound(path)) return false;
     file_ = chm_open(path.c_str());
-    if (file_ && !CompressionIsSane()) Close();
     if (file_) path_ = path;
     return file_ != nullptr;
-}
-
-bool HelpFile::CompressionIsSane() const {
-    // The compressed section's reset table gives the size of the blocks chmlib allocates per
-    // cached block (LZX blocks are 32 KiB in every help compiler's output); a damaged table
-    // would have it reserve gigabytes. Its block length lies at byte 0x20.
-    static const char kResetTable[] =
-        "::DataSpace/Storage/MSCompressed/Transform/{7FC28940-9D31-11D0-9B27-00A0C91E9C7C}/InstanceData/ResetTable";
-    chmUnitInfo info{};
-    if (chm_resolve_object(file_, kResetTable, &info) != CHM_RESOLVE_SUCCESS) return true;  // nothing compressed
-    if (info.space != CHM_UNCOMPRESSED || info.length < 0x28 || info.length > kMaxTopicBytes) return false;
-    unsigned char table[0x28] = {};
-    if (chm_retrieve_object(file_, &info, table, 0, sizeof table) != static_cast<LONGINT64>(sizeof table)) return false;
-    std::uint64_t blockLength = 0;
-    for (int i = 7; i >= 0; --i) blockLength = (blockLength << 8) | table[0x20 + i];
-    return blockLength > 0 && blockLength <= kMaxCompressedBlockBytes;
 }
 
 void HelpFile::Close() {

@@ -22,9 +22,6 @@ constexpr char kHiddenTopicTag[] = "<meta http-equiv=\"qzvisible\" content=\"no\
 // damaged directory entry must not make the viewer reserve gigabytes.
 constexpr std::uint64_t kMaxTopicBytes = 64u << 20;
 
-// The largest compressed block a help file may declare: LZX windows reach 2 MiB at most.
-constexpr std::uint64_t kMaxCompressedBlockBytes = 2u << 20;
-
 enum class CatalogueResult {
     Ok,
     OpenFailed,       // not there, or not a help file: the catalogue stays empty, nothing is shown
@@ -67,8 +64,6 @@ public:
     [[nodiscard]] TopicResult ReadTopic(const std::string& entry, std::string* text) const;
 
 private:
-    bool CompressionIsSane() const;
-
     chmFile* file_ = nullptr;
     std::string path_;
 };
