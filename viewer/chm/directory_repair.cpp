@@ -21,8 +21,9 @@ namespace {
 constexpr std::uint64_t kMaxDirectoryBytes = 256u << 20;
 constexpr std::uint32_t kMinChunkBytes = 32;
 constexpr std::uint32_t kMaxChunkBytes = 1u << 20;
-// LZX windows, and so compressed blocks, reach 2 MiB at most.
-constexpr std::uint64_t kMaxLzxBlockBytes = 2u << 20;
+// The compressed section's blocks are LZX frames, 32 KiB in every help file; chmlib's decoder
+// assumes it (a smaller block made it copy from past its buffer).
+constexpr std::uint64_t kLzxFrameBytes = 0x8000;
 
 class Cursor {
 public:
@@ -319,7 +320,7 @@ bool DirectoryIsSound(const std::string& path) {
     }
     // The reset table gives the compressed block length that chmlib divides by and reserves
     // per cached block; it must lie uncompressed in section 0 (chmlib reads it before it can
-    // decompress anything) and name a block of LZX size.
+    // decompress anything) and name the LZX frame size.
     Entry reset;
     if (FindEntry(d, "::DataSpace/Storage/MSCompressed/Transform/{7FC28940-9D31-11D0-9B27-00A0C91E9C7C}/"
                      "InstanceData/ResetTable",
@@ -328,7 +329,7 @@ bool DirectoryIsSound(const std::string& path) {
         if (!readContent(reset, 0x28, &table)) return false;
         Cursor blockLength(table, 0x20);
         const std::uint64_t length = blockLength.U64();
-        if (!blockLength.ok() || length == 0 || length > kMaxLzxBlockBytes) return false;
+        if (!blockLength.ok() || length != kLzxFrameBytes) return false;
     }
     return true;
 }
