@@ -21,8 +21,7 @@ namespace {
 constexpr std::uint64_t kMaxDirectoryBytes = 256u << 20;
 constexpr std::uint32_t kMinChunkBytes = 32;
 constexpr std::uint32_t kMaxChunkBytes = 1u << 20;
-// The compressed section's blocks are LZX frames, 32 KiB in every help file; chmlib's decoder
-// assumes it (a smaller block made it copy from past its buffer).
+// The compressed section's blocks are LZX frames, 32 KiB in every help file.
 constexpr std::uint64_t kLzxFrameBytes = 0x8000;
 
 class Cursor {
@@ -33,10 +32,11 @@ public:
     std::uint32_t U32() { return static_cast<std::uint32_t>(Le(4)); }
     std::uint64_t U64() { return Le(8); }
     // ENCINT: seven bits a byte, most significant first, high bit set on all but the last.
+    // Read as chmlib reads it: as many bytes as carry the high bit (the value wraps), so that
+    // this reader finds the same entries chmlib does.
     std::uint64_t EncInt() {
         std::uint64_t value = 0;
-        for (int i = 0; i < 10 && ok_; ++i) {
-            if (at_ >= bytes_.size()) break;
+        while (ok_ && at_ < bytes_.size()) {
             const auto b = static_cast<unsigned char>(bytes_[at_++]);
             value = (value << 7) | (b & 0x7Fu);
             if (!(b & 0x80u)) return value;
@@ -114,6 +114,7 @@ bool ReadHeaderAndDirectory(const std::string& path, std::string* bytes) {
 struct Directory {
     std::string_view dir;
     std::uint32_t headerLength = 0, chunkSize = 0, chunks = 0;
+    std::uint32_t fit = 0;  // chunks the directory's bytes hold, whatever the header counts
     std::int32_t root = -1, head = -1;
 };
 
@@ -140,8 +141,8 @@ bool ParseDirectory(std::string_view file, Directory* d) {
     if (!itsp.ok() || !at1c.ok() || !at2c.ok() || d->chunkSize < kMinChunkBytes || d->chunkSize > kMaxChunkBytes ||
         d->headerLength > d->dir.size() || d->chunkSize > d->dir.size() - d->headerLength)
         return false;
-    const std::uint64_t fit = (d->dir.size() - d->headerLength) / d->chunkSize;
-    if (d->chunks > fit) d->chunks = static_cast<std::uint32_t>(fit);
+    d->fit = static_cast<std::uint32_t>((d->dir.size() - d->headerLength) / d->chunkSize);
+    if (d->chunks > d->fit) d->chunks = d->fit;
     return true;
 }
 
@@ -225,33 +226,37 @@ struct Entry {
     std::uint64_t section = 0, offset = 0, length = 0;
 };
 
+enum class Lookup { Found, Missing, Damaged };
+
 // A directory entry by name (compared without regard to case, as chmlib does), found in any
-// listing chunk.
-bool FindEntry(const Directory& d, std::string_view kName, Entry* found) {
-    for (std::uint32_t index = 0; index < d.chunks; ++index) {
+// listing chunk. chmlib reads an entry's numbers past the end of the entry area when they run
+// on, so they are read from the whole chunk here; an entry of that name whose numbers run past
+// the chunk itself is damage.
+Lookup FindEntry(const Directory& d, std::string_view kName, Entry* found) {
+    // Every chunk the directory holds: chmlib's index finds entries regardless of the count.
+    for (std::uint32_t index = 0; index < d.fit; ++index) {
         const std::string_view chunk = ChunkBytes(d, index);
         if (chunk.substr(0, 4) != "PMGL") continue;
         Cursor h(chunk, 4);
         const std::uint32_t freeSpace = h.U32();
         if (!h.ok() || freeSpace > d.chunkSize - 20) continue;
-        const std::string_view entries = chunk.substr(20, d.chunkSize - 20 - freeSpace);
-        Cursor e(entries, 0);
-        while (e.ok() && e.at() < entries.size()) {
+        const std::size_t entriesEnd = d.chunkSize - freeSpace;
+        Cursor e(chunk, 20);
+        while (e.ok() && e.at() < entriesEnd) {
             const std::string_view name = e.Take(e.EncInt());
             const std::uint64_t section = e.EncInt();
             const std::uint64_t at = e.EncInt();
             const std::uint64_t n = e.EncInt();
-            if (!e.ok() || name.size() != kName.size()) continue;
-            bool same = true;
+            bool same = name.size() == kName.size();
             for (std::size_t i = 0; i < name.size() && same; ++i)
                 same = std::tolower(static_cast<unsigned char>(name[i])) == std::tolower(static_cast<unsigned char>(kName[i]));
-            if (same) {
-                *found = {section, at, n};
-                return true;
-            }
+            if (!same) continue;
+            if (!e.ok()) return Lookup::Damaged;
+            *found = {section, at, n};
+            return Lookup::Found;
         }
     }
-    return false;
+    return Lookup::Missing;
 }
 
 }  // namespace
@@ -312,7 +317,9 @@ bool DirectoryIsSound(const std::string& path) {
     // chmlib divides by the LZX window it reads from the control data, even when it has found
     // that data unusable: a damaged one must not reach it.
     Entry control;
-    if (FindEntry(d, "::DataSpace/Storage/MSCompressed/ControlData", &control)) {
+    const Lookup controlLookup = FindEntry(d, "::DataSpace/Storage/MSCompressed/ControlData", &control);
+    if (controlLookup == Lookup::Damaged) return false;
+    if (controlLookup == Lookup::Found) {
         std::string bytesOfControl;
         if (control.length > 0x1C || !readContent(control, static_cast<std::size_t>(control.length), &bytesOfControl) ||
             !ControlDataIsSound(bytesOfControl))
@@ -322,9 +329,12 @@ bool DirectoryIsSound(const std::string& path) {
     // per cached block; it must lie uncompressed in section 0 (chmlib reads it before it can
     // decompress anything) and name the LZX frame size.
     Entry reset;
-    if (FindEntry(d, "::DataSpace/Storage/MSCompressed/Transform/{7FC28940-9D31-11D0-9B27-00A0C91E9C7C}/"
+    const Lookup resetLookup =
+        FindEntry(d, "::DataSpace/Storage/MSCompressed/Transform/{7FC28940-9D31-11D0-9B27-00A0C91E9C7C}/"
                      "InstanceData/ResetTable",
-                  &reset)) {
+                  &reset);
+    if (resetLookup == Lookup::Damaged) return false;
+    if (resetLookup == Lookup::Found) {
         std::string table;
         if (!readContent(reset, 0x28, &table)) return false;
         Cursor blockLength(table, 0x20);
