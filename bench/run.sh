@@ -99,3 +99,8 @@ if [ -f "$root/bench/pipeline.sh" ]; then
   echo
   bash "$root/bench/pipeline.sh"
 fi
+
+if [ -f "$root/bench/viewer.sh" ]; then
+  echo
+  bash "$root/bench/viewer.sh"
+fi

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 
 namespace qztest {
@@ -43,6 +44,10 @@ public:
         display_ = number.empty() ? "" : ":" + number;
     }
     ~PrivateDisplay() {
+        if (wm_ > 0) {
+            kill(wm_, SIGTERM);
+            waitpid(wm_, nullptr, 0);
+        }
         if (pid_ > 0) {
             kill(pid_, SIGTERM);
             waitpid(pid_, nullptr, 0);
@@ -54,7 +59,25 @@ public:
     // ":N", or empty when Xvfb did not start.
     const std::string& Name() const { return display_; }
 
+    // A window manager on the display (openbox), for what only a window manager does:
+    // minimising, restoring, keyboard focus. Returns once it has had time to take the screen.
+    bool StartWindowManager() {
+        if (display_.empty()) return false;
+        wm_ = fork();
+        if (wm_ == 0) {
+            setenv("DISPLAY", display_.c_str(), 1);
+            const int null = open("/dev/null", O_RDWR);
+            dup2(null, 0), dup2(null, 1), dup2(null, 2);
+            execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        usleep(500 * 1000);
+        int status = 0;
+        return wm_ > 0 && waitpid(wm_, &status, WNOHANG) == 0;
+    }
+
 private:
+    pid_t wm_ = -1;
     pid_t pid_ = -1;
     std::string display_;
 };

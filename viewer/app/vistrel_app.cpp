@@ -1,0 +1,140 @@
+// CVistrelApp: the command line, the single instance, the hand-over and the main window's life.
+#include <cstdlib>
+#include <memory>
+
+#include <wx/app.h>
+#include <wx/fileconf.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/msgdlg.h>
+#include <wx/timer.h>
+
+#include "platform/file.h"
+#include "platform/help_viewer.h"
+#include "platform/instance.h"
+#include "platform/startup.h"
+#include "viewer/app/command_line.h"
+#include "viewer/chm/locator.h"
+#include "viewer/ui/help_window.h"
+#include "viewer/ui/test_driver.h"
+
+namespace {
+
+const char kHelpFileMissing[] = "Die Hilfe-Datei konnte nicht gefunden werden";
+// How often the running viewer looks for requests of other programs.
+constexpr int kInstancePollMs = 50;
+
+// The profile "Vistrel2" of the program: one file per program name under the user's config folder.
+std::string ProfilePath() {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    std::string base = config && *config == '/' ? config : std::string(std::getenv("HOME") ? std::getenv("HOME") : "") + "/.config";
+    return base + "/Vistrel2/" + platform::BaseName(platform::ModulePath()) + ".ini";
+}
+
+}  // namespace
+
+class CVistrelApp : public wxApp {
+public:
+    bool OnInit() override;
+    int OnRun() override;
+    int OnExit() override;
+
+private:
+    viewer::ViewerOptions options_;
+    std::string located_;
+    std::string pdf_;
+    bool printAllAndEnd_ = false;
+    bool handedOver_ = false;
+    std::unique_ptr<platform::InstanceLock> lock_;
+};
+
+bool CVistrelApp::OnInit() {
+    // Library complaints go to stderr, never into a box that would hold the program open.
+    delete wxLog::SetActiveTarget(new wxLogStderr);
+    const std::vector<std::string> arguments = platform::CommandLineArguments(argc, argv);
+    // Options of our own: "-pdf FILE" sends every print to FILE without a dialog; "-printall"
+    // prints every topic at start (to that file with -pdf) and ends.
+    std::vector<std::string> rest;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        if (arguments[i] == "-pdf" && i + 1 < arguments.size()) pdf_ = arguments[++i];
+        else if (arguments[i] == "-printall") printAllAndEnd_ = true;
+        else rest.push_back(arguments[i]);
+    }
+    const std::string switches = platform::IsSwitchArgument("/x") ? "/-" : "-";
+    options_ = viewer::ParseViewerCommandLine(viewer::JoinArguments(rest), switches);
+
+    bool existed = false;
+    lock_ = platform::CreateInstanceLock(platform::kViewerLockName, &existed);
+    if (existed) {
+        // A viewer runs: it takes the topic over; nothing is shown here, whatever happens.
+        (void)platform::HandTopicToRunningViewer(options_.topic);
+        handedOver_ = true;
+        return true;
+    }
+    viewer::ApplyViewerDefaults(platform::FolderPart(platform::ModulePath()), &options_);
+    const std::string profile = ProfilePath();
+    wxFileName::Mkdir(wxString::FromUTF8(platform::FolderPart(profile)), 0700, wxPATH_MKDIR_FULL);
+    wxConfigBase::Set(new wxFileConfig("Vistrel", "Vistrel2", wxString::FromUTF8(profile), wxEmptyString,
+                                       wxCONFIG_USE_LOCAL_FILE));
+    viewer::LocatorPlaces places = viewer::LocatorPlaces::System();
+    places.askAgain = [](const std::string& message) {
+        return wxMessageBox(wxString::FromUTF8(message), "Vistrel", wxOK | wxCANCEL | wxICON_ERROR) == wxOK;
+    };
+    if (!viewer::LocateHelpFile(options_.helpFile, places, &located_)) {
+        wxMessageBox(wxString::FromUTF8(kHelpFileMissing), wxString::FromUTF8(options_.title), wxOK | wxICON_WARNING);
+        return false;
+    }
+    if (!pdf_.empty()) CHHCtrl::SetPrintToFile(pdf_);
+    return true;
+}
+
+int CVistrelApp::OnRun() {
+    if (handedOver_) return 0;
+    auto* window = new CHelpWindowDlg(options_, located_);
+    if (!window->MainPane()->Ok()) {
+        window->Destroy();
+        return 1;
+    }
+    SetTopWindow(window);
+    std::unique_ptr<platform::InstanceServer> server = platform::StartInstanceServer(
+        platform::kViewerLockName,
+        [window](std::uint32_t message, std::intptr_t, std::intptr_t) { return window->HandleInstanceMessage(message); });
+    wxTimer poll;
+    if (server) {
+        poll.Bind(wxEVT_TIMER, [&server](wxTimerEvent&) { server->Poll(); });
+        poll.Start(kInstancePollMs);
+    }
+    std::unique_ptr<CTestDriver> driver;
+    if (const char* script = std::getenv("QZ_VISTREL_TEST"))
+        driver = std::make_unique<CTestDriver>(window, script, std::getenv("QZ_VISTREL_SHOTS") ? std::getenv("QZ_VISTREL_SHOTS") : ".");
+    int status = 0;
+    if (printAllAndEnd_) {
+        window->onPrintedAll = [window, &status](bool ok) {
+            status = ok ? 0 : 1;
+            window->CallAfter([window] { window->Close(); });
+        };
+        window->MainPane()->Browser()->Bind(wxEVT_WEBVIEW_LOADED, [window](wxWebViewEvent& e) {
+            e.Skip();
+            static bool started = false;
+            // The first page of the help file, not the browser's about:blank before it.
+            if (started || !e.GetURL().StartsWith("its:")) return;
+            started = true;
+            window->CallAfter([window] { window->PrintAllTopics(false); });
+        });
+    }
+    window->ShowModal();
+    poll.Stop();
+    server.reset();
+    driver.reset();
+    window->Destroy();
+    // Let the window go before the program ends (its layout writes the placement then).
+    DeletePendingObjects();
+    return status;
+}
+
+int CVistrelApp::OnExit() {
+    delete wxConfigBase::Set(nullptr);
+    return wxApp::OnExit();
+}
+
+wxIMPLEMENT_APP(CVistrelApp);

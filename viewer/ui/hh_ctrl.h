@@ -1,0 +1,71 @@
+// CHHCtrl: one browser pane showing topics of the help file, with the pane's toolbar.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include <wx/panel.h>
+#include <wx/toolbar.h>
+#include <wx/webview.h>
+
+// Toolbar commands; bit i of the button mask adds command ID_TB_START + i.
+enum : int {
+    ID_TB_START = 0xFF00,
+    ID_TB_BACK = 0xFF01,
+    ID_TB_FORWARD = 0xFF02,
+    ID_TB_PRINT = 0xFF03,
+    ID_TB_SEARCH = 0xFF04,
+    ID_TB_CLOSE = 0xFF05,
+};
+constexpr int kBrowserControlId = 0xE900;
+constexpr int kToolbarControlId = 1;
+
+// What the pane asks of the window it sits in (the main window's private messages).
+struct HHCtrlOwner {
+    std::function<void()> showSearchPane;
+    std::function<void()> hideSearchPane;
+    std::function<void()> printAllTopics;
+    std::function<void()> close;
+};
+
+class CHHCtrl : public wxPanel {
+public:
+    // locatedPath: the help file the locator found. Ok() is false when the browser cannot be
+    // made. buttonMask 0: no toolbar.
+    CHHCtrl(wxWindow* parent, int id, const std::string& locatedPath, unsigned buttonMask,
+            const std::string& homePage, HHCtrlOwner owner);
+    bool Ok() const { return browser_ != nullptr; }
+
+    wxWebView* Browser() const { return browser_; }
+    wxToolBar* Toolbar() const { return toolbar_; }
+    const std::string& LocatedPath() const { return path_; }
+
+    // "its:<located path>::<topic>"; false (and nothing happens) without a located path or
+    // when the address does not fit.
+    bool NavigateTopic(const std::string& topic);
+    void NavigateUrl(const std::string& url);
+    // The toolbar's command; any other id does nothing.
+    void OnToolCommand(int id);
+    // Prints the current document; with Ctrl held, asks the owner to print everything instead.
+    void PrintCurrent();
+    // Where print commands write a PDF without a dialog (empty: the print dialog).
+    static void SetPrintToFile(const std::string& pdfPath) { printToFile_() = pdfPath; }
+    static const std::string& PrintToFile() { return printToFile_(); }
+    // Called when a PDF print job ends (true: written).
+    std::function<void(bool)> onPrinted;
+
+    // A step back leads to a page of ours.
+    bool CanGoBack() const;
+    // Back/Forward follow the browser's history.
+    void UpdateHistoryButtons();
+
+private:
+    static std::string& printToFile_();
+    void OnLoaded(wxWebViewEvent& event);
+
+    wxWebView* browser_ = nullptr;
+    wxToolBar* toolbar_ = nullptr;
+    std::string path_;
+    std::string home_;
+    HHCtrlOwner owner_;
+};

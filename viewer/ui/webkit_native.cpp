@@ -1,0 +1,78 @@
+// WebKitGTK directly: default charset and the print operation with file output.
+#include "viewer/ui/webkit_native.h"
+
+#include <webkit2/webkit2.h>
+
+#include <memory>
+
+void ConfigureWebKit(void* nativeView) {
+    auto* view = static_cast<WebKitWebView*>(nativeView);
+    if (!view) return;
+    WebKitSettings* settings = webkit_web_view_get_settings(view);
+    // Help pages without a charset are code page 1252.
+    webkit_settings_set_default_charset(settings, "windows-1252");
+    webkit_settings_set_enable_javascript(settings, TRUE);
+}
+
+namespace {
+
+struct PrintJob {
+    std::function<void(bool)> done;
+    bool failed = false;
+};
+
+void OnFailed(WebKitPrintOperation*, GError*, gpointer data) { static_cast<PrintJob*>(data)->failed = true; }
+
+void OnFinished(WebKitPrintOperation* operation, gpointer data) {
+    // WebKit may report the end more than once: the job answers the first time only.
+    g_signal_handlers_disconnect_by_data(operation, data);
+    std::unique_ptr<PrintJob> job(static_cast<PrintJob*>(data));
+    if (job->done) job->done(!job->failed);
+    g_object_unref(operation);
+}
+
+}  // namespace
+
+void PrintToPdf(void* nativeView, const std::string& pdfPath, std::function<void(bool)> done) {
+    auto* view = static_cast<WebKitWebView*>(nativeView);
+    if (!view) {
+        if (done) done(false);
+        return;
+    }
+    GError* error = nullptr;
+    gchar* uri = g_filename_to_uri(pdfPath.c_str(), nullptr, &error);
+    if (!uri) {
+        if (error) g_error_free(error);
+        if (done) done(false);
+        return;
+    }
+    GtkPrintSettings* settings = gtk_print_settings_new();
+    gtk_print_settings_set_printer(settings, "Print to File");
+    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
+    g_free(uri);
+    WebKitPrintOperation* operation = webkit_print_operation_new(view);
+    webkit_print_operation_set_print_settings(operation, settings);
+    g_object_unref(settings);
+    auto* job = new PrintJob{std::move(done)};
+    g_signal_connect(operation, "failed", G_CALLBACK(OnFailed), job);
+    g_signal_connect(operation, "finished", G_CALLBACK(OnFinished), job);
+    webkit_print_operation_print(operation);
+}
+
+void MakeNormalTopLevel(void* gtkWindow) {
+    if (gtkWindow && GTK_IS_WINDOW(gtkWindow))
+        gtk_window_set_type_hint(GTK_WINDOW(gtkWindow), GDK_WINDOW_TYPE_HINT_NORMAL);
+}
+
+void SetWindowShape(void* gtkWindow, const std::vector<ShapeRect>& rects) {
+    if (!gtkWindow || !GTK_IS_WIDGET(gtkWindow)) return;
+    cairo_region_t* region = cairo_region_create();
+    for (const ShapeRect& r : rects) {
+        const cairo_rectangle_int_t rect{r.x, r.y, r.width, r.height};
+        cairo_region_union_rectangle(region, &rect);
+    }
+    gtk_widget_shape_combine_region(GTK_WIDGET(gtkWindow), region);
+    gtk_widget_input_shape_combine_region(GTK_WIDGET(gtkWindow), region);
+    cairo_region_destroy(region);
+}
