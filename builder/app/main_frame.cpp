@@ -14,6 +14,7 @@
 
 #include "builder/app/about_box.h"
 #include "builder/app/command_ids.h"
+#include "builder/app/help.h"
 #include "builder/app/message_boxes.h"
 #include "builder/app/qzpatchstd_app.h"
 #include "builder/app/qzpatchstd_doc.h"
@@ -115,6 +116,7 @@ CMainFrame::CMainFrame(wxDocManager* manager, const wxString& title)
     wxAcceleratorEntry keys[] = {
         {wxACCEL_CTRL, 'N', wxID_NEW},          {wxACCEL_CTRL, 'O', wxID_OPEN},
         {wxACCEL_CTRL, 'S', wxID_SAVE},         {wxACCEL_NORMAL, WXK_F12, ID_CHECK_FOR_UPDATE},
+        {wxACCEL_NORMAL, WXK_F1, wxID_HELP},
         {wxACCEL_CTRL, WXK_INSERT, wxID_COPY},  {wxACCEL_SHIFT, WXK_DELETE, wxID_CUT},
         {wxACCEL_SHIFT, WXK_INSERT, wxID_PASTE}, {wxACCEL_ALT, WXK_BACK, wxID_UNDO},
     };
@@ -125,6 +127,7 @@ CMainFrame::CMainFrame(wxDocManager* manager, const wxString& title)
     Bind(wxEVT_MENU, &CMainFrame::OnSettings, this, ID_SETTINGS);
     Bind(wxEVT_MENU, &CMainFrame::OnAbout, this, wxID_ABOUT);
     Bind(wxEVT_MENU, &CMainFrame::OnCheckForUpdate, this, ID_CHECK_FOR_UPDATE);
+    Bind(wxEVT_MENU, &CMainFrame::OnHelp, this, wxID_HELP);
     Bind(wxEVT_MENU, &CMainFrame::OnRecentFile, this, kRecentFileFirstId, kRecentFileLastId);
     Bind(wxEVT_MENU, &CMainFrame::OnToggleToolbar, this, kToolbar.id);
     Bind(wxEVT_MENU, &CMainFrame::OnToggleStatusBar, this, kStatusBar.id);
@@ -284,6 +287,13 @@ void CMainFrame::OnCheckForUpdate(wxCommandEvent&) {
     const wxString line = "\"" + wxString::FromUTF8(tool) + "\" -udt_id FromQzPatchStd";
     if (!platform::Exists(tool) || wxExecute(line, wxEXEC_ASYNC) <= 0)
         (void)BuilderMessage("Update ließ sich nicht starten?");
+}
+
+// F1: the topic of the page on top, in the one running viewer.
+void CMainFrame::OnHelp(wxCommandEvent&) {
+    const CMainSheet* sheet = form_ ? form_->Sheet() : nullptr;
+    const char* topic = PageHelpTopic(sheet ? sheet->GetActiveIndex() : -1);
+    if (!OpenHelpTopic(TheApp().ProgramFolder(), topic)) ApplicationMessage(kViewerMissing);
 }
 
 void CMainFrame::OnRecentFile(wxCommandEvent& event) {

@@ -38,6 +38,7 @@ private:
     void OnSettings(wxCommandEvent& event);
     void OnAbout(wxCommandEvent& event);
     void OnCheckForUpdate(wxCommandEvent& event);
+    void OnHelp(wxCommandEvent& event);
     void OnRecentFile(wxCommandEvent& event);
     void OnToggleToolbar(wxCommandEvent& event);
     void OnToggleStatusBar(wxCommandEvent& event);

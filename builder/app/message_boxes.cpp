@@ -70,4 +70,9 @@ platform::BoxAnswer BuilderMessage(const std::string& text, platform::BoxIcon ic
     return platform::ShowMessageBox(pipeline::BuilderBox(text, icon, buttons));
 }
 
+void ApplicationMessage(const std::string& text) {
+    (void)platform::ShowMessageBox(platform::BoxRequest(pipeline::kApplicationTitle, text, platform::BoxIcon::None,
+                                                        platform::BoxButtons::Ok, /*topmost=*/false));
+}
+
 }  // namespace app

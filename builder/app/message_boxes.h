@@ -14,4 +14,7 @@ void InstallWxMessageBoxes();
 platform::BoxAnswer BuilderMessage(const std::string& text, platform::BoxIcon icon = platform::BoxIcon::None,
                                    platform::BoxButtons buttons = platform::BoxButtons::Ok);
 
+// A box with the program's title as caption and an OK button, as the framework shows them.
+void ApplicationMessage(const std::string& text);
+
 }  // namespace app

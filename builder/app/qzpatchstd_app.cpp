@@ -18,6 +18,7 @@
 #include "builder/choosers/choosers.h"
 #include "builder/project/project.h"
 #include "platform/file.h"
+#include "platform/help_viewer.h"
 
 namespace {
 
@@ -214,6 +215,8 @@ void CQzPatchStdApp::OpenRecentFile(std::size_t index) {
 }
 
 int CQzPatchStdApp::OnExit() {
+    // A help viewer started for this builder is asked to close with it.
+    (void)platform::CloseRunningHelpViewer();
     // The settings file only when the settings dialog was confirmed.
     if (settingsChanged_)
         (void)app::WriteSettingsFile(app::SettingsFilePath(options_.programFolder), loadLastProject_);

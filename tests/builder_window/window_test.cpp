@@ -11,6 +11,11 @@
 #include <string>
 #include <vector>
 
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <wx/evtloop.h>
 #include <wx/fileconf.h>
 #include <wx/gauge.h>
@@ -45,6 +50,8 @@
 #include "delta/delta.h"
 #include "platform/dialogs.h"
 #include "platform/file.h"
+#include "platform/help_viewer.h"
+#include "platform/instance.h"
 #include "platform/registry.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/private_display.h"
@@ -646,6 +653,30 @@ TEST_F(WindowTest, UpdateCheckWithoutTheToolSaysSoAfterWritingItsParameters) {
     EXPECT_NE(script.find("[qzpatchstd.zip]"), std::string::npos) << script;
 }
 
+TEST_F(WindowTest, F1OpensThePagesTopicInTheViewerOrSaysTheViewerIsMissing) {
+    Command(wxID_HELP);
+    ASSERT_EQ(boxes_.shown.size(), 1u);
+    EXPECT_EQ(boxes_.shown[0].text, "Vistrel nicht gefunden?");
+    EXPECT_EQ(boxes_.shown[0].caption, "QzPatch Standard");
+
+    // A stand-in viewer that writes down its command line.
+    ASSERT_EQ(platform::CreateFolder(Path("program/Tools")), platform::kOk);
+    const std::string viewer = Path("program/Tools/Vistrel");
+    WriteFile(viewer, "#!/bin/sh\nfor a in \"$@\"; do printf '%s|' \"$a\"; done >\"$0.args.tmp\"\nmv \"$0.args.tmp\" \"$0.args\"\n");
+    ASSERT_EQ(chmod(viewer.c_str(), 0755), 0);
+    const char* const topics[] = {"Dateien.html", "Sonstiges.html", "Erstellen.html"};
+    for (int page = 0; page < 3; ++page) {
+        SCOPED_TRACE(topics[page]);
+        (void)platform::RemoveFile(viewer + ".args");
+        Sheet()->ActivatePage(page);
+        Command(wxID_HELP);
+        for (int i = 0; i < 200 && !platform::Exists(viewer + ".args"); ++i) Pump(10);
+        EXPECT_EQ(ReadFile(viewer + ".args"), "-titel|QzPatch Standard - Online-Hilfe|-chmfile|" + Path("program/QzPatcher.chm") +
+                                                 "|-htmlfile|" + topics[page] + "|-startfile|hilfe.html|");
+    }
+    EXPECT_EQ(boxes_.shown.size(), 1u);
+}
+
 TEST_F(WindowTest, RegistryValueChooserOffersTheStoreAndReturnsThePathAsGiven) {
     ASSERT_EQ(platform::WriteRegistryText(platform::RegistryRoot::LocalMachine, "Software\\Olvenar\\Lager",
                                           "InstallDir", "/opt/lager"),
@@ -758,3 +789,37 @@ TEST_F(WindowProgram, SecondStartRestoresThePlacementOfTheFirst) {
 }
 
 }  // namespace
+
+TEST_F(WindowProgram, ExitClosesARunningHelpViewer) {
+    const std::string viewer = std::string(QZ_DIST_DIR) + "/Tools/Vistrel";
+    const std::string help = std::string(QZ_DIST_DIR) + "/QzPatcher.chm";
+    if (!platform::Exists(viewer) || !platform::Exists(help)) GTEST_SKIP() << "the viewer or the help file is not built";
+    ASSERT_FALSE(display_.Name().empty());
+    // The viewer and the builder meet in this test's own folder for locks and sockets.
+    ASSERT_EQ(platform::CreatePrivateFolder(Path("run")), platform::kOk);
+    setenv("XDG_RUNTIME_DIR", Path("run").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", Path("config").c_str(), 1);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setenv("DISPLAY", display_.Name().c_str(), 1);
+        setenv("HOME", dir_.c_str(), 1);
+        setenv("NO_AT_BRIDGE", "1", 1);
+        execl(viewer.c_str(), viewer.c_str(), "-titel", "Hilfe", "-chmfile", help.c_str(), "-htmlfile", "hilfe.html",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    for (int i = 0; i < 100 && !platform::InstanceLockExists(platform::kViewerLockName); ++i) usleep(100 * 1000);
+    ASSERT_TRUE(platform::InstanceLockExists(platform::kViewerLockName)) << "the viewer did not start";
+    usleep(500 * 1000);  // its window takes the question once it is shown
+
+    project::Project missing;
+    ASSERT_TRUE(project::SaveProjectFile(Path("p.QzPatchStd"), missing, nullptr));
+    EXPECT_EQ(Run(Quote(Path("p.QzPatchStd")) + " -compile -quit"), 1);
+
+    int status = -1;
+    pid_t ended = 0;
+    for (int i = 0; i < 100 && (ended = waitpid(pid, &status, WNOHANG)) == 0; ++i) usleep(100 * 1000);
+    if (ended == 0) kill(pid, SIGKILL), waitpid(pid, &status, 0);
+    EXPECT_EQ(ended, pid) << "the viewer was still running after the builder ended";
+}

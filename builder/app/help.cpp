@@ -1,0 +1,19 @@
+// The builder's online help through the viewer Vistrel.
+#include "builder/app/help.h"
+
+#include "platform/file.h"
+#include "platform/help_viewer.h"
+
+namespace app {
+
+const char* PageHelpTopic(int pageIndex) {
+    static const char* const kTopics[] = {"Dateien.html", "Sonstiges.html", "Erstellen.html"};
+    return pageIndex >= 0 && pageIndex < 3 ? kTopics[pageIndex] : kHelpStartPage;
+}
+
+bool OpenHelpTopic(const std::string& programFolder, const std::string& topic) {
+    return platform::StartHelpViewer(platform::HelpViewerPath(programFolder), kHelpTitle,
+                                     platform::JoinPath(programFolder, kHelpFileName), topic, kHelpStartPage);
+}
+
+}  // namespace app
