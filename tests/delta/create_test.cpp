@@ -1,6 +1,8 @@
 // Delta creation: the format's edge cases, and byte-for-byte agreement with the literal algorithm.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "delta/block_index.h"
 #include "delta/fingerprint.h"
 #include "platform/little_endian.h"
@@ -190,6 +192,95 @@ TEST(CreateDelta, moves_the_bar_as_a_call_at_every_position_would) {
         (void)ReferenceCreateDelta(p.source, p.target, 16, &literal);
         EXPECT_EQ(fast.positions, literal.positions) << p.name;
         EXPECT_EQ(fast.dispatches, literal.dispatches) << p.name;
+    }
+}
+
+// CreateDeltaWith straight into memory.
+Bytes CreateWith(const Bytes& source, const Bytes& target, const delta::CreateOptions& options,
+                 delta::ProgressBar* bar = nullptr, int* result = nullptr) {
+    delta::ChunkedFile s = Chunked(source);
+    delta::ChunkedFile t = Chunked(target);
+    MemorySink sink;
+    delta::ResetProgress(target.size());
+    const int r = delta::CreateDeltaWith(bar, s, t, 16, sink.Sink(), options);
+    if (result) {
+        *result = r;
+    } else {
+        EXPECT_EQ(r, 0);
+    }
+    return sink.bytes;
+}
+
+TEST(CreateDelta, PiecesScannedInParallelJoinIntoTheLiteralAlgorithmsDelta) {
+    // Tiny pieces put joins everywhere: inside literal runs, inside copies, in runs of
+    // equal blocks, at the short windows of the end.
+    for (const Pair& p : Pairs()) {
+        const Bytes expected = ReferenceCreateDelta(p.source, p.target);
+        for (const std::size_t piece : {std::size_t{1}, std::size_t{13}, std::size_t{200}, std::size_t{4096}}) {
+            for (const unsigned threads : {1u, 3u, 8u}) {
+                ASSERT_EQ(CreateWith(p.source, p.target, {threads, piece}), expected)
+                    << p.name << ", pieces of " << piece << ", " << threads << " threads";
+            }
+        }
+    }
+}
+
+TEST(CreateDelta, ParallelScanAsksForProgressAndCancelOnTheCallingThreadOnly) {
+    struct ThreadBar : PositionBar {
+        std::thread::id caller = std::this_thread::get_id();
+        bool elsewhere = false;
+        void SetPosition(std::int32_t p) override {
+            elsewhere |= std::this_thread::get_id() != caller;
+            PositionBar::SetPosition(p);
+        }
+    };
+    struct CountingCancel : delta::CancelCheck {
+        std::thread::id caller = std::this_thread::get_id();
+        bool elsewhere = false;
+        int polls = 0;
+        int cancelAt = -1;
+        bool CancelRequested() override {
+            elsewhere |= std::this_thread::get_id() != caller;
+            return ++polls == cancelAt;
+        }
+    };
+    const Bytes source = FewBlocks(40000, 6, 40) + RandomBytes(300000, 41);
+    const Bytes target = Edit(source, 42, 400);
+    const delta::CreateOptions options{4, 20000};
+
+    ThreadBar bar;
+    CountingCancel never;
+    delta::SetCancelCheck(&never);
+    EXPECT_EQ(CreateWith(source, target, options, &bar), ReferenceCreateDelta(source, target));
+    delta::SetCancelCheck(nullptr);
+    EXPECT_FALSE(bar.elsewhere);
+    EXPECT_FALSE(never.elsewhere);
+    EXPECT_GT(never.polls, 0);
+    ASSERT_FALSE(bar.positions.empty());
+    EXPECT_EQ(bar.positions.back(), 65535);
+
+    // Cancelled at its first poll: the workers stop, the delta ends after its header.
+    CountingCancel first;
+    first.cancelAt = 1;
+    delta::SetCancelCheck(&first);
+    int result = 0;
+    const Bytes cancelled = CreateWith(source, target, options, nullptr, &result);
+    delta::SetCancelCheck(nullptr);
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(cancelled.size(), delta::kHeaderSize);
+    EXPECT_FALSE(first.elsewhere);
+}
+
+TEST(CreateDelta, ParallelScanFailsWhenTheSinkFails) {
+    const Bytes source = RandomBytes(50000, 43);
+    const Bytes target = Edit(source, 43, 50);
+    for (const std::size_t failAfter : {std::size_t{8}, std::size_t{500}}) {
+        delta::ChunkedFile s = Chunked(source);
+        delta::ChunkedFile t = Chunked(target);
+        MemorySink sink;
+        sink.failAfter = failAfter;
+        delta::ResetProgress(target.size());
+        EXPECT_EQ(delta::CreateDeltaWith(nullptr, s, t, 16, sink.Sink(), {3, 1000}), -1) << failAfter;
     }
 }
 
