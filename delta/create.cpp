@@ -6,7 +6,6 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -19,6 +18,7 @@
 #include "delta/fingerprint.h"
 #include "delta/format.h"
 #include "platform/little_endian.h"
+#include "platform/worker_threads.h"
 
 namespace delta {
 
@@ -415,7 +415,7 @@ int CreateDeltaUnguarded(ProgressBar* bar, ChunkedFile& source, ChunkedFile& tar
     if (sink.Write(header, sizeof header) < 0) return -1;
 
     OpWriter ops(sink);
-    const unsigned threads = options.threads ? options.threads : CreateThreads();
+    const unsigned threads = options.threads ? options.threads : platform::WorkerThreads();
     std::size_t pieceSize = options.pieceSize;
     if (pieceSize == 0) {
         // A few pieces per thread keep them all busy to the end; each join costs little.
@@ -428,16 +428,6 @@ int CreateDeltaUnguarded(ProgressBar* bar, ChunkedFile& source, ChunkedFile& tar
 }
 
 }  // namespace
-
-unsigned CreateThreads() {
-    if (const char* text = std::getenv("QZ_THREADS")) {
-        char* end = nullptr;
-        const unsigned long n = std::strtoul(text, &end, 10);
-        if (end != text && *end == '\0' && n > 0) return static_cast<unsigned>(std::min(n, 256ul));
-    }
-    const unsigned cores = std::thread::hardware_concurrency();
-    return cores ? std::min(cores, 256u) : 1u;
-}
 
 int CreateDeltaWith(ProgressBar* bar, ChunkedFile& source, ChunkedFile& target, std::size_t blockSize,
                     const DeltaSink& sink, const CreateOptions& options) {

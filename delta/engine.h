@@ -42,15 +42,13 @@ inline bool CancelRequested() { return gCancelCheck && gCancelCheck->CancelReque
                               const DeltaSink& sink);
 
 // How creation shares out its work. Zero stands for the default: threads from
-// CreateThreads(), pieces sized for them.
+// platform::WorkerThreads(), pieces sized for them.
 struct CreateOptions {
     unsigned threads = 0;
     std::size_t pieceSize = 0;
 };
 // Scans of less than this many bytes of the new file are not cut.
 constexpr std::size_t kMinPieceSize = std::size_t{1} << 20;
-// The machine's core count, or the number in QZ_THREADS when that is set.
-unsigned CreateThreads();
 // CreateDelta with a chosen share-out; the delta is the same whatever it is.
 [[nodiscard]] int CreateDeltaWith(ProgressBar* bar, ChunkedFile& source, ChunkedFile& target, std::size_t blockSize,
                                   const DeltaSink& sink, const CreateOptions& options);
