@@ -1,14 +1,18 @@
-// Level-9 Deflate in pieces on several threads. Every piece but the last ends with a
-// sync flush (an empty stored block), which leaves it on a byte boundary with the
-// final-block bit clear, so the pieces join into one stream by plain concatenation.
-// With the 32 KiB before it as preset dictionary, a piece finds the same matches a
-// single stream would find there; what is lost is a few bytes per piece.
+// Deflate in pieces on several threads. libdeflate compresses each piece as a stream
+// of its own, whole-buffer and fast, with a better parse than zlib's level 9. A
+// stream's last block carries the final-block bit, and it ends anywhere within a
+// byte, so every piece but the last is made joinable: its blocks are walked with
+// zlib's inflate, block by block, to clear the final bit of its last one, and an
+// empty stored block (what a sync flush writes) brings its end to a byte boundary.
+// Then the pieces join into one stream by plain concatenation.
 #include "util/parallel_deflate.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -18,43 +22,77 @@ namespace util {
 
 namespace {
 
-constexpr std::size_t kWindow = 32768;
-// What libzip and zlib's own tools use for level 9: the largest hash tables.
-constexpr int kMemLevel = 9;
+// libdeflate's level 7: on deltas and program files a little smaller than zlib's
+// level 9, at many times its speed.
+constexpr int kLevel = 7;
 
-bool DeflatePiece(const std::string& data, std::size_t from, std::size_t to, std::string* out) {
+struct CompressorFree {
+    void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
+};
+
+// Clears the final-block bit of the stream's last block and ends the stream with an
+// empty stored block on a byte boundary, so that another stream may follow it.
+bool MakeJoinable(std::string* stream) {
+    auto* bytes = reinterpret_cast<Bytef*>(&(*stream)[0]);
     z_stream z{};
-    if (deflateInit2(&z, 9, Z_DEFLATED, -15, kMemLevel, Z_DEFAULT_STRATEGY) != Z_OK) return false;
+    if (inflateInit2(&z, -15) != Z_OK) return false;
+    z.next_in = bytes;
+    z.avail_in = static_cast<uInt>(stream->size());
+    // The first block's header starts at bit 0; its first bit is the final-block bit.
+    bool last = (bytes[0] & 1) != 0;
+    bytes[0] = static_cast<Bytef>(bytes[0] & ~1u);
+    Bytef scratch[1 << 16];
     bool ok = true;
-    const auto* bytes = reinterpret_cast<const Bytef*>(data.data());
-    if (from > 0) {
-        const std::size_t dictionary = std::min(kWindow, from);
-        ok = deflateSetDictionary(&z, bytes + from - dictionary, static_cast<uInt>(dictionary)) == Z_OK;
+    for (;;) {
+        z.next_out = scratch;
+        z.avail_out = sizeof scratch;
+        const int rc = inflate(&z, Z_BLOCK);
+        if (rc != Z_OK) {
+            ok = false;
+            break;
+        }
+        if ((z.data_type & 128) == 0) continue;  // not at a block boundary: more output
+        if (last) break;
+        // The next block's header begins right after the bits used so far.
+        const int unused = z.data_type & 7;
+        if (unused != 0) {
+            const unsigned bit = 0x100u >> unused;
+            last = (z.next_in[-1] & bit) != 0;
+            z.next_in[-1] = static_cast<Bytef>(z.next_in[-1] & ~bit);
+        } else {
+            if (z.avail_in == 0) {
+                ok = false;
+                break;
+            }
+            last = (z.next_in[0] & 1) != 0;
+            z.next_in[0] = static_cast<Bytef>(z.next_in[0] & ~1u);
+        }
     }
-    const bool last = to == data.size();
-    const int flush = last ? Z_FINISH : Z_SYNC_FLUSH;
-    try {
-        // Room for the worst case and the flush marker, so one call does it all.
-        out->resize(deflateBound(&z, static_cast<uLong>(to - from)) + 16);
-    } catch (const std::bad_alloc&) {
-        ok = false;
-    }
-    if (ok) {
-        z.next_in = const_cast<Bytef*>(bytes + from);
-        z.avail_in = static_cast<uInt>(to - from);
-        z.next_out = reinterpret_cast<Bytef*>(&(*out)[0]);
-        z.avail_out = static_cast<uInt>(out->size());
-        const int rc = deflate(&z, flush);
-        ok = (last ? rc == Z_STREAM_END : rc == Z_OK) && z.avail_in == 0 && z.avail_out > 0;
-        out->resize(out->size() - z.avail_out);
-    }
-    deflateEnd(&z);
-    return ok;
+    const int unused = z.data_type & 7;
+    const std::size_t used = static_cast<std::size_t>(z.next_in - bytes);
+    inflateEnd(&z);
+    if (!ok || used == 0) return false;
+    stream->resize(used);
+    // The empty stored block: three zero header bits in the unused bits of the last
+    // byte when they fit there, else in one more byte; then padding, LEN and NLEN.
+    (*stream)[used - 1] = static_cast<char>(static_cast<unsigned char>((*stream)[used - 1]) & (0xFFu >> unused));
+    if (unused < 3) stream->push_back('\0');
+    stream->append("\x00\x00\xFF\xFF", 4);
+    return true;
+}
+
+bool DeflatePiece(libdeflate_compressor* compressor, const std::string& data, std::size_t from, std::size_t to,
+                  std::string* out) {
+    out->resize(libdeflate_deflate_compress_bound(compressor, to - from));
+    const std::size_t size = libdeflate_deflate_compress(compressor, data.data() + from, to - from, &(*out)[0], out->size());
+    if (size == 0) return false;
+    out->resize(size);
+    return to == data.size() || MakeJoinable(out);
 }
 
 }  // namespace
 
-bool DeflateLevel9(const std::string& data, unsigned threads, std::string* out, std::uint32_t* crc) {
+bool DeflateInPieces(const std::string& data, unsigned threads, std::string* out, std::uint32_t* crc) {
     const std::size_t count = data.empty() ? 1 : (data.size() + kDeflatePiece - 1) / kDeflatePiece;
     std::vector<std::string> pieces;
     std::vector<std::uint32_t> crcs;
@@ -67,12 +105,21 @@ bool DeflateLevel9(const std::string& data, unsigned threads, std::string* out, 
     std::atomic<std::size_t> next{0};
     std::atomic<bool> failed{false};
     auto work = [&] {
+        std::unique_ptr<libdeflate_compressor, CompressorFree> compressor(libdeflate_alloc_compressor(kLevel));
+        if (!compressor) {
+            failed.store(true);
+            return;
+        }
         for (std::size_t k; !failed.load(std::memory_order_relaxed) && (k = next.fetch_add(1)) < count;) {
             const std::size_t from = k * kDeflatePiece;
             const std::size_t to = std::min(data.size(), from + kDeflatePiece);
-            crcs[k] = static_cast<std::uint32_t>(
-                crc32(0, reinterpret_cast<const Bytef*>(data.data()) + from, static_cast<uInt>(to - from)));
-            if (!DeflatePiece(data, from, to, &pieces[k])) failed.store(true);
+            crcs[k] = libdeflate_crc32(0, data.data() + from, to - from);
+            bool ok = false;
+            try {
+                ok = DeflatePiece(compressor.get(), data, from, to, &pieces[k]);
+            } catch (const std::bad_alloc&) {
+            }
+            if (!ok) failed.store(true);
         }
     };
     std::vector<std::thread> workers;
@@ -98,9 +145,9 @@ bool DeflateLevel9(const std::string& data, unsigned threads, std::string* out, 
     for (std::size_t k = 0; k < count; ++k) {
         out->append(pieces[k]);
         std::string().swap(pieces[k]);
-        const std::size_t length = std::min(data.size() - std::min(data.size(), k * kDeflatePiece), kDeflatePiece);
-        sum = k == 0 ? crcs[0]
-                     : static_cast<std::uint32_t>(crc32_combine(sum, crcs[k], static_cast<z_off_t>(length)));
+        const std::size_t from = k * kDeflatePiece;
+        const std::size_t length = std::min(data.size(), from + kDeflatePiece) - std::min(data.size(), from);
+        sum = k == 0 ? crcs[0] : static_cast<std::uint32_t>(crc32_combine(sum, crcs[k], static_cast<z_off_t>(length)));
     }
     *crc = sum;
     return true;

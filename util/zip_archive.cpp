@@ -345,7 +345,7 @@ ZipStatus ZipArchive::AddFile(const std::string& path, const std::string& name) 
     zip_error_init(&error);
     zip_source_t* source = nullptr;
     if (password_.empty()) {
-        if (!DeflateLevel9(content->bytes, platform::WorkerThreads(), &content->deflated, &content->crc)) {
+        if (!DeflateInPieces(content->bytes, platform::WorkerThreads(), &content->deflated, &content->crc)) {
             zip_error_fini(&error);
             return ZipStatus::Fail("cannot compress " + path);
         }

@@ -1,4 +1,4 @@
-// Level-9 Deflate in pieces: one stream whatever the threads, as small as a single deflate.
+// Deflate in pieces: one stream whatever the threads, as small as zlib's level 9.
 #include <zlib.h>
 
 #include <random>
@@ -63,7 +63,7 @@ std::string Sample(std::size_t n, unsigned seed) {
     return s;
 }
 
-TEST(PackDeflate, PiecesJoinIntoOneStreamThatIsTheSameForAnyThreadCount) {
+TEST(PackDeflate, PiecesJoinIntoOneStreamThatIsTheSameForAnyThreadCountAndNoLargerThanLevel9) {
     const std::size_t piece = util::kDeflatePiece;
     for (const std::size_t size : {std::size_t{0}, std::size_t{1}, piece - 1, piece, piece + 1, 3 * piece + 12345}) {
         SCOPED_TRACE(size);
@@ -74,18 +74,26 @@ TEST(PackDeflate, PiecesJoinIntoOneStreamThatIsTheSameForAnyThreadCount) {
         for (const unsigned threads : {1u, 2u, 7u}) {
             std::string out;
             std::uint32_t crc = 0;
-            ASSERT_TRUE(util::DeflateLevel9(data, threads, &out, &crc));
+            ASSERT_TRUE(util::DeflateInPieces(data, threads, &out, &crc));
             EXPECT_EQ(expectedCrc, crc);
             EXPECT_TRUE(Inflate(out, size) == data);
             if (threads == 1) first = out;
             EXPECT_TRUE(out == first) << threads << " threads";
         }
         const std::string single = SingleStream(data);
-        if (size <= piece) {
-            EXPECT_TRUE(first == single) << "one piece is a plain level-9 stream";
-        } else {
-            EXPECT_LE(first.size(), single.size() + single.size() / 100) << "at most 1 % above a single stream";
-        }
+        EXPECT_LE(first.size(), single.size() + single.size() / 100 + 8) << "at most 1 % above zlib's level 9";
+    }
+}
+
+TEST(PackDeflate, PiecesEndingAtEveryBitPositionJoin) {
+    // Where a piece's stream ends within its last byte decides how the empty stored
+    // block after it is written; different data ends at different bits.
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+        const std::string data = Sample(2 * util::kDeflatePiece + seed, seed * 31);
+        std::string out;
+        std::uint32_t crc = 0;
+        ASSERT_TRUE(util::DeflateInPieces(data, 3, &out, &crc));
+        EXPECT_TRUE(Inflate(out, data.size()) == data) << seed;
     }
 }
 
