@@ -143,7 +143,8 @@ public:
           probe_(kLongMatchBlocks * blockSize + 1),
           checkMask_(blockSize % 16 == 0 ? 0xFu : 0u) {}
 
-    [[nodiscard]] bool Build();
+    // Builds the index, on up to `threads` threads; the index is the same for any number.
+    [[nodiscard]] bool Build(unsigned threads = 1);
     std::uint32_t Bucket(std::uint32_t fingerprint) const { return IndexBucket(fingerprint, bits_); }
     void PrefetchBucket(std::uint32_t bucket) const { __builtin_prefetch(&bucketStart_[bucket]); }
     void PrefetchRecords(std::uint32_t bucket) const { __builtin_prefetch(&records_[bucketStart_[bucket]]); }
@@ -191,6 +192,7 @@ private:
     std::size_t block_;
     std::size_t probe_;  // bytes that decide a group search: the long-match limit plus one
     unsigned bits_ = 1;
+    unsigned threads_ = 1;
     std::uint32_t checkMask_;
     std::uint32_t sourceFingerprint_ = 0;
     HookArray<std::uint32_t> bucketStart_;  // records of bucket b: [start[b], start[b + 1])

@@ -406,8 +406,9 @@ int CreateDeltaUnguarded(ProgressBar* bar, ChunkedFile& source, ChunkedFile& tar
     const std::uint8_t* src = source.Head() ? source.Head()->Data() : nullptr;
     const std::uint8_t* tgt = target.Head() ? target.Head()->Data() : nullptr;
 
+    const unsigned threads = options.threads ? options.threads : platform::WorkerThreads();
     BlockIndex index(src, srcSize, blockSize);
-    if (!index.Build()) return -1;
+    if (!index.Build(threads)) return -1;
 
     std::uint8_t header[kHeaderSize];
     platform::StoreLe32(header, index.SourceFingerprint());
@@ -415,7 +416,6 @@ int CreateDeltaUnguarded(ProgressBar* bar, ChunkedFile& source, ChunkedFile& tar
     if (sink.Write(header, sizeof header) < 0) return -1;
 
     OpWriter ops(sink);
-    const unsigned threads = options.threads ? options.threads : platform::WorkerThreads();
     std::size_t pieceSize = options.pieceSize;
     if (pieceSize == 0) {
         // A few pieces per thread keep them all busy to the end; each join costs little.

@@ -225,6 +225,20 @@ TEST(CreateDelta, PiecesScannedInParallelJoinIntoTheLiteralAlgorithmsDelta) {
     }
 }
 
+TEST(CreateDelta, IndexBuiltOnSeveralThreadsGivesTheSameDelta) {
+    // Large enough for the index to be built in stretches: repeated blocks in large
+    // groups, runs of zeros and noise, with a partial last block.
+    const Bytes source = FewBlocks(200000, 5, 44) + Bytes(300000, 0) + RandomBytes(2500000, 45) + FewBlocks(70000, 3, 46) +
+                         RandomBytes(7, 47);
+    const Bytes target = Edit(source, 48, 3000) + FewBlocks(5000, 4, 44);
+    const Bytes one = CreateWith(source, target, {1, 0});
+    EXPECT_EQ(CreateWith(source, target, {4, 0}), one);
+    EXPECT_EQ(CreateWith(source, target, {16, 300000}), one);
+    ASSERT_GE(one.size(), 8u);
+    EXPECT_EQ(platform::LoadLe32(one.data()), delta::ComputeFingerprint(0, source.data(), source.size()));
+    ExpectRoundTrip(source, target, one);
+}
+
 TEST(CreateDelta, ParallelScanAsksForProgressAndCancelOnTheCallingThreadOnly) {
     struct ThreadBar : PositionBar {
         std::thread::id caller = std::this_thread::get_id();
