@@ -382,14 +382,20 @@ bool BlockIndex::SortLargeGroups() {
         }
     }
     ranked_ = ids;
-    std::sort(ranked_.begin(), ranked_.end(), [this](std::uint32_t a, std::uint32_t b) {
-        return CompareBytes(src_ + a, BlockLength(a), src_ + b, BlockLength(b)) < 0;
-    });
+    // ids is scratch from here on.
+    ParallelSort(threads_, ranked_.data(), ranked_.data() + ranked_.size(), ids.data(),
+                 [this](std::uint32_t a, std::uint32_t b) {
+                     return CompareBytes(src_ + a, BlockLength(a), src_ + b, BlockLength(b)) < 0;
+                 });
     for (std::size_t i = 0; i < ranked_.size(); ++i) codeOf[ranked_[i] / block_] = static_cast<std::uint32_t>(2 * i + 2);
 
-    for (const LargeGroup& g : large_) {
-        for (std::uint32_t m = 0; m < g.count; ++m) {
-            MemberKey& key = keys_[g.low + m];
+    // Groups lie side by side in keys_, so the members' codes are made in stretches.
+    std::size_t total = 0;
+    for (const LargeGroup& g : large_) total += g.count;
+    constexpr std::size_t kCodeStretch = 8192;
+    RunParts(threads_, (total + kCodeStretch - 1) / kCodeStretch, [&](std::size_t part, std::size_t) {
+        for (std::size_t m = part * kCodeStretch; m < std::min(total, (part + 1) * kCodeStretch); ++m) {
+            MemberKey& key = keys_[m];
             key.codes = Codes{};
             const std::size_t first = key.offset / block_;
             for (std::size_t k = 1; k <= kFollowBlocks && first + k < blocks; ++k)
@@ -397,18 +403,27 @@ bool BlockIndex::SortLargeGroups() {
             const std::size_t at = key.offset + kLongMatchBlocks * block_;
             key.codes.Set(kFollowBlocks, at < srcSize_ ? 1u + src_[at] : 0u);
         }
-    }
-    std::size_t total = 0;
+    });
+    const auto byCodes = [](const MemberKey& a, const MemberKey& b) {
+        const int c = CompareCodes(a.codes, b.codes);
+        return c != 0 ? c < 0 : a.offset < b.offset;
+    };
+    // The largest groups are sorted on all threads one after another, the rest side by
+    // side, one thread each.
+    std::size_t largest = 0;
+    for (const LargeGroup& g : large_) largest = std::max<std::size_t>(largest, g.count);
+    std::vector<MemberKey> scratch(largest);
+    const std::size_t shared = total / (std::size_t{threads_} * 2) + 1;
+    for (LargeGroup& g : large_)
+        if (g.count >= shared) ParallelSort(threads_, &keys_[g.low], &keys_[g.low] + g.count, scratch.data(), byCodes);
+    RunParts(threads_, large_.size(), [&](std::size_t k, std::size_t) {
+        const LargeGroup& g = large_[k];
+        if (g.count < shared) std::sort(&keys_[g.low], &keys_[g.low] + g.count, byCodes);
+    });
     for (LargeGroup& g : large_) {
         MemberKey* first = &keys_[g.low];
-        MemberKey* last = first + g.count;
-        std::sort(first, last, [](const MemberKey& a, const MemberKey& b) {
-            const int c = CompareCodes(a.codes, b.codes);
-            return c != 0 ? c < 0 : a.offset < b.offset;
-        });
         g.sampleLow = static_cast<std::uint32_t>(samples_.size());
         for (std::size_t i = 0; i < g.count; i += kSampleStep) samples_.push_back(first[i].codes);
-        total += g.count;
     }
 
     const std::size_t runs = total / kMinRun + 1;
