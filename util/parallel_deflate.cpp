@@ -22,9 +22,9 @@ namespace util {
 
 namespace {
 
-// libdeflate's level 7: on deltas and program files a little smaller than zlib's
-// level 9, at many times its speed.
-constexpr int kLevel = 7;
+// libdeflate's level 6: on deltas and program files a little smaller than zlib's
+// level 9, at more than ten times its speed.
+constexpr int kLevel = 6;
 
 struct CompressorFree {
     void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }

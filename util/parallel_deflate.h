@@ -9,7 +9,7 @@ namespace util {
 
 // Pieces of this size are compressed independently, so the stream is the same
 // whatever the number of threads.
-constexpr std::size_t kDeflatePiece = std::size_t{2} << 20;
+constexpr std::size_t kDeflatePiece = std::size_t{1} << 20;
 
 // The raw Deflate stream (no zlib or gzip wrapper) of data into *out, at least as
 // small as zlib's level 9 on program files and deltas, and the CRC-32 of data into
