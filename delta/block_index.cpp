@@ -45,7 +45,15 @@ static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "CommonPrefix reads wor
 // Equal leading bytes of a and b, at most n.
 inline std::size_t CommonPrefix(const std::uint8_t* a, const std::uint8_t* b, std::size_t n) {
     std::size_t i = 0;
-    // Long matches in large steps, then the last step word by word.
+    // Most candidates differ within a few words: those are compared inline. Long
+    // matches then go in large steps, and the last step word by word.
+    for (; i < 64 && i + 8 <= n; i += 8) {
+        std::uint64_t x;
+        std::uint64_t y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        if (x != y) return i + (static_cast<unsigned>(__builtin_ctzll(x ^ y)) >> 3);
+    }
     while (i + 1024 <= n && std::memcmp(a + i, b + i, 1024) == 0) i += 1024;
     while (i + 32 <= n && std::memcmp(a + i, b + i, 32) == 0) i += 32;
     while (i + 8 <= n) {
@@ -62,6 +70,17 @@ inline std::size_t CommonPrefix(const std::uint8_t* a, const std::uint8_t* b, st
 
 // Byte order of two strings where a proper prefix comes first.
 inline int CompareBytes(const std::uint8_t* a, std::size_t na, const std::uint8_t* b, std::size_t nb) {
+    if (na == 16 && nb == 16) {
+        // Whole blocks, the common case, as two words in big-endian order.
+        for (std::size_t i = 0; i < 16; i += 8) {
+            std::uint64_t x;
+            std::uint64_t y;
+            std::memcpy(&x, a + i, 8);
+            std::memcpy(&y, b + i, 8);
+            if (x != y) return __builtin_bswap64(x) < __builtin_bswap64(y) ? -1 : 1;
+        }
+        return 0;
+    }
     const int c = std::memcmp(a, b, na < nb ? na : nb);
     if (c != 0) return c;
     return na < nb ? -1 : na > nb ? 1 : 0;
