@@ -26,7 +26,9 @@
 #include "delta/parallel.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace delta {
@@ -373,19 +375,45 @@ bool BlockIndex::SortLargeGroups() {
     if (!contentOf.Allocate(blocks) || !codeOf.Allocate(blocks)) return false;
     std::memset(contentOf.Data(), 0xFF, blocks * sizeof(std::uint32_t));
     std::memset(codeOf.Data(), 0xFF, blocks * sizeof(std::uint32_t));
-    // The blocks that follow members, each once; their ids are looked up in parallel.
-    constexpr std::uint32_t kWanted = 0xFFFFFFFEu;
-    std::vector<std::uint32_t> following;
-    for (const LargeGroup& g : large_) {
-        for (std::uint32_t m = 0; m < g.count; ++m) {
-            const std::size_t first = keys_[g.low + m].offset / block_;
-            for (std::size_t b = first + 1; b <= first + kFollowBlocks && b < blocks; ++b) {
-                if (contentOf[b] != kNone) continue;
-                contentOf[b] = kWanted;
-                following.push_back(static_cast<std::uint32_t>(b));
-            }
+    // The blocks that follow members, each once, in block order: those with a member
+    // among the kFollowBlocks blocks before them. Members are marked in codeOf first
+    // (it is cleared again before it is used); then their ids are looked up in parallel.
+    constexpr std::uint32_t kMember = 0;
+    for (const LargeGroup& g : large_)
+        for (std::uint32_t m = 0; m < g.count; ++m) codeOf[keys_[g.low + m].offset / block_] = kMember;
+    constexpr std::size_t kFollowStretch = 1 << 16;  // blocks per part
+    const std::size_t followParts = (blocks + kFollowStretch - 1) / kFollowStretch;
+    std::vector<std::vector<std::uint32_t>> followingPart(followParts);
+    std::atomic<bool> shortOfMemory{false};
+    RunParts(threads_, followParts, [&](std::size_t k, std::size_t) {
+        std::vector<std::uint32_t>& out = followingPart[k];
+        try {
+            out.reserve(kFollowStretch);
+        } catch (const std::bad_alloc&) {
+            shortOfMemory.store(true);
+            return;
         }
+        const std::size_t from = k * kFollowStretch;
+        const std::size_t to = std::min(blocks, from + kFollowStretch);
+        // Blocks since the last member before b, counted on from the stretch's start.
+        std::size_t since = kFollowBlocks + 1;
+        for (std::size_t b = from > kFollowBlocks ? from - kFollowBlocks : 0; b < from; ++b)
+            since = codeOf[b] == kMember ? 1 : since + 1;
+        for (std::size_t b = from; b < to; ++b) {
+            if (since <= kFollowBlocks) out.push_back(static_cast<std::uint32_t>(b));
+            since = codeOf[b] == kMember ? 1 : since + 1;
+        }
+    });
+    if (shortOfMemory.load()) return false;
+    std::size_t followingCount = 0;
+    for (const auto& part : followingPart) followingCount += part.size();
+    std::vector<std::uint32_t> following;
+    following.reserve(followingCount);
+    for (auto& part : followingPart) {
+        following.insert(following.end(), part.begin(), part.end());
+        std::vector<std::uint32_t>().swap(part);
     }
+    std::memset(codeOf.Data(), 0xFF, blocks * sizeof(std::uint32_t));
     constexpr std::size_t kLookups = 4096;  // blocks per part
     RunParts(threads_, (following.size() + kLookups - 1) / kLookups, [&](std::size_t k, std::size_t) {
         const std::size_t last = std::min(following.size(), (k + 1) * kLookups);

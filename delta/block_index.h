@@ -172,6 +172,13 @@ private:
     }
     bool SameContent(std::size_t a, std::size_t b) const {
         const std::size_t n = BlockLength(a);
+        if (n == 16 && BlockLength(b) == 16) {
+            std::uint64_t x[2];
+            std::uint64_t y[2];
+            std::memcpy(x, src_ + a, 16);
+            std::memcpy(y, src_ + b, 16);
+            return ((x[0] ^ y[0]) | (x[1] ^ y[1])) == 0;
+        }
         return n == BlockLength(b) && std::memcmp(src_ + a, src_ + b, n) == 0;
     }
     // The lowest offset of a block with the same bytes as the block at offset.
