@@ -5,7 +5,7 @@
 # QzPatchStd and libQzUtil.so, default build/dist), QZ_BENCH_BIN (qz_engine_bench, default
 # build/native/bench/qz_engine_bench), BENCH_TIMEOUT (seconds per peer run, default 300), BENCH_MIB (size of the
 # synthetic pairs, default 64), BENCH_ONLY (run only the pairs whose name contains this text), BENCH_WINE=0 (no
-# runs of QzPatch.exe under Wine).
+# runs of QzPatch.exe under Wine), BENCH_QUICK=1 (of the peers only xdelta3 default and zstd -3).
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 bench=${BENCH_DIR:-$root/build/bench}
@@ -104,6 +104,7 @@ for pair in "${pairs[@]}"; do
   for t in "${tools[@]}"; do
     IFS='|' read -r tool create apply delta <<<"$t"
     rm -f "$delta" "$w/out"
+    if [ "${BENCH_QUICK:-0}" = 1 ] && [[ "$tool" =~ ^(xdelta3\ -9|zstd\ -19|bsdiff|GenPat) ]]; then continue; fi
     probe=${create#env QZ_THREADS=* }
     command -v "${probe%% *}" >/dev/null 2>&1 || { row "$tool" "absent" - - - -; continue; }
     # shellcheck disable=SC2086
