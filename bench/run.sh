@@ -175,6 +175,10 @@ for pair in "${pairs[@]}"; do
     total=$(word total)
     echo "  build vs zstd -3:             $total / $zstd3 s = $(ratio "$total" "$zstd3") (at most 2: $(verdict "$(ratio "$total" "$zstd3")" 2))"
     echo "  build vs creation:            $total / $qzc s = $(ratio "$total" "$qzc") (at most 1.5: $(verdict "$(ratio "$total" "$qzc")" 1.5))"
+    # The packed member against zlib's level 9 of the same delta (gzip's 18 bytes of frame taken off).
+    zlib9=$(( $(gzip -9 -c "$w/d.qz" | wc -c) - 18 ))
+    echo "  packed delta vs zlib -9:      $(word packed) / $zlib9 bytes = $(python3 -c 'import sys; print("%.4f" % (int(sys.argv[1]) / int(sys.argv[2])))' "$(word packed)" "$zlib9") (at most 1.01: $(verdict "$(word packed)" "$((zlib9 + zlib9 / 100))"))"
+    echo "  packing step:                 $(word pack) s"
     allowed=$(( ($(size "$old") + $(size "$new") + $(size "$old") / 2) >> 20 ))
     echo "  build memory:                 $(word rss_mib) MiB, allowed $allowed MiB ($(verdict "$(word rss_mib)" "$allowed"))"
     echo "  patch program vs xdelta3 -d:  $patchrun / ${as["xdelta3 default"]:--} s = $(ratio "$patchrun" "${as["xdelta3 default"]:--}") (at most 1: $(verdict "$(ratio "$patchrun" "${as["xdelta3 default"]:--}")" 1))"
