@@ -26,9 +26,7 @@
 #include "delta/parallel.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
-#include <new>
 #include <vector>
 
 namespace delta {
@@ -383,16 +381,9 @@ bool BlockIndex::SortLargeGroups() {
         for (std::uint32_t m = 0; m < g.count; ++m) codeOf[keys_[g.low + m].offset / block_] = kMember;
     constexpr std::size_t kFollowStretch = 1 << 16;  // blocks per part
     const std::size_t followParts = (blocks + kFollowStretch - 1) / kFollowStretch;
-    std::vector<std::vector<std::uint32_t>> followingPart(followParts);
-    std::atomic<bool> shortOfMemory{false};
-    RunParts(threads_, followParts, [&](std::size_t k, std::size_t) {
-        std::vector<std::uint32_t>& out = followingPart[k];
-        try {
-            out.reserve(kFollowStretch);
-        } catch (const std::bad_alloc&) {
-            shortOfMemory.store(true);
-            return;
-        }
+    // Counted first, then written in place, each stretch after the ones before it.
+    std::vector<std::size_t> followAt(followParts + 1, 0);
+    auto eachFollowing = [&](std::size_t k, auto&& take) {
         const std::size_t from = k * kFollowStretch;
         const std::size_t to = std::min(blocks, from + kFollowStretch);
         // Blocks since the last member before b, counted on from the stretch's start.
@@ -400,19 +391,21 @@ bool BlockIndex::SortLargeGroups() {
         for (std::size_t b = from > kFollowBlocks ? from - kFollowBlocks : 0; b < from; ++b)
             since = codeOf[b] == kMember ? 1 : since + 1;
         for (std::size_t b = from; b < to; ++b) {
-            if (since <= kFollowBlocks) out.push_back(static_cast<std::uint32_t>(b));
+            if (since <= kFollowBlocks) take(b);
             since = codeOf[b] == kMember ? 1 : since + 1;
         }
+    };
+    RunParts(threads_, followParts, [&](std::size_t k, std::size_t) {
+        std::size_t count = 0;
+        eachFollowing(k, [&count](std::size_t) { ++count; });
+        followAt[k + 1] = count;
     });
-    if (shortOfMemory.load()) return false;
-    std::size_t followingCount = 0;
-    for (const auto& part : followingPart) followingCount += part.size();
-    std::vector<std::uint32_t> following;
-    following.reserve(followingCount);
-    for (auto& part : followingPart) {
-        following.insert(following.end(), part.begin(), part.end());
-        std::vector<std::uint32_t>().swap(part);
-    }
+    for (std::size_t k = 0; k < followParts; ++k) followAt[k + 1] += followAt[k];
+    std::vector<std::uint32_t> following(followAt[followParts]);
+    RunParts(threads_, followParts, [&](std::size_t k, std::size_t) {
+        std::uint32_t* out = following.data() + followAt[k];
+        eachFollowing(k, [&out](std::size_t b) { *out++ = static_cast<std::uint32_t>(b); });
+    });
     std::memset(codeOf.Data(), 0xFF, blocks * sizeof(std::uint32_t));
     constexpr std::size_t kLookups = 4096;  // blocks per part
     RunParts(threads_, (following.size() + kLookups - 1) / kLookups, [&](std::size_t k, std::size_t) {
@@ -428,6 +421,7 @@ bool BlockIndex::SortLargeGroups() {
             ids.push_back(static_cast<std::uint32_t>(id * block_));
         }
     }
+    std::vector<std::uint32_t>().swap(following);
     ranked_ = ids;
     // ids is scratch from here on.
     ParallelSort(threads_, ranked_.data(), ranked_.data() + ranked_.size(), ids.data(),
@@ -459,8 +453,8 @@ bool BlockIndex::SortLargeGroups() {
     // side, one thread each.
     std::size_t largest = 0;
     for (const LargeGroup& g : large_) largest = std::max<std::size_t>(largest, g.count);
-    std::vector<MemberKey> scratch(largest);
     const std::size_t shared = total / (std::size_t{threads_} * 2) + 1;
+    std::vector<MemberKey> scratch(threads_ > 1 && largest >= shared ? largest : 0);
     for (LargeGroup& g : large_)
         if (g.count >= shared) ParallelSort(threads_, &keys_[g.low], &keys_[g.low] + g.count, scratch.data(), byCodes);
     RunParts(threads_, large_.size(), [&](std::size_t k, std::size_t) {
