@@ -158,6 +158,8 @@ for pair in "${pairs[@]}"; do
       rm -rf "$w/out-$name"; mkdir -p "$w/out-$name"
       "$w/program/QzPatchStd" "$w/$name.QzPatchStd" -compile -quit >/dev/null 2>&1
       rm -rf "$w/inst"; mkdir -p "$w/inst"; cp "$old" "$w/inst/$(basename "$old")"
+      # Wine's own first start (its server, the prefix) is not the patch program's.
+      "$root/tools/wine-run" cmd /c exit 0 >/dev/null 2>&1
       t0=$(date +%s.%N)
       "$root/tools/wine-run" "$w/out-$name/Setup.exe" /quiet /path "Z:${w//\//\\}\\inst" >/dev/null 2>&1
       status=$?
