@@ -2,6 +2,7 @@
 # make test   install what is missing, build, run every test (native, Windows under Wine, sanitizers)
 # make demo   build a patch program from the shipped example and apply it
 # make bench  time the delta engine against its peers
+# make tsan   the engine and packing tests under ThreadSanitizer
 JOBS ?= $(shell nproc)
 ROOT := $(CURDIR)
 DIST := $(ROOT)/build/dist
@@ -9,7 +10,7 @@ CMAKE_GEN := -G Ninja
 # In CI (.ci/run sets CI) a warning in our own code fails the build.
 QZ_WERROR := -DQZ_WERROR=$(if $(CI),ON,OFF)
 
-.PHONY: all deps win-deps win native asan test test-native test-win test-asan demo bench fuzz clean
+.PHONY: all deps win-deps win native asan tsan test test-native test-win test-asan demo bench fuzz clean
 
 all: native
 
@@ -34,6 +35,14 @@ asan: deps
 	cmake -S . -B build/asan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DQZ_SANITIZE=ON -DQZ_CORE_ONLY=ON \
 	  -DQZ_DIST_DIR=$(ROOT)/build/asan/dist $(QZ_WERROR) >/dev/null
 	cmake --build build/asan -j $(JOBS)
+
+# The engine's and the archive layer's tests, where the threads are.
+tsan: deps
+	cmake -S . -B build/tsan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQZ_TSAN=ON -DQZ_CORE_ONLY=ON \
+	  -DQZ_DIST_DIR=$(ROOT)/build/tsan/dist >/dev/null
+	cmake --build build/tsan -j $(JOBS) --target delta_test util_archive_test
+	TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build/tsan --output-on-failure -j $(JOBS) \
+	  -R '^(CreateDelta|ApplyDelta|DeltaJob|ChunkedFile|FuzzSeeds|ArchiveExports|AddDirectory|PackDeflate)\.'
 
 test-native: native
 	ctest --test-dir build/native --output-on-failure -j $(JOBS)

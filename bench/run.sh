@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Times qzdelta against other delta tools on the same inputs and prints one table per pair.
+# Times qzdelta and whole builds against other delta tools on the same inputs and prints one table per pair,
+# then how each speed target stands.
 # Environment: BENCH_DIR (inputs and work files, default build/bench), QZ_DIST (folder with qzdelta,
-# default build/dist), QZ_BENCH_BIN (qz_engine_bench, default build/native/bench/qz_engine_bench),
-# BENCH_TIMEOUT (seconds per peer run, default 300), BENCH_MIB (size of the synthetic pairs, default 64),
-# BENCH_ONLY (run only the pairs whose name contains this text).
+# QzPatchStd and libQzUtil.so, default build/dist), QZ_BENCH_BIN (qz_engine_bench, default
+# build/native/bench/qz_engine_bench), BENCH_TIMEOUT (seconds per peer run, default 300), BENCH_MIB (size of the
+# synthetic pairs, default 64), BENCH_ONLY (run only the pairs whose name contains this text), BENCH_WINE=0 (no
+# runs of QzPatch.exe under Wine), BENCH_QUICK=1 (of the peers only xdelta3 default and zstd -3).
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 bench=${BENCH_DIR:-$root/build/bench}
@@ -12,29 +14,39 @@ engine=${QZ_BENCH_BIN:-$root/build/native/bench/qz_engine_bench}
 limit=${BENCH_TIMEOUT:-300}
 mib=${BENCH_MIB:-64}
 qz=$dist/qzdelta
-mkdir -p "$bench/work"
+w=$bench/work
+mkdir -p "$w"
 [ -x "$qz" ] || { echo "qzdelta not found in $dist (run make first)" >&2; exit 1; }
+cores=$(nproc)
 
 if [ ! -f "$bench/synthetic.old" ] || [ "$(stat -c %s "$bench/synthetic.old")" -ne $((mib << 20)) ]; then
   echo "generating ${mib} MiB synthetic and adversarial pairs in $bench"
   python3 "$root/bench/gen_pairs.py" "$bench" "$mib" || exit 1
 fi
 
+# The libLLVM pair comes from Debian's packages; install them when missing.
+lib=/usr/lib/x86_64-linux-gnu
+if [ ! -f $lib/libLLVM-14.so.1 ] || [ ! -f $lib/libLLVM-15.so.1 ]; then
+  sudo=; [ "$(id -u)" -ne 0 ] && sudo=sudo
+  echo "installing libllvm14 and libllvm15 for the libLLVM pair"
+  $sudo apt-get install -y -qq libllvm14 libllvm15 >/dev/null 2>&1 || echo "could not install libllvm14/libllvm15"
+fi
+
 pairs=("synthetic:$bench/synthetic.old:$bench/synthetic.new" "adversarial:$bench/adversarial.old:$bench/adversarial.new")
 # Real pairs: two versions of a large binary, where the machine has them.
 for candidate in \
-  "libpython-3.11:/usr/lib/x86_64-linux-gnu/libpython3.11.so.1.0:$HOME/.pyenv/versions/3.11.7/lib/libpython3.11.so.1.0" \
+  "libLLVM-14-15:$lib/libLLVM-14.so.1:$lib/libLLVM-15.so.1" \
   "libpython-3.12-3.13:$HOME/.pyenv/versions/3.12.1/lib/libpython3.12.so.1.0:$HOME/.pyenv/versions/3.13.0/lib/libpython3.13.so.1.0" \
-  "libLLVM-14-15:/usr/lib/x86_64-linux-gnu/libLLVM-14.so.1:/usr/lib/x86_64-linux-gnu/libLLVM-15.so.1"; do
+  "libpython-3.11:$lib/libpython3.11.so.1.0:$HOME/.pyenv/versions/3.11.7/lib/libpython3.11.so.1.0"; do
   IFS=: read -r _ a b <<<"$candidate"
   if [ -f "$a" ] && [ -f "$b" ]; then pairs+=("$candidate"); else echo "skipping ${candidate%%:*}: not on this machine"; fi
 done
 
-# run LABEL CMD...: wall seconds and peak RSS of one run into $wall and $rss; "timeout"/"failed" otherwise.
+# run CMD...: wall seconds and peak RSS (KiB) of one run into $wall and $rss; "timeout"/"failed" otherwise.
 run() {
-  local out=$bench/work/time.txt
-  if /usr/bin/time -f "%e %M" -o "$out" timeout "$limit" "$@" >/dev/null 2>"$bench/work/stderr.txt"; then
-    read -r wall rss <"$out"
+  local out=$w/time.txt
+  if /usr/bin/time -f "%e %M" -o "$out" timeout "$limit" "$@" >/dev/null 2>"$w/stderr.txt"; then
+    read -r wall rss < <(tail -1 "$out")
     return 0
   fi
   local status=$?
@@ -43,25 +55,44 @@ run() {
   return 1
 }
 
-row() { printf "%-22s %10s %10s %12s %12s %10s %10s\n" "$@"; }
+row() { printf "%-24s %9s %11s %9s %10s %12s  %s\n" "$@"; }
 size() { [ -f "$1" ] && stat -c %s "$1" || echo -; }
-deflated() { [ -f "$1" ] && gzip -9 -c "$1" | wc -c || echo -; }
-mib_of() { [ "$1" = - ] && echo - || echo $(( $1 / 1024 )); }
+mib_of() { [ "$1" = - ] && echo - || echo $(($1 / 1024)); }
+ratio() { python3 -c 'import sys; a, b = sys.argv[1:3]; print("%.2f" % (float(a) / float(b)) if b not in ("-", "0", "0.00") and a != "-" else "-")' "$1" "$2"; }
+verdict() { python3 -c 'import sys; print("met" if float(sys.argv[1]) <= float(sys.argv[2]) else "missed")' "$1" "$2" 2>/dev/null || echo "-"; }
+# word KEY: the value of KEY in the build's key=value line.
+word() { tr ' ' '\n' <<<"$build" | sed -n "s/^$1=//p"; }
 
+# One project file for a pair: the installed name is the old file's own.
+project() {
+  cat >"$w/$1.QzPatchStd" <<XML
+<?xml version="1.0" encoding="ISO-8859-1"?>
+<QZPATCHER_STANDARD>
+<FILENAME>$(basename "$2")</FILENAME>
+<OLDFILENAME>$2</OLDFILENAME>
+<NEWFILENAME>$3</NEWFILENAME>
+<INSTALLDIR>x</INSTALLDIR>
+<INSTALLPATHTYP>2</INSTALLPATHTYP>
+<PATCHSAVEPATH>$w/out-$1</PATCHSAVEPATH>
+</QZPATCHER_STANDARD>
+XML
+}
+
+declare -A created
 for pair in "${pairs[@]}"; do
   IFS=: read -r name old new <<<"$pair"
   [ -n "${BENCH_ONLY:-}" ] && [[ "$name" != *"$BENCH_ONLY"* ]] && continue
-  w=$bench/work
   # zstd's window must reach over the old file: the next power of two above the larger input.
   larger=$(size "$old"); [ "$(size "$new")" -gt "$larger" ] && larger=$(size "$new")
   wlog=20; while [ $((1 << wlog)) -lt "$larger" ] && [ $wlog -lt 31 ]; do wlog=$((wlog + 1)); done
   wlog=$((wlog < 31 ? wlog + 1 : 31))
   echo
-  echo "== $name: old $(size "$old") bytes, new $(size "$new") bytes"
-  row tool "create s" "apply s" "delta bytes" "deflate-9" "create MiB" "apply MiB"
-  # tool: name, create command, apply command (empty: none), delta file
+  echo "== $name: old $(size "$old") bytes, new $(size "$new") bytes ($cores cores)"
+  row tool "create s" "create MiB" "apply s" "apply MiB" "output bytes"
+  # tool: name, create command, apply command (empty: none), output file
   tools=(
-    "qzdelta|$qz create $old $new $w/d.qz|$qz apply $old $w/d.qz $w/out|$w/d.qz"
+    "qzdelta ($cores threads)|env QZ_THREADS=$cores $qz create $old $new $w/d.qz|$qz apply $old $w/d.qz $w/out|$w/d.qz"
+    "qzdelta (1 thread)|env QZ_THREADS=1 $qz create $old $new $w/d1.qz||$w/d1.qz"
     "xdelta3 -9|xdelta3 -f -9 -e -s $old $new $w/d.x9|xdelta3 -f -d -s $old $w/d.x9 $w/out|$w/d.x9"
     "xdelta3 default|xdelta3 -f -e -s $old $new $w/d.x|xdelta3 -f -d -s $old $w/d.x $w/out|$w/d.x"
     "zstd -19 patch-from|zstd -q -f -19 --long=$wlog --patch-from=$old $new -o $w/d.zst19|zstd -q -f -d --long=$wlog --patch-from=$old $w/d.zst19 -o $w/out|$w/d.zst19"
@@ -69,13 +100,17 @@ for pair in "${pairs[@]}"; do
     "bsdiff|bsdiff $old $new $w/d.bsdiff|bspatch $old $w/out $w/d.bsdiff|$w/d.bsdiff"
     "GenPat (NSIS)|GenPat $old $new $w/d.genpat||$w/d.genpat"
   )
+  declare -A cs=() as=()
   for t in "${tools[@]}"; do
     IFS='|' read -r tool create apply delta <<<"$t"
     rm -f "$delta" "$w/out"
-    command -v "${create%% *}" >/dev/null 2>&1 || { row "$tool" "absent" - - - - -; continue; }
+    if [ "${BENCH_QUICK:-0}" = 1 ] && [[ "$tool" =~ ^(xdelta3\ -9|zstd\ -19|bsdiff|GenPat) ]]; then continue; fi
+    probe=${create#env QZ_THREADS=* }
+    command -v "${probe%% *}" >/dev/null 2>&1 || { row "$tool" "absent" - - - -; continue; }
     # shellcheck disable=SC2086
-    if run $create; then cwall=$wall crss=$(mib_of "$rss"); else row "$tool" "$wall" - - - - -; continue; fi
-    awall=- arss=-
+    if run $create; then cwall=$wall crss=$(mib_of "$rss"); else row "$tool" "$wall" - - - -; continue; fi
+    cs[$tool]=$cwall
+    awall=- arss=- note=
     if [ -n "$apply" ]; then
       # shellcheck disable=SC2086
       if run $apply; then
@@ -85,17 +120,86 @@ for pair in "${pairs[@]}"; do
         awall=$wall
       fi
     fi
-    row "$tool" "$cwall" "$awall" "$(size "$delta")" "$(deflated "$delta")" "$crss" "$arss"
+    as[$tool]=$awall
+    [ "$tool" = "qzdelta (1 thread)" ] && { cmp -s "$w/d.qz" "$w/d1.qz" && note="same delta as with $cores threads" || note="DELTA DIFFERS from $cores threads"; }
+    row "$tool" "$cwall" "$crss" "$awall" "$arss" "$(size "$delta")" "$note"
   done
-  if [ -x "$engine" ] && [ "$name" != adversarial ]; then
-    "$engine" checksum "$new" | sed 's/^/   /'
+  qzc=${cs["qzdelta ($cores threads)"]:--}
+  created[$name]=$qzc
+  zstd3=${cs["zstd -3 patch-from"]:--}
+
+  # The whole build, natively, and its patch program run on a copy of the old file.
+  build=
+  if [ -x "$dist/QzPatchStd" ]; then
+    # A program folder of its own, so the bench never touches dist/Patch.
+    rm -rf "$w/program" "$w/out-$name"
+    mkdir -p "$w/program" "$w/out-$name"
+    cp "$dist/QzPatchStd" "$dist/libQzUtil.so" "$w/program/"
+    project "$name" "$old" "$new"
+    build=$(python3 "$root/bench/build_steps.py" "$w/program/QzPatchStd" "$w/$name.QzPatchStd" -compile -quit -target linux)
+    setup=$w/out-$name/Setup.exe
+    echo "whole build: $(word total) s, peak $(word rss_mib) MiB (steps: start $(word start), checksums $(word checksums)," \
+      "creation $(word create), proof $(word proof), packing $(word pack), patch program $(word write)," \
+      "clean-up $(word cleanup) s); packed delta $(word packed) bytes, Setup $(size "$setup") bytes"
+    patchrun=-
+    if [ -x "$setup" ]; then
+      rm -rf "$w/inst"; mkdir -p "$w/inst"; cp "$old" "$w/inst/$(basename "$old")"
+      if /usr/bin/time -f "%e %M" -o "$w/time.txt" "$setup" -quiet -path "$w/inst" >/dev/null 2>&1; [ $? -eq 1 ]; then
+        read -r patchrun prss < <(tail -1 "$w/time.txt")
+        cmp -s "$w/inst/$(basename "$old")" "$new" || patchrun=WRONG
+      else
+        patchrun=failed prss=-
+      fi
+      echo "patch program: $patchrun s, peak $(mib_of "${prss:--}") MiB natively (inflate, apply, both checksums, swap);" \
+        "xdelta3 -d ${as["xdelta3 default"]:--} s"
+    fi
+    # The same under Wine, as QzPatch.exe, for the real pairs.
+    if [ "${BENCH_WINE:-1}" != 0 ] && [[ "$name" == lib* ]] && command -v wine >/dev/null 2>&1; then
+      rm -rf "$w/out-$name"; mkdir -p "$w/out-$name"
+      "$w/program/QzPatchStd" "$w/$name.QzPatchStd" -compile -quit >/dev/null 2>&1
+      rm -rf "$w/inst"; mkdir -p "$w/inst"; cp "$old" "$w/inst/$(basename "$old")"
+      # Wine's own first start (its server, the prefix) is not the patch program's.
+      "$root/tools/wine-run" cmd /c exit 0 >/dev/null 2>&1
+      t0=$(date +%s.%N)
+      "$root/tools/wine-run" "$w/out-$name/Setup.exe" /quiet /path "Z:${w//\//\\}\\inst" >/dev/null 2>&1
+      status=$?
+      t1=$(date +%s.%N)
+      winerun=$(python3 -c 'import sys; print("%.2f" % (float(sys.argv[2]) - float(sys.argv[1])))' "$t0" "$t1")
+      [ $status -eq 1 ] && cmp -s "$w/inst/$(basename "$old")" "$new" || winerun="failed($status)"
+      echo "patch program under Wine: $winerun s (QzPatch.exe, Wine's start included)"
+    fi
   fi
-  if [ -x "$engine" ]; then
-    "$qz" create "$old" "$new" "$w/d.qz" 2>/dev/null && "$engine" apply "$old" "$w/d.qz" | sed 's/^/   /'
+
+  echo "targets:"
+  echo "  creation vs zstd -3:          $qzc / $zstd3 s = $(ratio "$qzc" "$zstd3") (at most 1: $(verdict "$qzc" "$zstd3"))"
+  echo "  creation on 1 thread:         ${cs["qzdelta (1 thread)"]:--} s"
+  if [ -n "$build" ]; then
+    total=$(word total)
+    echo "  build vs zstd -3:             $total / $zstd3 s = $(ratio "$total" "$zstd3") (at most 2: $(verdict "$(ratio "$total" "$zstd3")" 2))"
+    echo "  build vs creation:            $total / $qzc s = $(ratio "$total" "$qzc") (at most 1.5: $(verdict "$(ratio "$total" "$qzc")" 1.5))"
+    # The packed member against zlib's level 9 of the same delta (gzip's 18 bytes of frame taken off).
+    zlib9=$(( $(gzip -9 -c "$w/d.qz" | wc -c) - 18 ))
+    echo "  packed delta vs zlib -9:      $(word packed) / $zlib9 bytes = $(python3 -c 'import sys; print("%.4f" % (int(sys.argv[1]) / int(sys.argv[2])))' "$(word packed)" "$zlib9") (at most 1.01: $(verdict "$(word packed)" "$((zlib9 + zlib9 / 100))"))"
+    echo "  packing step:                 $(word pack) s"
+    allowed=$(( ($(size "$old") + $(size "$new") + $(size "$old") / 2) >> 20 ))
+    echo "  build memory:                 $(word rss_mib) MiB, allowed $allowed MiB ($(verdict "$(word rss_mib)" "$allowed"))"
+    echo "  patch program vs xdelta3 -d:  $patchrun / ${as["xdelta3 default"]:--} s = $(ratio "$patchrun" "${as["xdelta3 default"]:--}") (at most 1: $(verdict "$(ratio "$patchrun" "${as["xdelta3 default"]:--}")" 1))"
+  fi
+  if [ -x "$engine" ] && [ "$name" != adversarial ]; then
+    "$engine" checksum "$new" | sed 's/^/  /'
+  fi
+  if [ -x "$engine" ] && [ -f "$w/d.qz" ]; then
+    "$engine" apply "$old" "$w/d.qz" | sed 's/^/  /'
   fi
 done
 
-if [ -f "$root/bench/pipeline.sh" ]; then
+if [ -n "${created[adversarial]:-}" ] && [ -n "${created[synthetic]:-}" ]; then
+  echo
+  r=$(ratio "${created[adversarial]}" "${created[synthetic]}")
+  echo "repeated blocks: adversarial ${created[adversarial]} s / random ${created[synthetic]} s = $r (at most 2: $(verdict "$r" 2))"
+fi
+
+if [ -z "${BENCH_ONLY:-}" ] && [ -f "$root/bench/pipeline.sh" ]; then
   echo
   bash "$root/bench/pipeline.sh"
 fi

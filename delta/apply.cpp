@@ -49,7 +49,34 @@ bool CopyFromOld(ChunkedFile& oldFile, std::uint32_t offset, std::uint32_t lengt
 bool RunOps(ProgressBar* bar, ChunkedFile& oldFile, const std::uint8_t* in, const std::uint8_t* inEnd,
             const DeltaSink& sink) {
     const std::uint8_t* const streamStart = in;
+    // Copies read the old file all over the place: a second cursor walks some ops
+    // ahead and asks for the start of each copy's source early, so that the misses
+    // overlap instead of coming one after the other.
+    constexpr int kCopiesAhead = 16;
+    const std::uint8_t* const old = oldFile.IsSingleChunk() ? oldFile.Head()->Data() : nullptr;
+    const std::size_t oldSize = oldFile.TotalSize();
+    const std::uint8_t* ahead = in;
+    int copiesAhead = 0;
     while (in < inEnd) {
+        if (old) {
+            if (ahead < in) {
+                ahead = in;
+                copiesAhead = 0;
+            }
+            while (copiesAhead < kCopiesAhead && ahead < inEnd) {
+                const auto room = static_cast<std::size_t>(inEnd - ahead);
+                if (ahead[0] == OP_INSERT && room >= kInsertHeaderSize) {
+                    ahead += kInsertHeaderSize + ahead[1];
+                } else if (ahead[0] == OP_COPY && room >= kCopyOpSize) {
+                    const std::uint32_t offset = platform::LoadLe32(ahead + 1);
+                    if (offset < oldSize) __builtin_prefetch(old + offset);
+                    ahead += kCopyOpSize;
+                    ++copiesAhead;
+                } else {
+                    ahead = inEnd;  // the ops themselves tell what is wrong there
+                }
+            }
+        }
         ReportProgress(bar, static_cast<std::uint64_t>(in - streamStart), false);
         if (CancelRequested()) return false;
         const auto left = static_cast<std::size_t>(inEnd - in);
@@ -63,6 +90,7 @@ bool RunOps(ProgressBar* bar, ChunkedFile& oldFile, const std::uint8_t* in, cons
             if (left < kCopyOpSize) return false;
             if (!CopyFromOld(oldFile, platform::LoadLe32(in + 1), platform::LoadLe32(in + 5), sink)) return false;
             in += kCopyOpSize;
+            --copiesAhead;
         } else {
             return false;
         }

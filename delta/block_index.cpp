@@ -23,6 +23,8 @@
 //   range minimum over offsets gives the lowest offset among the members that reach it.
 #include "delta/block_index.h"
 
+#include "delta/parallel.h"
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -43,7 +45,15 @@ static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "CommonPrefix reads wor
 // Equal leading bytes of a and b, at most n.
 inline std::size_t CommonPrefix(const std::uint8_t* a, const std::uint8_t* b, std::size_t n) {
     std::size_t i = 0;
-    // Long matches in large steps, then the last step word by word.
+    // Most candidates differ within a few words: those are compared inline. Long
+    // matches then go in large steps, and the last step word by word.
+    for (; i < 64 && i + 8 <= n; i += 8) {
+        std::uint64_t x;
+        std::uint64_t y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        if (x != y) return i + (static_cast<unsigned>(__builtin_ctzll(x ^ y)) >> 3);
+    }
     while (i + 1024 <= n && std::memcmp(a + i, b + i, 1024) == 0) i += 1024;
     while (i + 32 <= n && std::memcmp(a + i, b + i, 32) == 0) i += 32;
     while (i + 8 <= n) {
@@ -60,6 +70,17 @@ inline std::size_t CommonPrefix(const std::uint8_t* a, const std::uint8_t* b, st
 
 // Byte order of two strings where a proper prefix comes first.
 inline int CompareBytes(const std::uint8_t* a, std::size_t na, const std::uint8_t* b, std::size_t nb) {
+    if (na == 16 && nb == 16) {
+        // Whole blocks, the common case, as two words in big-endian order.
+        for (std::size_t i = 0; i < 16; i += 8) {
+            std::uint64_t x;
+            std::uint64_t y;
+            std::memcpy(&x, a + i, 8);
+            std::memcpy(&y, b + i, 8);
+            if (x != y) return __builtin_bswap64(x) < __builtin_bswap64(y) ? -1 : 1;
+        }
+        return 0;
+    }
     const int c = std::memcmp(a, b, na < nb ? na : nb);
     if (c != 0) return c;
     return na < nb ? -1 : na > nb ? 1 : 0;
@@ -91,7 +112,8 @@ std::size_t GallopRunLength(std::size_t limit, Holds holds) {
 
 }  // namespace
 
-bool BlockIndex::Build() {
+bool BlockIndex::Build(unsigned threads) {
+    threads_ = threads > 0 ? threads : 1;
     const unsigned tableBits = HashBits(srcSize_ / block_ + 1);
     bits_ = tableBits > 1 ? tableBits - 1 : 1;  // about two blocks per bucket
     const std::size_t buckets = std::size_t{1} << bits_;
@@ -108,60 +130,98 @@ bool BlockIndex::Build() {
     // A counting sort by bucket in two rounds, so that neither round scatters over more
     // memory than the caches hold: first into 256 partitions by the bucket's top bits,
     // then each partition into its buckets. Both rounds keep the offsets ascending.
+    // The first round runs on stretches of the old file, the second on partitions, in
+    // parallel; the result is the same for any number of threads.
     const unsigned partitionBits = bits_ < 8 ? bits_ : 8;
     const unsigned shift = bits_ - partitionBits;
     const std::size_t partitions = std::size_t{1} << partitionBits;
-    std::vector<std::uint32_t> partStart(partitions + 1, 0);
-    // The first pass fingerprints the blocks, counts the partitions and chains the block
-    // fingerprints into the whole file's: for X then Y, s1 = s1X + s1Y and
+    // Stretches of whole blocks, a few per thread.
+    const std::size_t stretchBlocks = std::max<std::size_t>(blocks / (std::size_t{threads_} * 4) + 1, 1 << 16);
+    const std::size_t stretches = (blocks + stretchBlocks - 1) / stretchBlocks;
+    // Per stretch: its count for each partition (then its first slot there), and its
+    // part of the whole file's fingerprint.
+    std::vector<std::uint32_t> stretchCount(stretches * partitions, 0);
+    std::vector<std::uint64_t> stretchS1(stretches);
+    std::vector<std::uint64_t> stretchS2(stretches);
+    // The first pass fingerprints the blocks, counts the partitions and sums the block
+    // fingerprints into the stretch's: for X then Y, s1 = s1X + s1Y and
     // s2 = s2X + |Y| * s1X + s2Y. Unreduced sums stay within 64 bits over 2^24 bytes
     // (2^20 blocks of 16), so they are reduced that often.
     std::uint32_t* const fingerprints = bucketStart_.Data();
-    std::uint64_t s1 = 0;
-    std::uint64_t s2 = 0;
     const std::size_t reduceEvery = block_ < (std::size_t{1} << 24) ? (std::size_t{1} << 24) / block_ : 1;
-    std::size_t sinceReduce = 0;
     // A 16-byte block's s1 stays below 2^12, so the free bits 12-15 of its fingerprint
     // keep the check bits too, and the second pass need not read the old file again.
     const bool packCheck = block_ == 16;
     // The passes stream through memory faster than the processor fetches it on its own,
     // so each one asks for its input some way ahead.
-    for (std::size_t p = 0, i = 0; p < srcSize_; p += block_, ++i) {
-        __builtin_prefetch(src_ + p + 1024);
-        const std::uint32_t fp = BlockFingerprint(p);
-        fingerprints[i] = packCheck ? fp | CheckOf(src_ + p, BlockLength(p)) << 12 : fp;
-        ++partStart[(IndexBucket(fp, bits_) >> shift) + 1];
-        s2 += BlockLength(p) * s1 + (fp >> 16);
-        s1 += fp & 0xFFFF;
-        if (++sinceReduce == reduceEvery) {
-            s1 %= kFingerprintModulus;
-            s2 %= kFingerprintModulus;
-            sinceReduce = 0;
+    RunParts(threads_, stretches, [&](std::size_t k, std::size_t) {
+        std::uint32_t* count = &stretchCount[k * partitions];
+        std::uint64_t s1 = 0;
+        std::uint64_t s2 = 0;
+        std::size_t sinceReduce = 0;
+        const std::size_t last = std::min(blocks, (k + 1) * stretchBlocks);
+        for (std::size_t i = k * stretchBlocks, p = i * block_; i < last; p += block_, ++i) {
+            __builtin_prefetch(src_ + p + 1024);
+            const std::uint32_t fp = BlockFingerprint(p);
+            fingerprints[i] = packCheck ? fp | CheckOf(src_ + p, BlockLength(p)) << 12 : fp;
+            ++count[IndexBucket(fp, bits_) >> shift];
+            s2 += BlockLength(p) * s1 + (fp >> 16);
+            s1 += fp & 0xFFFF;
+            if (++sinceReduce == reduceEvery) {
+                s1 %= kFingerprintModulus;
+                s2 %= kFingerprintModulus;
+                sinceReduce = 0;
+            }
         }
+        stretchS1[k] = s1 % kFingerprintModulus;
+        stretchS2[k] = s2 % kFingerprintModulus;
+    });
+    std::uint64_t s1 = 0;
+    std::uint64_t s2 = 0;
+    for (std::size_t k = 0; k < stretches; ++k) {
+        const std::size_t length = std::min(srcSize_, (k + 1) * stretchBlocks * block_) - k * stretchBlocks * block_;
+        s2 = (s2 + (length % kFingerprintModulus) * s1 + stretchS2[k]) % kFingerprintModulus;
+        s1 = (s1 + stretchS1[k]) % kFingerprintModulus;
     }
-    sourceFingerprint_ = static_cast<std::uint32_t>((s2 % kFingerprintModulus) << 16 | (s1 % kFingerprintModulus));
-    for (std::size_t q = 0; q < partitions; ++q) partStart[q + 1] += partStart[q];
-    std::vector<std::uint32_t> cursor(partStart.begin(), partStart.end() - 1);
-    if (packCheck) {
-        for (std::size_t p = 0, i = 0; p < srcSize_; p += block_, ++i) {
-            __builtin_prefetch(fingerprints + i + 256);
-            const std::uint32_t packed = fingerprints[i];
-            const std::uint32_t fp = packed & ~0xF000u;
-            records_[cursor[IndexBucket(fp, bits_) >> shift]++] =
-                BlockRecord{fp, static_cast<std::uint32_t>(p) | ((packed >> 12) & 0xFu)};
-        }
-    } else {
-        for (std::size_t p = 0, i = 0; p < srcSize_; p += block_, ++i) {
-            const std::uint32_t fp = fingerprints[i];
-            records_[cursor[IndexBucket(fp, bits_) >> shift]++] =
-                BlockRecord{fp, static_cast<std::uint32_t>(p) | CheckOf(src_ + p, BlockLength(p))};
-        }
-    }
-    const std::size_t perPartition = std::size_t{1} << shift;
-    std::vector<std::uint32_t> local(perPartition);
-    std::vector<BlockRecord> partition;
-    std::uint32_t largest = 0;
+    sourceFingerprint_ = static_cast<std::uint32_t>(s2 << 16 | s1);
+    // Partition q starts after all smaller ones; within it, the stretches in order.
+    std::vector<std::uint32_t> partStart(partitions + 1, 0);
+    std::uint32_t at = 0;
     for (std::size_t q = 0; q < partitions; ++q) {
+        partStart[q] = at;
+        for (std::size_t k = 0; k < stretches; ++k) {
+            const std::uint32_t n = stretchCount[k * partitions + q];
+            stretchCount[k * partitions + q] = at;
+            at += n;
+        }
+    }
+    partStart[partitions] = at;
+    RunParts(threads_, stretches, [&](std::size_t k, std::size_t) {
+        std::uint32_t* cursor = &stretchCount[k * partitions];
+        const std::size_t last = std::min(blocks, (k + 1) * stretchBlocks);
+        for (std::size_t i = k * stretchBlocks, p = i * block_; i < last; p += block_, ++i) {
+            if (packCheck) {
+                __builtin_prefetch(fingerprints + i + 256);
+                const std::uint32_t packed = fingerprints[i];
+                const std::uint32_t fp = packed & ~0xF000u;
+                records_[cursor[IndexBucket(fp, bits_) >> shift]++] =
+                    BlockRecord{fp, static_cast<std::uint32_t>(p) | ((packed >> 12) & 0xFu)};
+            } else {
+                const std::uint32_t fp = fingerprints[i];
+                records_[cursor[IndexBucket(fp, bits_) >> shift]++] =
+                    BlockRecord{fp, static_cast<std::uint32_t>(p) | CheckOf(src_ + p, BlockLength(p))};
+            }
+        }
+    });
+    const std::size_t perPartition = std::size_t{1} << shift;
+    std::uint32_t widest = 0;
+    for (std::size_t q = 0; q < partitions; ++q) widest = std::max(widest, partStart[q + 1] - partStart[q]);
+    const std::size_t slots = PartSlots(threads_, partitions);
+    std::vector<std::vector<std::uint32_t>> locals(slots, std::vector<std::uint32_t>(perPartition));
+    std::vector<std::vector<BlockRecord>> copies(slots, std::vector<BlockRecord>(widest));
+    std::vector<std::uint32_t> largest(slots, 0);
+    RunParts(threads_, partitions, [&](std::size_t q, std::size_t slot) {
+        std::vector<std::uint32_t>& local = locals[slot];
         const std::uint32_t from = partStart[q];
         const std::uint32_t to = partStart[q + 1];
         const std::size_t firstBucket = q << shift;
@@ -170,20 +230,24 @@ bool BlockIndex::Build() {
             __builtin_prefetch(&records_[i] + 128);
             ++local[IndexBucket(records_[i].fingerprint, bits_) - firstBucket];
         }
-        std::uint32_t at = from;
+        std::uint32_t next = from;
         for (std::size_t k = 0; k < perPartition; ++k) {
-            bucketStart_[firstBucket + k] = at;
+            bucketStart_[firstBucket + k] = next;
             const std::uint32_t count = local[k];
-            largest = std::max(largest, count);
-            local[k] = at - from;
-            at += count;
+            largest[slot] = std::max(largest[slot], count);
+            local[k] = next - from;
+            next += count;
         }
-        partition.assign(&records_[from], &records_[from] + (to - from));
-        for (const BlockRecord& r : partition) records_[from + local[IndexBucket(r.fingerprint, bits_) - firstBucket]++] = r;
-    }
+        BlockRecord* partition = copies[slot].data();
+        std::copy(&records_[from], &records_[from] + (to - from), partition);
+        for (std::uint32_t i = 0; i < to - from; ++i) {
+            const BlockRecord& r = partition[i];
+            records_[from + local[IndexBucket(r.fingerprint, bits_) - firstBucket]++] = r;
+        }
+    });
     bucketStart_[buckets] = static_cast<std::uint32_t>(blocks);
     // Only a bucket with more blocks than a small group can hold a large group.
-    return largest <= kSmallGroup || GroupLargeBuckets();
+    return *std::max_element(largest.begin(), largest.end()) <= kSmallGroup || GroupLargeBuckets();
 }
 
 bool BlockIndex::GroupLargeBuckets() {
@@ -309,30 +373,70 @@ bool BlockIndex::SortLargeGroups() {
     if (!contentOf.Allocate(blocks) || !codeOf.Allocate(blocks)) return false;
     std::memset(contentOf.Data(), 0xFF, blocks * sizeof(std::uint32_t));
     std::memset(codeOf.Data(), 0xFF, blocks * sizeof(std::uint32_t));
+    // The blocks that follow members, each once, in block order: those with a member
+    // among the kFollowBlocks blocks before them. Members are marked in codeOf first
+    // (it is cleared again before it is used); then their ids are looked up in parallel.
+    constexpr std::uint32_t kMember = 0;
+    for (const LargeGroup& g : large_)
+        for (std::uint32_t m = 0; m < g.count; ++m) codeOf[keys_[g.low + m].offset / block_] = kMember;
+    constexpr std::size_t kFollowStretch = 1 << 16;  // blocks per part
+    const std::size_t followParts = (blocks + kFollowStretch - 1) / kFollowStretch;
+    // Counted first, then written in place, each stretch after the ones before it.
+    std::vector<std::size_t> followAt(followParts + 1, 0);
+    auto eachFollowing = [&](std::size_t k, auto&& take) {
+        const std::size_t from = k * kFollowStretch;
+        const std::size_t to = std::min(blocks, from + kFollowStretch);
+        // Blocks since the last member before b, counted on from the stretch's start.
+        std::size_t since = kFollowBlocks + 1;
+        for (std::size_t b = from > kFollowBlocks ? from - kFollowBlocks : 0; b < from; ++b)
+            since = codeOf[b] == kMember ? 1 : since + 1;
+        for (std::size_t b = from; b < to; ++b) {
+            if (since <= kFollowBlocks) take(b);
+            since = codeOf[b] == kMember ? 1 : since + 1;
+        }
+    };
+    RunParts(threads_, followParts, [&](std::size_t k, std::size_t) {
+        std::size_t count = 0;
+        eachFollowing(k, [&count](std::size_t) { ++count; });
+        followAt[k + 1] = count;
+    });
+    for (std::size_t k = 0; k < followParts; ++k) followAt[k + 1] += followAt[k];
+    std::vector<std::uint32_t> following(followAt[followParts]);
+    RunParts(threads_, followParts, [&](std::size_t k, std::size_t) {
+        std::uint32_t* out = following.data() + followAt[k];
+        eachFollowing(k, [&out](std::size_t b) { *out++ = static_cast<std::uint32_t>(b); });
+    });
+    std::memset(codeOf.Data(), 0xFF, blocks * sizeof(std::uint32_t));
+    constexpr std::size_t kLookups = 4096;  // blocks per part
+    RunParts(threads_, (following.size() + kLookups - 1) / kLookups, [&](std::size_t k, std::size_t) {
+        const std::size_t last = std::min(following.size(), (k + 1) * kLookups);
+        for (std::size_t i = k * kLookups; i < last; ++i)
+            contentOf[following[i]] = static_cast<std::uint32_t>(ContentId(following[i] * block_) / block_);
+    });
     std::vector<std::uint32_t> ids;  // distinct content ids seen
-    for (const LargeGroup& g : large_) {
-        for (std::uint32_t m = 0; m < g.count; ++m) {
-            const std::size_t first = keys_[g.low + m].offset / block_;
-            for (std::size_t b = first + 1; b <= first + kFollowBlocks && b < blocks; ++b) {
-                if (contentOf[b] != kNone) continue;
-                const std::uint32_t id = ContentId(b * block_);
-                contentOf[b] = static_cast<std::uint32_t>(id / block_);
-                if (codeOf[id / block_] == kNone) {
-                    codeOf[id / block_] = 0;
-                    ids.push_back(id);
-                }
-            }
+    for (const std::uint32_t b : following) {
+        const std::uint32_t id = contentOf[b];
+        if (codeOf[id] == kNone) {
+            codeOf[id] = 0;
+            ids.push_back(static_cast<std::uint32_t>(id * block_));
         }
     }
+    std::vector<std::uint32_t>().swap(following);
     ranked_ = ids;
-    std::sort(ranked_.begin(), ranked_.end(), [this](std::uint32_t a, std::uint32_t b) {
-        return CompareBytes(src_ + a, BlockLength(a), src_ + b, BlockLength(b)) < 0;
-    });
+    // ids is scratch from here on.
+    ParallelSort(threads_, ranked_.data(), ranked_.data() + ranked_.size(), ids.data(),
+                 [this](std::uint32_t a, std::uint32_t b) {
+                     return CompareBytes(src_ + a, BlockLength(a), src_ + b, BlockLength(b)) < 0;
+                 });
     for (std::size_t i = 0; i < ranked_.size(); ++i) codeOf[ranked_[i] / block_] = static_cast<std::uint32_t>(2 * i + 2);
 
-    for (const LargeGroup& g : large_) {
-        for (std::uint32_t m = 0; m < g.count; ++m) {
-            MemberKey& key = keys_[g.low + m];
+    // Groups lie side by side in keys_, so the members' codes are made in stretches.
+    std::size_t total = 0;
+    for (const LargeGroup& g : large_) total += g.count;
+    constexpr std::size_t kCodeStretch = 8192;
+    RunParts(threads_, (total + kCodeStretch - 1) / kCodeStretch, [&](std::size_t part, std::size_t) {
+        for (std::size_t m = part * kCodeStretch; m < std::min(total, (part + 1) * kCodeStretch); ++m) {
+            MemberKey& key = keys_[m];
             key.codes = Codes{};
             const std::size_t first = key.offset / block_;
             for (std::size_t k = 1; k <= kFollowBlocks && first + k < blocks; ++k)
@@ -340,18 +444,27 @@ bool BlockIndex::SortLargeGroups() {
             const std::size_t at = key.offset + kLongMatchBlocks * block_;
             key.codes.Set(kFollowBlocks, at < srcSize_ ? 1u + src_[at] : 0u);
         }
-    }
-    std::size_t total = 0;
+    });
+    const auto byCodes = [](const MemberKey& a, const MemberKey& b) {
+        const int c = CompareCodes(a.codes, b.codes);
+        return c != 0 ? c < 0 : a.offset < b.offset;
+    };
+    // The largest groups are sorted on all threads one after another, the rest side by
+    // side, one thread each.
+    std::size_t largest = 0;
+    for (const LargeGroup& g : large_) largest = std::max<std::size_t>(largest, g.count);
+    const std::size_t shared = total / (std::size_t{threads_} * 2) + 1;
+    std::vector<MemberKey> scratch(threads_ > 1 && largest >= shared ? largest : 0);
+    for (LargeGroup& g : large_)
+        if (g.count >= shared) ParallelSort(threads_, &keys_[g.low], &keys_[g.low] + g.count, scratch.data(), byCodes);
+    RunParts(threads_, large_.size(), [&](std::size_t k, std::size_t) {
+        const LargeGroup& g = large_[k];
+        if (g.count < shared) std::sort(&keys_[g.low], &keys_[g.low] + g.count, byCodes);
+    });
     for (LargeGroup& g : large_) {
         MemberKey* first = &keys_[g.low];
-        MemberKey* last = first + g.count;
-        std::sort(first, last, [](const MemberKey& a, const MemberKey& b) {
-            const int c = CompareCodes(a.codes, b.codes);
-            return c != 0 ? c < 0 : a.offset < b.offset;
-        });
         g.sampleLow = static_cast<std::uint32_t>(samples_.size());
         for (std::size_t i = 0; i < g.count; i += kSampleStep) samples_.push_back(first[i].codes);
-        total += g.count;
     }
 
     const std::size_t runs = total / kMinRun + 1;

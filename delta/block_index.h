@@ -143,7 +143,8 @@ public:
           probe_(kLongMatchBlocks * blockSize + 1),
           checkMask_(blockSize % 16 == 0 ? 0xFu : 0u) {}
 
-    [[nodiscard]] bool Build();
+    // Builds the index, on up to `threads` threads; the index is the same for any number.
+    [[nodiscard]] bool Build(unsigned threads = 1);
     std::uint32_t Bucket(std::uint32_t fingerprint) const { return IndexBucket(fingerprint, bits_); }
     void PrefetchBucket(std::uint32_t bucket) const { __builtin_prefetch(&bucketStart_[bucket]); }
     void PrefetchRecords(std::uint32_t bucket) const { __builtin_prefetch(&records_[bucketStart_[bucket]]); }
@@ -171,6 +172,13 @@ private:
     }
     bool SameContent(std::size_t a, std::size_t b) const {
         const std::size_t n = BlockLength(a);
+        if (n == 16 && BlockLength(b) == 16) {
+            std::uint64_t x[2];
+            std::uint64_t y[2];
+            std::memcpy(x, src_ + a, 16);
+            std::memcpy(y, src_ + b, 16);
+            return ((x[0] ^ y[0]) | (x[1] ^ y[1])) == 0;
+        }
         return n == BlockLength(b) && std::memcmp(src_ + a, src_ + b, n) == 0;
     }
     // The lowest offset of a block with the same bytes as the block at offset.
@@ -191,6 +199,7 @@ private:
     std::size_t block_;
     std::size_t probe_;  // bytes that decide a group search: the long-match limit plus one
     unsigned bits_ = 1;
+    unsigned threads_ = 1;
     std::uint32_t checkMask_;
     std::uint32_t sourceFingerprint_ = 0;
     HookArray<std::uint32_t> bucketStart_;  // records of bucket b: [start[b], start[b + 1])

@@ -41,6 +41,18 @@ inline bool CancelRequested() { return gCancelCheck && gCancelCheck->CancelReque
 [[nodiscard]] int CreateDelta(ProgressBar* bar, ChunkedFile& source, ChunkedFile& target, std::size_t blockSize,
                               const DeltaSink& sink);
 
+// How creation shares out its work. Zero stands for the default: threads from
+// platform::WorkerThreads(), pieces sized for them.
+struct CreateOptions {
+    unsigned threads = 0;
+    std::size_t pieceSize = 0;
+};
+// Scans of less than this many bytes of the new file are not cut.
+constexpr std::size_t kMinPieceSize = std::size_t{1} << 20;
+// CreateDelta with a chosen share-out; the delta is the same whatever it is.
+[[nodiscard]] int CreateDeltaWith(ProgressBar* bar, ChunkedFile& source, ChunkedFile& target, std::size_t blockSize,
+                                  const DeltaSink& sink, const CreateOptions& options);
+
 // The job driver behind RunDeltaJob and RunApplyJob; create is null where creation
 // is not linked in (the patcher).
 using CreateFunction = int (*)(ProgressBar*, ChunkedFile&, ChunkedFile&, std::size_t, const DeltaSink&);

@@ -163,6 +163,16 @@ build_libzip() {
   cmake --install "$work/_build" >/dev/null
 }
 
+build_libdeflate() {
+  local src work
+  src=$(fetch_source libdeflate)
+  work=$(work_copy libdeflate "$src")
+  # Its own Makefile knows mingw and names the static library libdeflatestatic.lib.
+  (cd "$work" && nice make -s -j "$jobs" CC="$CC" AR="$host-ar" libdeflatestatic.lib >/dev/null)
+  install -D -m 644 "$work/libdeflatestatic.lib" "$prefix/lib/libdeflate.a"
+  install -D -m 644 "$work/libdeflate.h" "$prefix/include/libdeflate.h"
+}
+
 build_chmlib() {
   local src work
   src=$(fetch_source chmlib)
@@ -213,6 +223,6 @@ build() {
 }
 
 [ -f "$zlib_a" ] || { log "missing $zlib_a (Debian package libz-mingw-w64-dev)"; exit 1; }
-for name in pugixml libzip chmlib wxwidgets; do
+for name in pugixml libzip libdeflate chmlib wxwidgets; do
   build "$name"
 done

@@ -3,12 +3,15 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "platform/file.h"
 #include "platform/fileops.h"
 #include "platform/text.h"  // IsAsciiLetter
+#include "platform/worker_threads.h"
+#include "util/parallel_deflate.h"
 #include "util/text.h"
 
 namespace util {
@@ -86,7 +89,7 @@ ZipStatus CreateFolders(const std::string& base, const std::string& relative) {
 
 // Reads the whole file at path through libzip's own file reader, in pieces of
 // kAddPiece bytes, and its modification time.
-ZipStatus ReadPieces(const std::string& path, std::vector<std::string>* pieces, time_t* mtime) {
+ZipStatus ReadWhole(const std::string& path, std::string* bytes, time_t* mtime) {
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* file = zip_source_file_create(path.c_str(), 0, -1, &error);
@@ -98,7 +101,10 @@ ZipStatus ReadPieces(const std::string& path, std::vector<std::string>* pieces, 
     zip_error_fini(&error);
     zip_stat_t st;
     zip_stat_init(&st);
-    if (zip_source_stat(file, &st) == 0 && (st.valid & ZIP_STAT_MTIME) != 0) *mtime = st.mtime;
+    if (zip_source_stat(file, &st) == 0) {
+        if ((st.valid & ZIP_STAT_MTIME) != 0) *mtime = st.mtime;
+        if ((st.valid & ZIP_STAT_SIZE) != 0) bytes->reserve(static_cast<std::size_t>(st.size));
+    }
     if (*mtime == 0) *mtime = time(nullptr);
     if (zip_source_open(file) != 0) {
         ZipStatus status = FromSource(file);
@@ -107,20 +113,88 @@ ZipStatus ReadPieces(const std::string& path, std::vector<std::string>* pieces, 
     }
     ZipStatus status;
     for (;;) {
-        std::string piece(kAddPiece, '\0');
-        const zip_int64_t got = zip_source_read(file, &piece[0], piece.size());
-        if (got < 0) {
-            status = FromSource(file);
-            break;
-        }
-        if (got == 0) break;
-        piece.resize(static_cast<std::size_t>(got));
-        pieces->push_back(std::move(piece));
+        const std::size_t at = bytes->size();
+        bytes->resize(at + kAddPiece);
+        const zip_int64_t got = zip_source_read(file, &(*bytes)[at], kAddPiece);
+        bytes->resize(at + static_cast<std::size_t>(got > 0 ? got : 0));
+        if (got < 0) status = FromSource(file);
+        if (got <= 0) break;
     }
     zip_source_close(file);
     zip_source_free(file);
     return status;
 }
+
+// A member's data deflated ahead: libzip writes it as it is, with the CRC, the sizes
+// and the maximum-compression flag bit given here.
+class DeflatedSource {
+public:
+    explicit DeflatedSource(std::shared_ptr<const ZipArchive::Content> content) : content_(std::move(content)) {
+        zip_error_init(&error_);
+    }
+    ~DeflatedSource() { zip_error_fini(&error_); }
+
+    static zip_int64_t Callback(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+        return static_cast<DeflatedSource*>(state)->Handle(data, length, command);
+    }
+
+private:
+    zip_int64_t Handle(void* data, zip_uint64_t length, zip_source_cmd_t command) {
+        const std::string& deflated = content_->deflated;
+        switch (command) {
+        case ZIP_SOURCE_OPEN:
+            at_ = 0;
+            return 0;
+        case ZIP_SOURCE_READ: {
+            const std::size_t n = static_cast<std::size_t>(std::min<zip_uint64_t>(length, deflated.size() - at_));
+            std::memcpy(data, deflated.data() + at_, n);
+            at_ += n;
+            return static_cast<zip_int64_t>(n);
+        }
+        case ZIP_SOURCE_CLOSE:
+            return 0;
+        case ZIP_SOURCE_STAT: {
+            auto* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, &error_);
+            if (!st) return -1;
+            zip_stat_init(st);
+            st->size = content_->bytes.size();
+            st->comp_size = deflated.size();
+            st->comp_method = ZIP_CM_DEFLATE;
+            st->encryption_method = ZIP_EM_NONE;
+            st->crc = content_->crc;
+            st->mtime = content_->mtime;
+            st->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD |
+                        ZIP_STAT_CRC | ZIP_STAT_MTIME;
+            return sizeof(zip_stat_t);
+        }
+        case ZIP_SOURCE_GET_FILE_ATTRIBUTES: {
+            auto* attributes = ZIP_SOURCE_GET_ARGS(zip_file_attributes_t, data, length, &error_);
+            if (!attributes) return -1;
+            // Bits 1 and 2 tell the Deflate level: bit 1 alone is maximum compression.
+            attributes->valid |= ZIP_FILE_ATTRIBUTES_GENERAL_PURPOSE_BIT_FLAGS;
+            attributes->general_purpose_bit_flags = 0x0002;
+            attributes->general_purpose_bit_mask = 0x0006;
+            return sizeof(zip_file_attributes_t);
+        }
+        case ZIP_SOURCE_ERROR:
+            return zip_error_to_data(&error_, data, length);
+        case ZIP_SOURCE_FREE:
+            delete this;
+            return 0;
+        case ZIP_SOURCE_SUPPORTS:
+            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                                  ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, ZIP_SOURCE_SUPPORTS,
+                                                  ZIP_SOURCE_GET_FILE_ATTRIBUTES, -1);
+        default:
+            zip_error_set(&error_, ZIP_ER_OPNOTSUPP, 0);
+            return -1;
+        }
+    }
+
+    std::shared_ptr<const ZipArchive::Content> content_;
+    zip_error_t error_;
+    std::size_t at_ = 0;
+};
 
 }  // namespace
 
@@ -247,20 +321,26 @@ ZipStatus ZipArchive::AddFile(const std::string& path, const std::string& name) 
     const std::string stored = StoredName(name);
     if (stored.empty() || stored.back() == '/') return ZipStatus::Fail("no file name in " + path);
     if (platform::IsFolder(path)) return ZipStatus::Fail("cannot read " + path);
-    time_t mtime = 0;
-    auto content = std::make_shared<Pieces>();
-    ZipStatus status = ReadPieces(path, content.get(), &mtime);
+    auto content = std::make_shared<Content>();
+    ZipStatus status = ReadWhole(path, &content->bytes, &content->mtime);
     if (!status.ok()) return status;
 
     // A source of known length: libzip then writes CRC and sizes into the
     // local header and needs neither a data descriptor nor a Zip64 field.
-    std::vector<zip_buffer_fragment_t> fragments;
-    fragments.reserve(content->size());
-    for (const std::string& piece : *content)
-        fragments.push_back({reinterpret_cast<zip_uint8_t*>(const_cast<char*>(piece.data())), piece.size()});
     zip_error_t error;
     zip_error_init(&error);
-    zip_source_t* source = zip_source_buffer_fragment_create(fragments.data(), fragments.size(), 0, &error);
+    zip_source_t* source = nullptr;
+    if (password_.empty()) {
+        if (!DeflateInPieces(content->bytes, platform::WorkerThreads(), &content->deflated, &content->crc)) {
+            zip_error_fini(&error);
+            return ZipStatus::Fail("cannot compress " + path);
+        }
+        auto* deflated = new DeflatedSource(content);
+        source = zip_source_function_create(&DeflatedSource::Callback, deflated, &error);
+        if (!source) delete deflated;
+    } else {
+        source = zip_source_buffer_create(content->bytes.data(), content->bytes.size(), 0, &error);
+    }
     if (!source) {
         status = FromZipError(&error);
         zip_error_fini(&error);
@@ -277,7 +357,7 @@ ZipStatus ZipArchive::AddFile(const std::string& path, const std::string& name) 
     bool ok = zip_set_file_compression(zip_, i, ZIP_CM_DEFLATE, 9) == 0 &&
               zip_file_set_external_attributes(zip_, i, 0, ZIP_OPSYS_DOS, kDosArchiveAttribute) == 0 &&
               zip_file_extra_field_delete(zip_, i, ZIP_EXTRA_FIELD_ALL, ZIP_FL_LOCAL | ZIP_FL_CENTRAL) == 0 &&
-              zip_file_set_mtime(zip_, i, mtime, 0) == 0;
+              zip_file_set_mtime(zip_, i, content->mtime, 0) == 0;
     if (ok && !password_.empty())
         ok = zip_file_set_encryption(zip_, i, ZIP_EM_TRAD_PKWARE, password_.c_str()) == 0;
     if (!ok) {
@@ -310,8 +390,8 @@ ZipStatus ZipArchive::Extract(std::uint64_t index, const std::string& destinatio
         return ZipStatus::Fail("read-only file at " + target);
 
     const auto pendingFile = pending_.find(index);
-    const Pieces* held = pendingFile != pending_.end() ? pendingFile->second.get() : nullptr;
-    std::size_t nextPiece = 0;
+    const Content* held = pendingFile != pending_.end() ? pendingFile->second.get() : nullptr;
+    std::size_t heldAt = 0;
     zip_file_t* member = nullptr;
     if (!held && !(member = zip_fopen_index(zip_, index, 0))) return FromArchive(zip_);
     platform::ReplacementFile replacement;
@@ -323,6 +403,7 @@ ZipStatus ZipArchive::Extract(std::uint64_t index, const std::string& destinatio
     std::vector<char> buffer(kExtractBuffer);
     for (;;) {
         std::size_t got = 0;
+        const char* from = buffer.data();
         if (member) {
             const zip_int64_t n = zip_fread(member, buffer.data(), buffer.size());
             if (n < 0) {
@@ -330,13 +411,13 @@ ZipStatus ZipArchive::Extract(std::uint64_t index, const std::string& destinatio
                 break;
             }
             got = static_cast<std::size_t>(n);
-        } else if (nextPiece < held->size()) {
-            const std::string& piece = (*held)[nextPiece++];
-            got = piece.size();
-            std::memcpy(buffer.data(), piece.data(), got);
+        } else {
+            got = std::min(kExtractBuffer, held->bytes.size() - heldAt);
+            from = held->bytes.data() + heldAt;
+            heldAt += got;
         }
         if (got == 0) break;
-        if (out.Write(buffer.data(), got) != platform::kOk) {
+        if (out.Write(from, got) != platform::kOk) {
             status = ZipStatus::Fail("cannot write " + replacement.ContentPath());
             break;
         }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <optional>
@@ -27,6 +28,14 @@ struct ZipStatus {
 
 class ZipArchive {
 public:
+    // A file's content as read when it was added, and the member data made of it.
+    struct Content {
+        std::string bytes;
+        std::string deflated;  // empty when libzip compresses (and encrypts) it
+        std::uint32_t crc = 0;
+        time_t mtime = 0;
+    };
+
     ZipArchive() = default;
     ~ZipArchive();
     ZipArchive(const ZipArchive&) = delete;
@@ -58,7 +67,8 @@ public:
     // Adds the file at path as member name: Deflate at level 9, sizes and CRC
     // in the local header, no extra fields, made by DOS, the file's time. The
     // file is read here, whole, so later changes to it or its removal do not
-    // reach the archive; Close only compresses what was read.
+    // reach the archive. Without a password it is compressed here too, on all
+    // cores; with one, Close compresses and encrypts what was read.
     [[nodiscard]] ZipStatus AddFile(const std::string& path, const std::string& name);
     // Extracts one member below destination, creating its stored folders. A
     // name that would land outside destination is refused. A file already
@@ -66,18 +76,16 @@ public:
     [[nodiscard]] ZipStatus Extract(std::uint64_t index, const std::string& destination);
 
 private:
-    // A file's content as read when it was added, in the pieces it was read in.
-    using Pieces = std::vector<std::string>;
 
     zip* zip_ = nullptr;
     std::string path_;
     std::string password_;
     // Members added since the archive was opened, by index: libzip can read
     // them only once Close has written them, so until then they are read here.
-    std::map<std::uint64_t, std::shared_ptr<const Pieces>> pending_;
+    std::map<std::uint64_t, std::shared_ptr<const Content>> pending_;
     // Every content handed to libzip, kept until Close or Discard, which are
     // the last to read it (a replaced member's too).
-    std::vector<std::shared_ptr<const Pieces>> held_;
+    std::vector<std::shared_ptr<const Content>> held_;
 };
 
 // The member name as stored: '\\' becomes '/'.

@@ -30,6 +30,22 @@ TEST(Fingerprint, KnownValuesAndSumsReducedOnLongInput) {
     EXPECT_EQ(delta::ComputeFingerprint(0, r.data(), r.size()), NaiveFingerprint(r));
 }
 
+TEST(Fingerprint, ContinuesFromTheLargestSumsOverLongRunsOfFF) {
+    // Sums just below the modulus and the largest bytes: every reduction is needed.
+    for (const std::size_t n : {std::size_t{1}, std::size_t{15}, std::size_t{16}, std::size_t{16 * 1024},
+                                std::size_t{16 * 1024 + 17}, std::size_t{200000}}) {
+        Bytes ff(n, 0xFF);
+        const std::uint32_t previous = 65520u << 16 | 65520u;
+        std::uint64_t s1 = 65520;
+        std::uint64_t s2 = 65520;
+        for (const std::uint8_t b : ff) {
+            s1 = (s1 + b) % 65521;
+            s2 = (s2 + s1) % 65521;
+        }
+        EXPECT_EQ(delta::ComputeFingerprint(previous, ff.data(), n), static_cast<std::uint32_t>(s2 << 16 | s1)) << n;
+    }
+}
+
 TEST(Fingerprint, ChainsOverPiecesAsOverTheWhole) {
     const Bytes r = RandomBytes(20000, 3);
     std::uint32_t fp = 0;

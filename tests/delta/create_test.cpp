@@ -1,6 +1,8 @@
 // Delta creation: the format's edge cases, and byte-for-byte agreement with the literal algorithm.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "delta/block_index.h"
 #include "delta/fingerprint.h"
 #include "platform/little_endian.h"
@@ -190,6 +192,109 @@ TEST(CreateDelta, MovesTheBarAsACallAtEveryPositionWould) {
         (void)ReferenceCreateDelta(p.source, p.target, 16, &literal);
         EXPECT_EQ(fast.positions, literal.positions) << p.name;
         EXPECT_EQ(fast.dispatches, literal.dispatches) << p.name;
+    }
+}
+
+// CreateDeltaWith straight into memory.
+Bytes CreateWith(const Bytes& source, const Bytes& target, const delta::CreateOptions& options,
+                 delta::ProgressBar* bar = nullptr, int* result = nullptr) {
+    delta::ChunkedFile s = Chunked(source);
+    delta::ChunkedFile t = Chunked(target);
+    MemorySink sink;
+    delta::ResetProgress(target.size());
+    const int r = delta::CreateDeltaWith(bar, s, t, 16, sink.Sink(), options);
+    if (result) {
+        *result = r;
+    } else {
+        EXPECT_EQ(r, 0);
+    }
+    return sink.bytes;
+}
+
+TEST(CreateDelta, PiecesScannedInParallelJoinIntoTheLiteralAlgorithmsDelta) {
+    // Tiny pieces put joins everywhere: inside literal runs, inside copies, in runs of
+    // equal blocks, at the short windows of the end.
+    for (const Pair& p : Pairs()) {
+        const Bytes expected = ReferenceCreateDelta(p.source, p.target);
+        for (const std::size_t piece : {std::size_t{1}, std::size_t{13}, std::size_t{200}, std::size_t{4096}}) {
+            for (const unsigned threads : {1u, 3u, 8u}) {
+                ASSERT_EQ(CreateWith(p.source, p.target, {threads, piece}), expected)
+                    << p.name << ", pieces of " << piece << ", " << threads << " threads";
+            }
+        }
+    }
+}
+
+TEST(CreateDelta, IndexBuiltOnSeveralThreadsGivesTheSameDelta) {
+    // Large enough for the index to be built in stretches: repeated blocks in large
+    // groups, runs of zeros and noise, with a partial last block.
+    const Bytes source = FewBlocks(200000, 5, 44) + Bytes(300000, 0) + RandomBytes(2500000, 45) + FewBlocks(70000, 3, 46) +
+                         RandomBytes(7, 47);
+    const Bytes target = Edit(source, 48, 3000) + FewBlocks(5000, 4, 44);
+    const Bytes one = CreateWith(source, target, {1, 0});
+    EXPECT_EQ(CreateWith(source, target, {4, 0}), one);
+    EXPECT_EQ(CreateWith(source, target, {16, 300000}), one);
+    ASSERT_GE(one.size(), 8u);
+    EXPECT_EQ(platform::LoadLe32(one.data()), delta::ComputeFingerprint(0, source.data(), source.size()));
+    ExpectRoundTrip(source, target, one);
+}
+
+TEST(CreateDelta, ParallelScanAsksForProgressAndCancelOnTheCallingThreadOnly) {
+    struct ThreadBar : PositionBar {
+        std::thread::id caller = std::this_thread::get_id();
+        bool elsewhere = false;
+        void SetPosition(std::int32_t p) override {
+            elsewhere |= std::this_thread::get_id() != caller;
+            PositionBar::SetPosition(p);
+        }
+    };
+    struct CountingCancel : delta::CancelCheck {
+        std::thread::id caller = std::this_thread::get_id();
+        bool elsewhere = false;
+        int polls = 0;
+        int cancelAt = -1;
+        bool CancelRequested() override {
+            elsewhere |= std::this_thread::get_id() != caller;
+            return ++polls == cancelAt;
+        }
+    };
+    const Bytes source = FewBlocks(40000, 6, 40) + RandomBytes(300000, 41);
+    const Bytes target = Edit(source, 42, 400);
+    const delta::CreateOptions options{4, 20000};
+
+    ThreadBar bar;
+    CountingCancel never;
+    delta::SetCancelCheck(&never);
+    EXPECT_EQ(CreateWith(source, target, options, &bar), ReferenceCreateDelta(source, target));
+    delta::SetCancelCheck(nullptr);
+    EXPECT_FALSE(bar.elsewhere);
+    EXPECT_FALSE(never.elsewhere);
+    EXPECT_GT(never.polls, 0);
+    ASSERT_FALSE(bar.positions.empty());
+    EXPECT_EQ(bar.positions.back(), 65535);
+
+    // Cancelled at its first poll: the workers stop, the delta ends after its header.
+    CountingCancel first;
+    first.cancelAt = 1;
+    delta::SetCancelCheck(&first);
+    int result = 0;
+    const Bytes cancelled = CreateWith(source, target, options, nullptr, &result);
+    delta::SetCancelCheck(nullptr);
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(cancelled.size(), delta::kHeaderSize);
+    EXPECT_FALSE(first.elsewhere);
+}
+
+TEST(CreateDelta, ParallelScanFailsWhenTheSinkFails) {
+    const Bytes source = RandomBytes(50000, 43);
+    const Bytes target = Edit(source, 43, 50);
+    for (const std::size_t failAfter : {std::size_t{8}, std::size_t{500}}) {
+        delta::ChunkedFile s = Chunked(source);
+        delta::ChunkedFile t = Chunked(target);
+        MemorySink sink;
+        sink.failAfter = failAfter;
+        delta::ResetProgress(target.size());
+        EXPECT_EQ(delta::CreateDeltaWith(nullptr, s, t, 16, sink.Sink(), {3, 1000}), -1) << failAfter;
     }
 }
 

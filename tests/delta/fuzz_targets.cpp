@@ -77,6 +77,12 @@ void FuzzCreateDelta(const std::uint8_t* data, std::size_t size) {
     delta::ResetProgress(target.size());
     if (delta::CreateDelta(nullptr, s, t, 16, delta::DeltaSink{&WriteToVector, &d}) != 0) std::abort();
     if (d != ReferenceCreateDelta(source, target)) std::abort();
+    // The same delta from pieces scanned in parallel, of a size the input chooses.
+    Bytes pieces;
+    delta::ResetProgress(target.size());
+    const delta::CreateOptions options{3, 1 + (oldSize % 97)};
+    if (delta::CreateDeltaWith(nullptr, s, t, 16, delta::DeltaSink{&WriteToVector, &pieces}, options) != 0 || pieces != d)
+        std::abort();
     delta::ChunkedFile df = ToChunked(d.data(), d.size(), 0);
     Bytes rebuilt;
     delta::ResetProgress(d.size());

@@ -58,7 +58,8 @@ std::string Text(std::size_t n) {
 TEST(PatcherReadsOurMembers, EverySingleMemberArchiveReadsBackExactly) {
     const std::vector<std::pair<const char*, std::string>> contents = {
         {"empty", ""}, {"one byte", "x"}, {"text", Text(100000)}, {"noise", Noise(70000, 7)},
-        {"mixed", Text(40000) + Noise(40000, 9) + Text(40000)}};
+        {"mixed", Text(40000) + Noise(40000, 9) + Text(40000)},
+        {"several pieces deflated apart", Text(1500000) + Noise(1200000, 11) + Text(900000)}};
     for (const auto& [what, content] : contents) {
         SCOPED_TRACE(what);
         qztest::ScratchFolder dir;
