@@ -13,8 +13,11 @@
 #include "util/qzutil.h"
 #include "util/text.h"
 #include "util_test_support.h"
+#include "tests/support/inflate.h"
 
 namespace {
+
+using qztest::Inflate;
 
 using platform::BoxAnswer;
 using platform::BoxButtons;
@@ -36,19 +39,6 @@ std::uint32_t U32(const std::string& b, std::size_t at) { return U16(b, at) | U1
 std::uint32_t Crc(const std::string& data) {
     return static_cast<std::uint32_t>(
         crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
-}
-
-std::string Inflate(const std::string& deflated, std::size_t expected) {
-    std::string out(expected, '\0');
-    z_stream z {};
-    inflateInit2(&z, -15);
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(deflated.data()));
-    z.avail_in = static_cast<uInt>(deflated.size());
-    z.next_out = reinterpret_cast<Bytef*>(&out[0]);
-    z.avail_out = static_cast<uInt>(out.size());
-    const int rc = inflate(&z, Z_FINISH);
-    inflateEnd(&z);
-    return rc == Z_STREAM_END && z.avail_out == 0 ? out : std::string("<inflate failed>");
 }
 
 // The member names of an archive, as another reader sees them.

@@ -7,8 +7,11 @@
 #include <gtest/gtest.h>
 
 #include "util/parallel_deflate.h"
+#include "tests/support/inflate.h"
 
 namespace {
+
+using qztest::Inflate;
 
 std::string SingleStream(const std::string& data) {
     z_stream z{};
@@ -21,22 +24,6 @@ std::string SingleStream(const std::string& data) {
     EXPECT_EQ(Z_STREAM_END, deflate(&z, Z_FINISH));
     out.resize(out.size() - z.avail_out);
     deflateEnd(&z);
-    return out;
-}
-
-std::string Inflate(const std::string& deflated, std::size_t expected) {
-    std::string out(expected + 1, '\0');
-    z_stream z{};
-    inflateInit2(&z, -15);
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(deflated.data()));
-    z.avail_in = static_cast<uInt>(deflated.size());
-    z.next_out = reinterpret_cast<Bytef*>(&out[0]);
-    z.avail_out = static_cast<uInt>(out.size());
-    const int rc = inflate(&z, Z_FINISH);
-    inflateEnd(&z);
-    // The stream must end exactly where the data ends, with nothing after it.
-    if (rc != Z_STREAM_END || z.avail_in != 0) return "<inflate failed>";
-    out.resize(out.size() - z.avail_out);
     return out;
 }
 
