@@ -55,6 +55,17 @@ private:
 // Windows, "/" on posix.
 std::string DefaultBrowseFolder();
 
+// True when the program can open windows: on posix a display is named (DISPLAY or
+// WAYLAND_DISPLAY); on Windows the desktop takes a window (not so in a session without
+// one, such as Wine without a display).
+bool WindowSystemAvailable();
+
+// Lets a windowed program started from a console write its standard output and error
+// there: on Windows, streams that lead nowhere are attached to the parent's console
+// (streams redirected to a file or a pipe stay as they are); a no-op on posix, where
+// they are inherited anyway.
+void UseParentConsole();
+
 // Makes the console show the UTF-8 text a command-line tool writes (a no-op on posix,
 // where terminals take UTF-8 already).
 void UseUtf8Console();

@@ -28,6 +28,8 @@ void Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Started from a console, a build script sees the status lines there.
+    platform::UseParentConsole();
     platform::UseUserMessageLanguage();
     app::RegisterEmbeddedPatchers();
     const std::string programFolder = app::ProgramFolder();
@@ -59,6 +61,7 @@ int main(int argc, char** argv) {
         return kExitUsage;
     }
 
+    platform::UseUtf8Console();
     app::ConsoleFrontEnd frontEnd;
     project::ProjectDocument document;
     if (!commandLine.projectFile.empty() && platform::Exists(commandLine.projectFile)) {

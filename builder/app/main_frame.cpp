@@ -1,8 +1,6 @@
 // The main window: menu, accelerators, toolbar, status bar, placement, and the commands the frame handles itself.
 #include "builder/app/main_frame.h"
 
-#include <gtk/gtk.h>  // menu images: the toolkit under wx on this system
-
 #include <wx/accel.h>
 #include <wx/bitmap.h>
 #include <wx/image.h>
@@ -25,6 +23,7 @@
 #include "builder/pages/main_sheet.h"
 #include "layout/wx/wx_adapters.h"
 #include "platform/file.h"
+#include "platform/menus.h"  // ShowMenuImages
 
 using namespace app;
 
@@ -76,17 +75,6 @@ const Command kUpdate{ID_CHECK_FOR_UPDATE, "Test auf neue Version...\tF12",
 const Command kBuild{ID_BUILD, "Erstellen", "Erstellt das Patch-Programm", "Erstellen", kBuildImage};
 const Command kBuildAndRun{ID_BUILD_AND_RUN, "Erstellen und ausführen",
                            "Erstellt das Patch-Programm und startet es", "Erstellen und ausführen", kRunImage};
-
-// GTK 3 hides the images of menu items unless an item asks to show its image always.
-void ShowMenuImages(wxMenu* menu) {
-    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-    for (wxMenuItem* item : menu->GetMenuItems()) {
-        GtkWidget* widget = item->GetMenuItem();
-        if (item->GetBitmap().IsOk() && widget && GTK_IS_IMAGE_MENU_ITEM(widget))
-            gtk_image_menu_item_set_always_show_image(GTK_IMAGE_MENU_ITEM(widget), TRUE);
-    }
-    G_GNUC_END_IGNORE_DEPRECATIONS
-}
 
 wxMenuItem* Item(wxMenu* menu, const Command& command, wxItemKind kind = wxITEM_NORMAL) {
     auto* item = new wxMenuItem(menu, command.id, U(command.label), U(command.prompt), kind);
@@ -161,7 +149,8 @@ void CMainFrame::CreateMenu() {
     bar->Append(view, U("&Ansicht"));
     bar->Append(help, U("&?"));
     SetMenuBar(bar);
-    for (wxMenu* menu : {file, view, help}) ShowMenuImages(menu);
+    // Some toolkits hide the images beside menu commands unless asked.
+    platform::ShowMenuImages(bar->GetHandle());
 }
 
 void CMainFrame::RefreshRecentFiles(const std::vector<std::string>& entries) {

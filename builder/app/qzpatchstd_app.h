@@ -20,7 +20,8 @@ struct AppOptions {
     // Where QzUtil is looked for; empty: the program folder, then the system.
     std::vector<std::string> libraryCandidates;
     int patcherResourceId = 0;
-    // The profile file; empty: wxConfig's own place for vendor "Olvenar", program "QzPatchStd".
+    // The profile file; empty: wxConfig's own place for vendor "Olvenar", program "QzPatchStd"
+    // (on Windows the registry key HKEY_CURRENT_USER\Software\Olvenar\QzPatchStd).
     std::string profilePath;
 };
 
