@@ -1,6 +1,8 @@
 // The main window: menu, accelerators, toolbar, status bar, placement, and the commands the frame handles itself.
 #include "builder/app/main_frame.h"
 
+#include <algorithm>  // std::max
+
 #include <wx/accel.h>
 #include <wx/bitmap.h>
 #include <wx/image.h>
@@ -226,6 +228,9 @@ void CMainFrame::RestorePlacement() {
     // later starts get the stored placement.
     const wxSize minimum(550, 490);
     wxSize size = ClientToWindowSize(layout_wx::ToWx(form_->Tree().Minimum()));
+    // The toolbar made higher than its buttons may take that height only when the frame places
+    // it (so on Windows); the pages get their room all the same.
+    if (const wxToolBar* bar = GetToolBar()) size.y += std::max(0, bar->GetMinSize().y - bar->GetSize().y);
     size.IncTo(minimum);
     SetSize(size);
     Centre(wxBOTH);

@@ -1,7 +1,9 @@
 // Looks at another program's window from inside Wine, for the tests of the builder's window: the top-level
 // window whose title holds a text, and its visible descendants with class, screen rectangle and text.
-// Usage: window_probe TITLE-PART; prints one line per window ("top" first, then "child" lines, parents
-// before children), UTF-8, and exits 0, or 1 when no such window is there.
+// Usage: window_probe TITLE-PART [LABEL...]; prints one line per window ("top" first, then "child" lines,
+// parents before children: kind, depth, class, screen rectangle, its scroll bars as "h", "v", "hv" or "-",
+// text), then for each label its width in the message font ("extent"), UTF-8; exits 0, or 1 when no such
+// window is there.
 #include <windows.h>
 
 #include <cstdio>
@@ -34,8 +36,13 @@ void Print(const char* kind, HWND window, int depth) {
     GetClassNameW(window, cls, 128);
     RECT r = {};
     GetWindowRect(window, &r);
-    std::printf("%s %d %s %ld %ld %ld %ld %s\n", kind, depth, Narrow(cls).c_str(), r.left, r.top, r.right, r.bottom,
-                TextOf(window).c_str());
+    const LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
+    std::string bars;
+    if (style & WS_HSCROLL) bars += 'h';
+    if (style & WS_VSCROLL) bars += 'v';
+    if (bars.empty()) bars = "-";
+    std::printf("%s %d %s %ld %ld %ld %ld %s %s\n", kind, depth, Narrow(cls).c_str(), r.left, r.top, r.right, r.bottom,
+                bars.c_str(), TextOf(window).c_str());
 }
 
 struct Search {

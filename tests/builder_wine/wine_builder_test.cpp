@@ -167,6 +167,7 @@ struct ProbedWindow {
     std::string kind;  // "top", "child" or "extent"
     std::string windowClass;
     long left = 0, top = 0, right = 0, bottom = 0;
+    std::string scrollBars;  // "h", "v", "hv" or "-"
     std::string text;
 };
 
@@ -183,7 +184,7 @@ std::vector<ProbedWindow> ParseProbe(const std::string& output) {
             fields >> w.right;
         } else {
             int depth = 0;
-            fields >> depth >> w.windowClass >> w.left >> w.top >> w.right >> w.bottom;
+            fields >> depth >> w.windowClass >> w.left >> w.top >> w.right >> w.bottom >> w.scrollBars;
         }
         std::getline(fields, w.text);
         if (!w.text.empty() && w.text[0] == ' ') w.text.erase(0, 1);
@@ -229,6 +230,8 @@ TEST_F(WineBuilderWindow, TheThreePagesAppearAroundTheProjectFromTheCommandLineA
     (void)std::system(("WINEPREFIX=" + Quote(started.prefix) + " wineserver -k >/dev/null 2>&1").c_str());
     setenv("WINEPREFIX", started.prefix.c_str(), 1);
     setenv("QZ_WINE_DISPLAY", display.Name().c_str(), 1);
+    // A first start: no profile from an earlier run.
+    (void)std::system((Quote(Tools() + "wine-run") + " reg delete 'HKCU\\Software\\Olvenar' /f >/dev/null 2>&1").c_str());
     // The command line's file name reaches the builder in lower case, as Windows builders take it.
     started.program = Spawn({Tools() + "wine-run", windows_ + "/QzPatchStd.exe", "Z:" + project_});
 
@@ -248,8 +251,14 @@ TEST_F(WineBuilderWindow, TheThreePagesAppearAroundTheProjectFromTheCommandLineA
                                  " 'QzPatch Standard' Datei-Einstellung Sonstiges Erstellen 2>/dev/null"));
     };
 
-    // "Datei-Einstellung": the project's files with their checksums.
+    // "Datei-Einstellung": the project's files with their checksums, all of it in view without scrolling.
     std::vector<ProbedWindow> shown = look("files");
+    for (const ProbedWindow& w : shown) {
+        // The toolkit's own windows: the view, the sheet and the pages.
+        if (w.windowClass.compare(0, 2, "wx") == 0) {
+            EXPECT_EQ(w.scrollBars, "-") << w.windowClass << " " << w.text;
+        }
+    }
     EXPECT_TRUE(Shows(shown, "Edit", "alt/lager.cfg"));
     EXPECT_TRUE(Shows(shown, "Edit", "neu/lager.cfg"));
     EXPECT_TRUE(Shows(shown, "Edit", "Lagerverwaltung"));
