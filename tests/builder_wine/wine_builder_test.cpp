@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -134,6 +135,11 @@ TEST_F(WineBuilder, WithoutTheLibraryTheBuildSaysSoAndEndsWith1) {
     ASSERT_EQ(platform::RemoveFile(windows_ + "/QzUtil.dll"), platform::kOk);
     EXPECT_EQ(BuildOnWindows(""), 1);
     EXPECT_EQ(WithoutCarriageReturns(ReadFile(Path("windows.out"))), " \n*** Nicht möglich, da QzUtil.dll fehlt!\n");
+    // The box nobody can see without a display reaches the console as on Linux.
+    EXPECT_NE(WithoutCarriageReturns(ReadFile(Path("windows.err")))
+                  .find("QzPatcher Standard: Die QzUtil.dll wurde nicht gefunden\nDaten können nicht geschrieben werden!"),
+              std::string::npos)
+        << ReadFile(Path("windows.err"));
 }
 
 // ---- The window on a private display --------------------------------------------------------------
@@ -203,45 +209,79 @@ bool Shows(const std::vector<ProbedWindow>& windows, const std::string& windowCl
 struct Started {
     pid_t program = -1;
     std::string prefix;
-    ~Started() {
+    ~Started() { End(); }
+    void End() {
         if (program > 0) {
             kill(-program, SIGKILL);
             waitpid(program, nullptr, 0);
         }
+        program = -1;
         if (!prefix.empty()) (void)std::system(("WINEPREFIX=" + Quote(prefix) + " wineserver -k >/dev/null 2>&1").c_str());
+        prefix.clear();
     }
 };
 
-class WineBuilderWindow : public WineBuilder {};
+// The Windows builder on a display of its own, in a prefix of its own: a wineserver keeps the display it
+// started with. Each test starts without a profile from an earlier run.
+class WineBuilderWindow : public WineBuilder {
+protected:
+    void SetUp() override {
+        WineBuilder::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        for (const char* tool : {"Xvfb", "xdotool", "import"})
+            if (!Installed(tool)) GTEST_SKIP() << tool << " is not installed";
+        display_ = std::make_unique<qztest::PrivateDisplay>("1024x768x24");
+        ASSERT_FALSE(display_->Name().empty()) << "Xvfb did not start";
+        x_ = "DISPLAY=" + display_->Name() + " ";
+        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        started_.prefix = std::string(QZ_BINARY_DIR) + "/wineprefix-builder-" + info->name();
+        (void)std::system(("WINEPREFIX=" + Quote(started_.prefix) + " wineserver -k >/dev/null 2>&1").c_str());
+        setenv("WINEPREFIX", started_.prefix.c_str(), 1);
+        setenv("QZ_WINE_DISPLAY", display_->Name().c_str(), 1);
+        (void)std::system((Quote(Tools() + "wine-run") + " reg delete 'HKCU\\Software\\Olvenar' /f >/dev/null 2>&1").c_str());
+    }
+    void TearDown() override {
+        started_.End();
+        display_.reset();
+        WineBuilder::TearDown();
+    }
+
+    // Starts the builder with these arguments and waits for its window with the project's name
+    // (the command line's file name reaches the builder in lower case, as Windows builders take it).
+    std::string StartAndFindWindow(const std::vector<std::string>& arguments) {
+        std::vector<std::string> command = {Tools() + "wine-run", windows_ + "/QzPatchStd.exe"};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        started_.program = Spawn(command);
+        std::string window;
+        const std::string search = x_ + "xdotool search --name '^lager.qzpatchstd - QzPatch Standard$' 2>/dev/null | head -1";
+        for (int i = 0; i < 600 && window.empty(); ++i) {  // a first run makes the prefix
+            usleep(100000);
+            window = Output(search);
+            while (!window.empty() && window.back() == '\n') window.pop_back();
+        }
+        return window;
+    }
+    // The builder's exit status once it has ended by itself, or -1 after the time-out.
+    int WaitForExit(int seconds) {
+        int status = 0;
+        pid_t ended = 0;
+        for (int i = 0; i < seconds * 10 && (ended = waitpid(started_.program, &status, WNOHANG)) == 0; ++i)
+            usleep(100000);
+        if (ended != started_.program) return -1;
+        started_.program = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    std::unique_ptr<qztest::PrivateDisplay> display_;
+    std::string x_;
+    Started started_;
+};
 
 TEST_F(WineBuilderWindow, TheThreePagesAppearAroundTheProjectFromTheCommandLineAndTheProfileIsInTheRegistry) {
-    if (IsSkipped()) return;
     const std::string probe = std::string(QZ_WINDOWS_BUILD_DIR) + "/tests/builder_wine/builder_window_probe.exe";
     if (!platform::Exists(probe)) GTEST_SKIP() << "the window probe is not built (make win)";
-    for (const char* tool : {"Xvfb", "xdotool", "import"})
-        if (!Installed(tool)) GTEST_SKIP() << tool << " is not installed";
-
-    const qztest::PrivateDisplay display("1024x768x24");
-    ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
-    const std::string x = "DISPLAY=" + display.Name() + " ";
-    // A prefix of our own: a wineserver keeps the display it started with.
-    Started started;
-    started.prefix = std::string(QZ_BINARY_DIR) + "/wineprefix-builder-window";
-    (void)std::system(("WINEPREFIX=" + Quote(started.prefix) + " wineserver -k >/dev/null 2>&1").c_str());
-    setenv("WINEPREFIX", started.prefix.c_str(), 1);
-    setenv("QZ_WINE_DISPLAY", display.Name().c_str(), 1);
-    // A first start: no profile from an earlier run.
-    (void)std::system((Quote(Tools() + "wine-run") + " reg delete 'HKCU\\Software\\Olvenar' /f >/dev/null 2>&1").c_str());
-    // The command line's file name reaches the builder in lower case, as Windows builders take it.
-    started.program = Spawn({Tools() + "wine-run", windows_ + "/QzPatchStd.exe", "Z:" + project_});
-
-    std::string window;
-    const std::string search = x + "xdotool search --name '^lager.qzpatchstd - QzPatch Standard$' 2>/dev/null | head -1";
-    for (int i = 0; i < 600 && window.empty(); ++i) {  // a first run makes the prefix
-        usleep(100000);
-        window = Output(search);
-        while (!window.empty() && window.back() == '\n') window.pop_back();
-    }
+    const std::string& x = x_;
+    const std::string window = StartAndFindWindow({"Z:" + project_});
     ASSERT_FALSE(window.empty()) << "the builder's window did not appear with the project's name";
     usleep(1500000);  // let it paint
     const std::string shots = std::string(QZ_BINARY_DIR) + "/builder_window_wine_";
@@ -301,18 +341,21 @@ TEST_F(WineBuilderWindow, TheThreePagesAppearAroundTheProjectFromTheCommandLineA
 
     // Closing stores the placement; the project from the command line is the first recent file.
     EXPECT_EQ(std::system((x + "xdotool key --window " + window + " alt+F4").c_str()), 0);
-    int status = 0;
-    pid_t ended = 0;
-    for (int i = 0; i < 300 && (ended = waitpid(started.program, &status, WNOHANG)) == 0; ++i) usleep(100000);
-    ASSERT_EQ(ended, started.program) << "the builder did not end after Alt+F4";
-    started.program = -1;
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_EQ(WaitForExit(30), 0) << "the builder did not end after Alt+F4";
     // The wineserver writes the registry when it ends.
-    (void)std::system(("WINEPREFIX=" + Quote(started.prefix) + " wineserver -w").c_str());
-    const std::string registry = ReadFile(started.prefix + "/user.reg");
+    (void)std::system(("WINEPREFIX=" + Quote(started_.prefix) + " wineserver -w").c_str());
+    const std::string registry = ReadFile(started_.prefix + "/user.reg");
     EXPECT_NE(registry.find("[Software\\\\Olvenar\\\\QzPatchStd\\\\MainWnd]"), std::string::npos);
     EXPECT_NE(registry.find("[Software\\\\Olvenar\\\\QzPatchStd\\\\Recent File List]"), std::string::npos);
     EXPECT_NE(registry.find("lager.qzpatchstd"), std::string::npos) << "File1 names the project";
+}
+
+TEST_F(WineBuilderWindow, CompileQuitWithADisplayBuildsInTheWindowAndEndsByItselfWithTheResult) {
+    ASSERT_FALSE(StartAndFindWindow({"Z:" + project_, "/COMPILE", "-Quit"}).empty())
+        << "the build from the command line shows the window";
+    EXPECT_EQ(WaitForExit(120), 0);
+    EXPECT_EQ(qztest::SortedNames(windows_ + "/Patch/lager"), std::vector<std::string>{"Setup.exe"});
+    EXPECT_EQ(ReadFile(windows_ + "/Patch/lager/Setup.exe").substr(0, 2), "MZ");
 }
 
 }  // namespace
