@@ -14,6 +14,9 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv);
 // posix (where "/" begins an absolute path).
 bool IsSwitchArgument(const std::string& argument);
 
+// A switch as a program writes it for another one: "/name" on Windows, "-name" on posix.
+std::string SwitchFor(const std::string& name);
+
 // A switch's value as a program compares it: lower case on Windows, whose paths
 // ignore case, unchanged on posix, whose paths do not.
 std::string FoldSwitchValue(const std::string& value);

@@ -26,6 +26,7 @@
 #include "layout/wx/wx_adapters.h"
 #include "platform/file.h"
 #include "platform/menus.h"  // ShowMenuImages
+#include "platform/startup.h"  // SwitchFor
 
 using namespace app;
 
@@ -274,8 +275,8 @@ void CMainFrame::OnCheckForUpdate(wxCommandEvent&) {
     CQzPatchStdApp& theApp = TheApp();
     const std::string tool = PrepareUpdate(theApp.ProgramFolder(), platform::ModulePath(),
                                            static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(GetHandle())));
-    wxArrayString command;
-    const wxString line = "\"" + wxString::FromUTF8(tool) + "\" -udt_id FromQzPatchStd";
+    const wxString line =
+        "\"" + wxString::FromUTF8(tool) + "\" " + wxString::FromUTF8(platform::SwitchFor("udt_id")) + " FromQzPatchStd";
     if (!platform::Exists(tool) || wxExecute(line, wxEXEC_ASYNC) <= 0)
         (void)BuilderMessage("Update ließ sich nicht starten?");
 }
