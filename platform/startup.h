@@ -65,9 +65,10 @@ bool WindowSystemAvailable();
 
 // Lets a windowed program started from a console write its standard output and error
 // there: on Windows, streams that lead nowhere are attached to the parent's console
-// (streams redirected to a file or a pipe stay as they are); a no-op on posix, where
-// they are inherited anyway.
-void UseParentConsole();
+// (streams redirected to a file or a pipe stay as they are). True when the program's
+// standard output leads to what its starter gave it, which a windowed Windows program has
+// only so; false on posix, where every program simply inherits its streams.
+bool UseParentConsole();
 
 // Makes the console show the UTF-8 text a command-line tool writes (a no-op on posix,
 // where terminals take UTF-8 already).

@@ -29,7 +29,7 @@ void Usage() {
 
 int main(int argc, char** argv) {
     // Started from a console, a build script sees the status lines there.
-    platform::UseParentConsole();
+    const bool startedWithOutput = platform::UseParentConsole();
     platform::UseUserMessageLanguage();
     app::RegisterEmbeddedPatchers();
     const std::string programFolder = app::ProgramFolder();
@@ -50,6 +50,8 @@ int main(int argc, char** argv) {
     windowOptions.commandLine = commandLine;
     windowOptions.programFolder = programFolder;
     windowOptions.patcherResourceId = patcherId;
+    windowOptions.echoStatusLines = startedWithOutput && commandLine.compile;
+    if (windowOptions.echoStatusLines) platform::UseUtf8Console();
     int windowExit = 0;
     if (RunWindowProgram(argc, argv, windowOptions, &windowExit)) return windowExit;
 

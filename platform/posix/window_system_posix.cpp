@@ -16,6 +16,6 @@ bool Named(const char* variable) {
 
 bool WindowSystemAvailable() { return Named("DISPLAY") || Named("WAYLAND_DISPLAY"); }
 
-void UseParentConsole() {}
+bool UseParentConsole() { return false; }
 
 }  // namespace platform

@@ -26,14 +26,15 @@ bool WindowSystemAvailable() {
     return true;
 }
 
-void UseParentConsole() {
+bool UseParentConsole() {
     const bool out = Connected(STD_OUTPUT_HANDLE);
     const bool err = Connected(STD_ERROR_HANDLE);
-    if (out && err) return;
+    if (out && err) return true;
     // A program started from Explorer has no parent console: its streams stay unconnected.
-    if (!AttachConsole(ATTACH_PARENT_PROCESS)) return;
+    if (!AttachConsole(ATTACH_PARENT_PROCESS)) return out;
     if (!out && std::freopen("CONOUT$", "w", stdout)) std::setvbuf(stdout, nullptr, _IONBF, 0);
     if (!err && std::freopen("CONOUT$", "w", stderr)) std::setvbuf(stderr, nullptr, _IONBF, 0);
+    return true;
 }
 
 }  // namespace platform

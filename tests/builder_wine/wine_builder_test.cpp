@@ -154,14 +154,15 @@ std::string Output(const std::string& command) {
     return out;
 }
 
-pid_t Spawn(const std::vector<std::string>& args) {
+// Starts the command in a process group of its own; its standard output goes to out (or nowhere).
+pid_t Spawn(const std::vector<std::string>& args, const std::string& out = "/dev/null") {
     const pid_t child = fork();
     if (child == 0) {
         setpgid(0, 0);
         std::vector<char*> argv;
         for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
-        if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr)) _exit(126);
+        if (!freopen(out.c_str(), "w", stdout) || !freopen("/dev/null", "w", stderr)) _exit(126);
         execvp(argv[0], argv.data());
         _exit(127);
     }
@@ -248,10 +249,10 @@ protected:
 
     // Starts the builder with these arguments and waits for its window with the project's name
     // (the command line's file name reaches the builder in lower case, as Windows builders take it).
-    std::string StartAndFindWindow(const std::vector<std::string>& arguments) {
+    std::string StartAndFindWindow(const std::vector<std::string>& arguments, const std::string& out = "/dev/null") {
         std::vector<std::string> command = {Tools() + "wine-run", windows_ + "/QzPatchStd.exe"};
         command.insert(command.end(), arguments.begin(), arguments.end());
-        started_.program = Spawn(command);
+        started_.program = Spawn(command, out);
         std::string window;
         const std::string search = x_ + "xdotool search --name '^lager.qzpatchstd - QzPatch Standard$' 2>/dev/null | head -1";
         for (int i = 0; i < 600 && window.empty(); ++i) {  // a first run makes the prefix
@@ -350,12 +351,18 @@ TEST_F(WineBuilderWindow, TheThreePagesAppearAroundTheProjectFromTheCommandLineA
     EXPECT_NE(registry.find("lager.qzpatchstd"), std::string::npos) << "File1 names the project";
 }
 
-TEST_F(WineBuilderWindow, CompileQuitWithADisplayBuildsInTheWindowAndEndsByItselfWithTheResult) {
-    ASSERT_FALSE(StartAndFindWindow({"Z:" + project_, "/COMPILE", "-Quit"}).empty())
+TEST_F(WineBuilderWindow, CompileQuitWithADisplayBuildsInTheWindowEndsByItselfAndTellsTheScriptTheLog) {
+    ASSERT_FALSE(StartAndFindWindow({"Z:" + project_, "/COMPILE", "-Quit"}, Path("window.out")).empty())
         << "the build from the command line shows the window";
     EXPECT_EQ(WaitForExit(120), 0);
     EXPECT_EQ(qztest::SortedNames(windows_ + "/Patch/lager"), std::vector<std::string>{"Setup.exe"});
     EXPECT_EQ(ReadFile(windows_ + "/Patch/lager/Setup.exe").substr(0, 2), "MZ");
+    // A build script that started it sees the lines of the window's log, as the console build writes them.
+    ASSERT_EQ(RunCommand("unset DISPLAY WAYLAND_DISPLAY; " + Quote(linux_ + "/QzPatchStd") + " " + Quote(project_) +
+                             " -compile -quit",
+                         Path("linux.out"), Path("linux.err")),
+              0);
+    EXPECT_EQ(WithoutCarriageReturns(ReadFile(Path("window.out"))), ReadFile(Path("linux.out")));
 }
 
 }  // namespace
