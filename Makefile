@@ -6,6 +6,8 @@
 JOBS ?= $(shell nproc)
 ROOT := $(CURDIR)
 DIST := $(ROOT)/build/dist
+# The Windows program folder: QzPatchStd.exe, QzUtil.dll, Project\ and Patch\.
+WINDIST := $(ROOT)/build/dist-win
 CMAKE_GEN := -G Ninja
 # In CI (.ci/run sets CI) a warning in our own code fails the build.
 QZ_WERROR := -DQZ_WERROR=$(if $(CI),ON,OFF)
@@ -23,13 +25,15 @@ win-deps: deps
 
 win: deps win-deps
 	cmake -S . -B build/win $(CMAKE_GEN) -DCMAKE_TOOLCHAIN_FILE=$(ROOT)/tools/mingw-w64.cmake \
-	  -DCMAKE_BUILD_TYPE=MinSizeRel -DQZ_DIST_DIR=$(DIST) $(QZ_WERROR) >/dev/null
+	  -DCMAKE_BUILD_TYPE=MinSizeRel -DQZ_DIST_DIR=$(WINDIST) -DQZ_LINUX_DIST_DIR=$(DIST) $(QZ_WERROR) >/dev/null
 	cmake --build build/win -j $(JOBS)
 
 native: win
 	cmake -S . -B build/native $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DQZ_DIST_DIR=$(DIST) \
-	  -DQZ_WINDOWS_BUILD_DIR=$(ROOT)/build/win $(QZ_WERROR) >/dev/null
+	  -DQZ_WINDOWS_BUILD_DIR=$(ROOT)/build/win -DQZ_WINDOWS_DIST_DIR=$(WINDIST) $(QZ_WERROR) >/dev/null
 	cmake --build build/native -j $(JOBS)
+	@# QzPatchStd.exe carries the Linux patcher as well: the one just built.
+	cmake --build build/win -j $(JOBS) --target QzPatchStd
 
 asan: deps
 	cmake -S . -B build/asan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DQZ_SANITIZE=ON -DQZ_CORE_ONLY=ON \

@@ -1,7 +1,8 @@
 # Run at build time: makes an assembler source that carries one binary file as the
-# symbols <SYMBOL> and <SYMBOL>_end. A missing input gives an empty run of bytes, so
-# the program still builds and simply lacks the resource.
-#   cmake -DINPUT=file -DOUTPUT_DIR=dir -DSYMBOL=name -DWINDOWS=ON|OFF -P embed.cmake
+# symbols <SYMBOL> and <SYMBOL>_end, or, given RC_TYPE and RC_ID, a resource script
+# <SYMBOL>.rc that makes it the Windows resource of that type and id. A missing input
+# gives an empty run of bytes, so the program still builds and simply lacks the resource.
+#   cmake -DINPUT=file -DOUTPUT_DIR=dir -DSYMBOL=name -DWINDOWS=ON|OFF [-DRC_TYPE=t -DRC_ID=n] -P embed.cmake
 set(copy ${OUTPUT_DIR}/${SYMBOL}.bin)
 if(EXISTS "${INPUT}")
   execute_process(COMMAND ${CMAKE_COMMAND} -E copy_if_different "${INPUT}" "${copy}")
@@ -14,6 +15,21 @@ else()
   if(NOT size EQUAL 0)
     file(WRITE "${copy}" "")
   endif()
+endif()
+# Files are rewritten only when their text changes, so nothing is rebuilt for nothing.
+function(qz_write_if_changed source text)
+  if(EXISTS "${source}")
+    file(READ "${source}" old)
+  else()
+    set(old "")
+  endif()
+  if(NOT old STREQUAL text)
+    file(WRITE "${source}" "${text}")
+  endif()
+endfunction()
+if(DEFINED RC_TYPE)
+  qz_write_if_changed(${OUTPUT_DIR}/${SYMBOL}.rc "${RC_ID} ${RC_TYPE} \"${copy}\"\n")
+  return()
 endif()
 if(WINDOWS)
   set(section ".section .rdata,\"dr\"")
@@ -32,12 +48,4 @@ ${SYMBOL}_end:
 if(NOT WINDOWS)
   string(APPEND text ".section .note.GNU-stack,\"\",@progbits\n")
 endif()
-set(source ${OUTPUT_DIR}/${SYMBOL}.S)
-if(EXISTS "${source}")
-  file(READ "${source}" old)
-else()
-  set(old "")
-endif()
-if(NOT old STREQUAL text)
-  file(WRITE "${source}" "${text}")
-endif()
+qz_write_if_changed(${OUTPUT_DIR}/${SYMBOL}.S "${text}")

@@ -7,6 +7,9 @@
 
 namespace platform {
 
+// Implemented by the backend: the resources of the program file itself (none on posix).
+bool FindModuleResource(const std::string& type, int id, ResourceBytes* out);
+
 namespace {
 
 using Key = std::pair<std::string, int>;
@@ -34,10 +37,18 @@ void UnregisterResource(const std::string& type, int id) {
 }
 
 bool FindProgramResource(const std::string& type, int id, ResourceBytes* out) {
-    std::lock_guard<std::mutex> guard(TableLock());
-    const auto it = Table().find(Key(type, id));
-    if (it == Table().end() || it->second.data == nullptr || it->second.size == 0) return false;
-    *out = it->second;
+    {
+        std::lock_guard<std::mutex> guard(TableLock());
+        const auto it = Table().find(Key(type, id));
+        if (it != Table().end()) {
+            if (it->second.data == nullptr || it->second.size == 0) return false;
+            *out = it->second;
+            return true;
+        }
+    }
+    ResourceBytes own;
+    if (!FindModuleResource(type, id, &own) || own.data == nullptr || own.size == 0) return false;
+    *out = own;
     return true;
 }
 

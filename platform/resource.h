@@ -4,7 +4,8 @@
 // writes an .incbin source per file); the program's start-up hands
 // each one to RegisterResource, and FindProgramResource looks them up. The table
 // is process-wide; a registration for a type and id that is already present
-// replaces the earlier one.
+// replaces the earlier one. On Windows the program file's own resources (an .rc
+// file compiled into it) are found as well, after the table.
 #pragma once
 
 #include <cstddef>
@@ -23,7 +24,8 @@ struct ResourceBytes {
 void RegisterResource(const std::string& type, int id, const void* data, std::size_t size);
 // Forgets a registration (for tests that need a resource to be absent).
 void UnregisterResource(const std::string& type, int id);
-// True and the bytes when the program carries the resource; an empty one counts as absent.
+// True and the bytes when the program carries the resource, registered or (on Windows) in
+// its own file's resources; an empty one counts as absent.
 [[nodiscard]] bool FindProgramResource(const std::string& type, int id, ResourceBytes* out);
 
 }  // namespace platform

@@ -20,6 +20,8 @@ bool IsSwitchArgument(const std::string& argument) {
     return argument[0] == '-' || (argument[0] == '/' && WindowsRules());
 }
 
+std::string SwitchFor(const std::string& name) { return (WindowsRules() ? "/" : "-") + name; }
+
 std::string FoldSwitchValue(const std::string& value) {
     // ASCII and the Latin-1 capitals, the letters the system's paths fold.
     return WindowsRules() ? Latin1Lower(value) : value;

@@ -14,6 +14,9 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv);
 // posix (where "/" begins an absolute path).
 bool IsSwitchArgument(const std::string& argument);
 
+// A switch as a program writes it for another one: "/name" on Windows, "-name" on posix.
+std::string SwitchFor(const std::string& name);
+
 // A switch's value as a program compares it: lower case on Windows, whose paths
 // ignore case, unchanged on posix, whose paths do not.
 std::string FoldSwitchValue(const std::string& value);
@@ -54,6 +57,18 @@ private:
 // The folder a folder choice starts at when nothing was chosen before: "C:\" on
 // Windows, "/" on posix.
 std::string DefaultBrowseFolder();
+
+// True when the program can open windows: on posix a display is named (DISPLAY or
+// WAYLAND_DISPLAY); on Windows the desktop takes a window (not so in a session without
+// one, such as Wine without a display).
+bool WindowSystemAvailable();
+
+// Lets a windowed program started from a console write its standard output and error
+// there: on Windows, streams that lead nowhere are attached to the parent's console
+// (streams redirected to a file or a pipe stay as they are). True when the program's
+// standard output leads to what its starter gave it, which a windowed Windows program has
+// only so; false on posix, where every program simply inherits its streams.
+bool UseParentConsole();
 
 // Makes the console show the UTF-8 text a command-line tool writes (a no-op on posix,
 // where terminals take UTF-8 already).

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Builds a patch program from the example project unattended and applies it to an "installed" copy:
-# first the Windows patch program under Wine, then the Linux one natively.
-# Usage: tools/demo.sh [DIST_DIR]   (default build/dist; run through `make demo`)
+# first the Windows patch program under Wine, then the Linux one natively, then the Windows patch program
+# built by the Windows builder QzPatchStd.exe under Wine.
+# Usage: tools/demo.sh [DIST_DIR [WINDOWS_DIST_DIR]]   (default build/dist and build/dist-win; run through `make demo`)
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 dist=${1:-$root/build/dist}
+windist=${2:-$root/build/dist-win}
 demo=$root/build/demo
 example=$root/examples/lager
 builder=$dist/QzPatchStd
@@ -26,18 +28,30 @@ run_target() {
   mkdir -p "$work/installed"
   cp "$example/alt/lager.cfg" "$work/installed/lager.cfg"
 
-  rule "$target: unattended build of examples/lager/lager.QzPatchStd"
-  local switches=(-compile -quit)
-  [ "$target" = linux ] && switches+=(-target linux)
-  "$builder" "$example/lager.QzPatchStd" "${switches[@]}" 2>&1 | indent
-  local built=${PIPESTATUS[0]}
-  echo "QzPatchStd exit code: $built"
+  local built
+  if [ "$target" = windows-builder ]; then
+    rule "$target: unattended build of examples/lager/lager.QzPatchStd by QzPatchStd.exe under Wine"
+    "$root/tools/wine-run" "$windist/QzPatchStd.exe" "Z:$example/lager.QzPatchStd" /compile /quit 2>&1 | tr -d '\r' | indent
+    built=${PIPESTATUS[0]}
+    echo "QzPatchStd.exe exit code: $built"
+  else
+    rule "$target: unattended build of examples/lager/lager.QzPatchStd"
+    local switches=(-compile -quit)
+    [ "$target" = linux ] && switches+=(-target linux)
+    "$builder" "$example/lager.QzPatchStd" "${switches[@]}" 2>&1 | indent
+    built=${PIPESTATUS[0]}
+    echo "QzPatchStd exit code: $built"
+  fi
   if [ "$built" -ne 0 ]; then
     echo "$target: no patch program was made"
     status=1
     return
   fi
-  cp "$dist/Patch/lager/Setup.exe" "$work/Setup.exe"
+  if [ "$target" = windows-builder ]; then
+    cp "$windist/Patch/lager/Setup.exe" "$work/Setup.exe"
+  else
+    cp "$dist/Patch/lager/Setup.exe" "$work/Setup.exe"
+  fi
   echo "patch program: $work/Setup.exe ($(stat -c %s "$work/Setup.exe") bytes)"
 
   local installed=$work/installed/lager.cfg
@@ -46,7 +60,7 @@ run_target() {
   for pass in 1 2; do
     rule "$target: run $pass of Setup.exe on build/demo/$target/installed"
     echo "checksum before: $(crc "$installed")   (old $(crc "$example/alt/lager.cfg"), new $expected)"
-    if [ "$target" = windows ]; then
+    if [ "$target" != linux ]; then
       "$root/tools/wine-run" "$work/Setup.exe" /path "Z:$work/installed" 2>&1 | indent
     else
       "$work/Setup.exe" -path "$work/installed" </dev/null 2>&1 | indent
@@ -74,6 +88,13 @@ else
   rule "windows: skipped (wine is not installed)"
 fi
 run_target linux
+if ! command -v wine >/dev/null 2>&1; then
+  rule "windows-builder: skipped (wine is not installed)"
+elif [ ! -f "$windist/QzPatchStd.exe" ]; then
+  rule "windows-builder: skipped ($windist/QzPatchStd.exe is missing)"
+else
+  run_target windows-builder
+fi
 
 rule "summary"
 if [ "$status" -eq 0 ]; then echo "demo: all runs as expected"; else echo "demo: something went wrong (see above)"; fi

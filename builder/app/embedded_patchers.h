@@ -3,7 +3,8 @@
 
 namespace app {
 
-// Registers "Patcher1" 130 (Windows) and 131 (Linux) where the build had them.
+// Registers "Patcher1" 130 (Windows) and 131 (Linux) where the build had them (the Windows
+// build carries them as resources of the program file, which need no registration).
 void RegisterEmbeddedPatchers();
 
 }  // namespace app

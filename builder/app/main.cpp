@@ -28,6 +28,8 @@ void Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Started from a console, a build script sees the status lines there.
+    const bool startedWithOutput = platform::UseParentConsole();
     platform::UseUserMessageLanguage();
     app::RegisterEmbeddedPatchers();
     const std::string programFolder = app::ProgramFolder();
@@ -48,6 +50,8 @@ int main(int argc, char** argv) {
     windowOptions.commandLine = commandLine;
     windowOptions.programFolder = programFolder;
     windowOptions.patcherResourceId = patcherId;
+    windowOptions.echoStatusLines = startedWithOutput && commandLine.compile;
+    if (windowOptions.echoStatusLines) platform::UseUtf8Console();
     int windowExit = 0;
     if (RunWindowProgram(argc, argv, windowOptions, &windowExit)) return windowExit;
 
@@ -59,6 +63,7 @@ int main(int argc, char** argv) {
         return kExitUsage;
     }
 
+    platform::UseUtf8Console();
     app::ConsoleFrontEnd frontEnd;
     project::ProjectDocument document;
     if (!commandLine.projectFile.empty() && platform::Exists(commandLine.projectFile)) {

@@ -1,7 +1,7 @@
 // The main window: menu, accelerators, toolbar, status bar, placement, and the commands the frame handles itself.
 #include "builder/app/main_frame.h"
 
-#include <gtk/gtk.h>  // menu images: the toolkit under wx on this system
+#include <algorithm>  // std::max
 
 #include <wx/accel.h>
 #include <wx/bitmap.h>
@@ -26,6 +26,8 @@
 #include "builder/pages/main_sheet.h"
 #include "layout/wx/wx_adapters.h"
 #include "platform/file.h"
+#include "platform/menus.h"  // ShowMenuImages
+#include "platform/startup.h"  // SwitchFor
 
 using namespace app;
 
@@ -77,17 +79,6 @@ const Command kUpdate{ID_CHECK_FOR_UPDATE, "Test auf neue Version...\tF12",
 const Command kBuild{ID_BUILD, "Erstellen", "Erstellt das Patch-Programm", "Erstellen", kBuildImage};
 const Command kBuildAndRun{ID_BUILD_AND_RUN, "Erstellen und ausführen",
                            "Erstellt das Patch-Programm und startet es", "Erstellen und ausführen", kRunImage};
-
-// GTK 3 hides the images of menu items unless an item asks to show its image always.
-void ShowMenuImages(wxMenu* menu) {
-    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-    for (wxMenuItem* item : menu->GetMenuItems()) {
-        GtkWidget* widget = item->GetMenuItem();
-        if (item->GetBitmap().IsOk() && widget && GTK_IS_IMAGE_MENU_ITEM(widget))
-            gtk_image_menu_item_set_always_show_image(GTK_IMAGE_MENU_ITEM(widget), TRUE);
-    }
-    G_GNUC_END_IGNORE_DEPRECATIONS
-}
 
 wxMenuItem* Item(wxMenu* menu, const Command& command, wxItemKind kind = wxITEM_NORMAL) {
     auto* item = new wxMenuItem(menu, command.id, U(command.label), U(command.prompt), kind);
@@ -164,7 +155,8 @@ void CMainFrame::CreateMenu() {
     bar->Append(view, U("&Ansicht"));
     bar->Append(help, U("&?"));
     SetMenuBar(bar);
-    for (wxMenu* menu : {file, view, help}) ShowMenuImages(menu);
+    // Some toolkits hide the images beside menu commands unless asked.
+    platform::ShowMenuImages(bar->GetHandle());
 }
 
 void CMainFrame::RefreshRecentFiles(const std::vector<std::string>& entries) {
@@ -240,6 +232,9 @@ void CMainFrame::RestorePlacement() {
     // later starts get the stored placement.
     const wxSize minimum(550, 490);
     wxSize size = ClientToWindowSize(layout_wx::ToWx(form_->Tree().Minimum()));
+    // The toolbar made higher than its buttons may take that height only when the frame places
+    // it (so on Windows); the pages get their room all the same.
+    if (const wxToolBar* bar = GetToolBar()) size.y += std::max(0, bar->GetMinSize().y - bar->GetSize().y);
     size.IncTo(minimum);
     SetSize(size);
     Centre(wxBOTH);
@@ -283,8 +278,8 @@ void CMainFrame::OnCheckForUpdate(wxCommandEvent&) {
     CQzPatchStdApp& theApp = TheApp();
     const std::string tool = PrepareUpdate(theApp.ProgramFolder(), platform::ModulePath(),
                                            static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(GetHandle())));
-    wxArrayString command;
-    const wxString line = "\"" + wxString::FromUTF8(tool) + "\" -udt_id FromQzPatchStd";
+    const wxString line =
+        "\"" + wxString::FromUTF8(tool) + "\" " + wxString::FromUTF8(platform::SwitchFor("udt_id")) + " FromQzPatchStd";
     if (!platform::Exists(tool) || wxExecute(line, wxEXEC_ASYNC) <= 0)
         (void)BuilderMessage("Update ließ sich nicht starten?");
 }

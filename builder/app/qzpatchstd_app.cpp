@@ -1,8 +1,6 @@
 // The window program's start-up in the order of the builder's start, its document template and recent files, and its exit.
 #include "builder/app/qzpatchstd_app.h"
 
-#include <cstdlib>
-
 #include <wx/config.h>
 #include <wx/fileconf.h>
 #include <wx/image.h>
@@ -19,6 +17,7 @@
 #include "builder/project/project.h"
 #include "platform/file.h"
 #include "platform/help_viewer.h"
+#include "platform/startup.h"  // WindowSystemAvailable
 
 namespace {
 
@@ -127,9 +126,10 @@ bool CQzPatchStdApp::OnInit() {
     wxInitAllImageHandlers();
     app::InstallWxMessageBoxes();
 
-    // 1. The profile and its recent-file list of ten.
+    // 1. The profile and its recent-file list of ten: the system's own place for the vendor and
+    // the program (the registry key Software\Olvenar\QzPatchStd on Windows, ~/.QzPatchStd elsewhere).
     if (options_.profilePath.empty())
-        wxConfigBase::Set(new wxFileConfig(kProgram, kVendor));
+        wxConfigBase::Set(new wxConfig(kProgram, kVendor));
     else
         wxConfigBase::Set(new wxFileConfig(kProgram, kVendor, U(options_.profilePath), {}, wxCONFIG_USE_LOCAL_FILE));
     wxConfigBase* config = wxConfigBase::Get();
@@ -226,9 +226,7 @@ int CQzPatchStdApp::OnExit() {
 }
 
 bool RunWindowProgram(int argc, char** argv, AppOptions options, int* code) {
-    const char* display = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    if ((!display || !*display) && (!wayland || !*wayland)) return false;
+    if (!platform::WindowSystemAvailable()) return false;
     const bool compile = options.commandLine.compile;
     wxApp::SetInstance(new CQzPatchStdApp(std::move(options)));
     if (!wxEntryStart(argc, argv)) return false;

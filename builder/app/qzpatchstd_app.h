@@ -20,7 +20,11 @@ struct AppOptions {
     // Where QzUtil is looked for; empty: the program folder, then the system.
     std::vector<std::string> libraryCandidates;
     int patcherResourceId = 0;
-    // The profile file; empty: wxConfig's own place for vendor "Olvenar", program "QzPatchStd".
+    // The build log also goes to stdout: a windowed program on Windows started from a console
+    // or with its output redirected, so that a build script sees the status lines.
+    bool echoStatusLines = false;
+    // The profile file; empty: wxConfig's own place for vendor "Olvenar", program "QzPatchStd"
+    // (on Windows the registry key HKEY_CURRENT_USER\Software\Olvenar\QzPatchStd).
     std::string profilePath;
 };
 

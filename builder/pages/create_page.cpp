@@ -1,6 +1,8 @@
 // The create page.
 #include "builder/pages/create_page.h"
 
+#include <cstdio>
+
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/gauge.h>
@@ -125,6 +127,11 @@ delta::ProgressBar& CPatchErstellen::StepBar() { return *stepBar_; }
 void CPatchErstellen::ClearStatus() { status_->DeleteAllItems(); }
 
 void CPatchErstellen::AppendStatusLine(const std::string& line) {
+    if (TheApp().Options().echoStatusLines) {
+        std::fputs(line.c_str(), stdout);
+        std::fputc('\n', stdout);
+        std::fflush(stdout);
+    }
     const long row = status_->InsertItem(status_->GetItemCount(), U(line));
     status_->EnsureVisible(row);
     lastDispatchMs_ = 0;  // every line is shown at once

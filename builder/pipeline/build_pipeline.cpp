@@ -10,6 +10,7 @@
 #include "package/trailer.h"
 #include "platform/file.h"
 #include "platform/resource.h"
+#include "platform/system_text.h"  // Utf8ToSystemText
 #include "platform/text.h"  // EqualsIgnoringAsciiCase
 
 namespace pipeline {
@@ -455,9 +456,10 @@ bool BuildPipeline::PackFile(const std::string& archivePath, const std::string& 
     (void)platform::SetAttributesNormal(archivePath);
     (void)platform::RemoveFile(archivePath);
     if (!library_.IsBound()) return false;
-    currentArchive_ = library_.openArchive(archivePath.c_str(), nullptr);
+    // The library takes its texts in the system's 8-bit encoding.
+    currentArchive_ = library_.openArchive(platform::Utf8ToSystemText(archivePath).c_str(), nullptr);
     if (currentArchive_ == nullptr) return false;
-    (void)library_.addFile(currentArchive_, filePath.c_str(), nullptr, 4);
+    (void)library_.addFile(currentArchive_, platform::Utf8ToSystemText(filePath).c_str(), nullptr, 4);
     library_.closeArchive(currentArchive_);
     currentArchive_ = nullptr;
     return true;

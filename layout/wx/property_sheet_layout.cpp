@@ -114,7 +114,7 @@ void CPropertySheetLayout::SizeToPages() {
         largest.x = std::max(largest.x, min.x);
         largest.y = std::max(largest.y, min.y);
     }
-    if (layout::Item* item = FindItem(book_)) item->minSize = layout_wx::FromWx(book_->CalcSizeFromPage(largest));
+    if (layout::Item* item = CLayoutWindow::FindItem(book_)) item->minSize = layout_wx::FromWx(book_->CalcSizeFromPage(largest));
     UpdateMinimum();
     const wxSize current = GetSize();
     const wxSize min = MinimumWindowSize();

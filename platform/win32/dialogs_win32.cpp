@@ -5,6 +5,8 @@
 #include <objbase.h>
 #include <shlobj.h>
 
+#include <string>
+
 #include "platform/win32/wide.h"
 
 namespace platform {
@@ -36,6 +38,28 @@ UINT ButtonFlag(BoxButtons buttons) {
     return MB_OK;
 }
 
+// The answer of a box nobody saw: No where there is one, else the last button (as a console gives it).
+BoxAnswer UnseenAnswer(BoxButtons buttons) {
+    switch (buttons) {
+    case BoxButtons::Ok: return BoxAnswer::Ok;
+    case BoxButtons::YesNo:
+    case BoxButtons::YesNoCancel: return BoxAnswer::No;
+    case BoxButtons::OkCancel:
+    case BoxButtons::RetryCancel: return BoxAnswer::Cancel;
+    case BoxButtons::AbortRetryIgnore: return BoxAnswer::Abort;
+    }
+    return BoxAnswer::Cancel;
+}
+
+// "Caption: text" on the standard error stream when the program has one.
+void WriteToStandardError(const BoxRequest& request) {
+    const HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
+    if (err == nullptr || err == INVALID_HANDLE_VALUE) return;
+    const std::string line = request.caption + ": " + request.text + "\r\n";
+    DWORD written = 0;
+    WriteFile(err, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+}
+
 // Preselects the start folder once the browser is up.
 int CALLBACK BrowseCallback(HWND window, UINT message, LPARAM, LPARAM data) {
     if (message == BFFM_INITIALIZED && data) SendMessageW(window, BFFM_SETSELECTIONW, TRUE, data);
@@ -51,7 +75,13 @@ BoxAnswer ShowSystemMessageBox(const BoxRequest& request) {
     if (request.topmost) flags |= MB_TOPMOST;
     const int answer = MessageBoxW(static_cast<HWND>(request.owner), Widen(request.text).c_str(),
                                    Widen(request.caption).c_str(), flags);
-    return answer == 0 ? BoxAnswer::Cancel : static_cast<BoxAnswer>(answer);
+    if (answer <= 0) {
+        // No box could appear (a session without a desktop, such as Wine without a display): the text
+        // goes where a console sees it, and the question takes its safe answer.
+        WriteToStandardError(request);
+        return UnseenAnswer(request.buttons);
+    }
+    return static_cast<BoxAnswer>(answer);
 }
 
 bool BrowseForFolder(const std::string& start, std::string* chosen) {

@@ -3,6 +3,8 @@
 // "Explorer", and unattended builds of the real program.
 #include <gtest/gtest.h>
 
+#include <gtk/gtk.h>  // the menu items under wx
+
 #include <cstdlib>
 #include <deque>
 #include <fstream>
@@ -339,6 +341,24 @@ TEST_F(WindowTest, OpenedProjectFillsBothPagesWithVersionAndChecksumOfTheFiles) 
     EXPECT_FALSE(Doc()->IsModified());
     EXPECT_FALSE(SaveEnabled());
     Shot("file-settings-page-with-project");
+}
+
+TEST_F(WindowTest, MenuCommandsShowTheToolbarsImagesAndNoStockImagesOfTheToolkit) {
+    wxMenuBar* bar = Frame()->GetMenuBar();
+    // GTK 3 hides item images unless an item asks to show its image always.
+    auto shown = [bar](int id) {
+        wxMenuItem* item = bar->FindItem(id);
+        GtkWidget* widget = item ? item->GetMenuItem() : nullptr;
+        if (!widget || !GTK_IS_IMAGE_MENU_ITEM(widget)) return false;
+        G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+        return gtk_image_menu_item_get_always_show_image(GTK_IMAGE_MENU_ITEM(widget)) == TRUE;
+        G_GNUC_END_IGNORE_DEPRECATIONS
+    };
+    for (int id : {static_cast<int>(wxID_NEW), static_cast<int>(wxID_OPEN), static_cast<int>(wxID_SAVE),
+                   static_cast<int>(wxID_ABOUT), static_cast<int>(app::ID_SETTINGS)})
+        EXPECT_TRUE(shown(id)) << id;
+    for (int id : {static_cast<int>(wxID_SAVEAS), static_cast<int>(app::ID_APP_EXIT), static_cast<int>(app::ID_CHECK_FOR_UPDATE)})
+        EXPECT_FALSE(shown(id)) << id << " has no toolbar image";
 }
 
 TEST_F(WindowTest, TypingMarksTheProjectModifiedAndEnablesSave) {

@@ -117,4 +117,10 @@ TEST(Switches, ListSwitchesInFirstOrderAndEveryParameterWithTheSwitchItServed) {
     EXPECT_EQ(*again.Find("b"), Switches::kSwitchGiven) << "a switch mentioned again waits for a new value";
 }
 
+TEST(Switches, ASwitchForAnotherProgramIsWrittenAsThisPlatformReadsOne) {
+    const std::string written = SwitchFor("udt_id");
+    EXPECT_EQ(written, PathSeparator() == '\\' ? "/udt_id" : "-udt_id");
+    EXPECT_TRUE(IsSwitchArgument(written));
+}
+
 }  // namespace

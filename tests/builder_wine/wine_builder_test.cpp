@@ -1,0 +1,368 @@
+// QzPatchStd.exe under Wine: the unattended build logs as the Linux builder does and its patch program updates
+// the installed file under Wine, the Linux patcher travels inside it too, and its window on a private display
+// shows the three pages around a project named on the command line and keeps its profile in the registry.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "delta/delta.h"
+#include "platform/file.h"
+#include "platform/library.h"  // MakeExecutable
+#include "tests/support/private_display.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+using qztest::ReadFile;
+
+std::string Quote(const std::string& text) { return "'" + text + "'"; }
+std::string Tools() { return std::string(QZ_SOURCE_DIR) + "/tools/"; }
+std::string WindowsProgram() { return std::string(QZ_WINDOWS_DIST_DIR) + "/QzPatchStd.exe"; }
+bool Installed(const char* tool) {
+    return std::system(("command -v " + std::string(tool) + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// Runs a shell command with stdout and stderr into files and no input; the exit status.
+int RunCommand(const std::string& command, const std::string& out, const std::string& err) {
+    const int status = std::system(("{ " + command + "; } >" + Quote(out) + " 2>" + Quote(err) + " </dev/null").c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string WithoutCarriageReturns(std::string text) {
+    std::string out;
+    for (char c : text)
+        if (c != '\r') out += c;
+    return out;
+}
+
+std::string ChecksumText(const std::string& path) {
+    std::uint32_t crc = 0;
+    EXPECT_EQ(delta::FileChecksum(path, nullptr, &crc), platform::kOk) << path;
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%lx", static_cast<unsigned long>(crc));
+    return text;
+}
+
+// A program folder for each builder and the example project beside them, so runs never share build folders.
+class WineBuilder : public qztest::TestFolder {
+protected:
+    void SetUp() override {
+        TestFolder::SetUp();
+        if (!platform::Exists(WindowsProgram())) GTEST_SKIP() << "QzPatchStd.exe not built (make win)";
+        if (!Installed("wine")) GTEST_SKIP() << "wine is not installed";
+        windows_ = Path("windows");
+        linux_ = Path("linux");
+        for (const std::string& folder : {windows_, linux_, Path("lager"), Path("lager/alt"), Path("lager/neu")})
+            ASSERT_EQ(platform::CreateFolder(folder), platform::kOk) << folder;
+        for (const char* file : {"QzPatchStd.exe", "QzUtil.dll"})
+            ASSERT_EQ(platform::CopyFileTo(std::string(QZ_WINDOWS_DIST_DIR) + "/" + file, windows_ + "/" + file, true),
+                      platform::kOk)
+                << file;
+        for (const char* file : {"QzPatchStd", "libQzUtil.so"})
+            ASSERT_EQ(platform::CopyFileTo(std::string(QZ_DIST_DIR) + "/" + file, linux_ + "/" + file, true),
+                      platform::kOk)
+                << file;
+        ASSERT_EQ(platform::MakeExecutable(linux_ + "/QzPatchStd"), platform::kOk);
+        const std::string example = std::string(QZ_SOURCE_DIR) + "/examples/lager/";
+        for (const char* file : {"lager.QzPatchStd", "alt/lager.cfg", "neu/lager.cfg"})
+            ASSERT_EQ(platform::CopyFileTo(example + file, Path("lager/") + file, true), platform::kOk) << file;
+        project_ = Path("lager/lager.QzPatchStd");
+    }
+
+    // The Windows builder's unattended build, headless, as a build script starts it.
+    int BuildOnWindows(const std::string& extra) {
+        return RunCommand("unset QZ_WINE_DISPLAY; " + Quote(Tools() + "wine-run") + " " + Quote(windows_ + "/QzPatchStd.exe") +
+                       " " + Quote("Z:" + project_) + " /compile /quit" + extra,
+                   Path("windows.out"), Path("windows.err"));
+    }
+    std::string FreshInstall() {
+        const std::string folder = Path("installed");
+        qztest::RemoveTree(folder);
+        EXPECT_EQ(platform::CreateFolder(folder), platform::kOk);
+        EXPECT_EQ(platform::CopyFileTo(Path("lager/alt/lager.cfg"), folder + "/lager.cfg", true), platform::kOk);
+        return folder;
+    }
+
+    std::string windows_;
+    std::string linux_;
+    std::string project_;
+};
+
+TEST_F(WineBuilder, UnattendedBuildLogsAsOnLinuxAndItsPatchProgramUpdatesTheInstalledFileUnderWine) {
+    ASSERT_EQ(BuildOnWindows(""), 0) << ReadFile(Path("windows.out")) << ReadFile(Path("windows.err"));
+    ASSERT_EQ(RunCommand("unset DISPLAY WAYLAND_DISPLAY; " + Quote(linux_ + "/QzPatchStd") + " " + Quote(project_) +
+                      " -compile -quit",
+                  Path("linux.out"), Path("linux.err")),
+              0)
+        << ReadFile(Path("linux.err"));
+    const std::string log = ReadFile(Path("windows.out"));
+    EXPECT_NE(log.find("Abgeschlossen\r\n"), std::string::npos) << "console lines end as Windows text does";
+    EXPECT_EQ(WithoutCarriageReturns(log), ReadFile(Path("linux.out")));
+    EXPECT_EQ(ReadFile(Path("windows.err")), "");
+
+    // The patch program lands in the program folder's Patch folder, named after the old file.
+    EXPECT_EQ(qztest::SortedNames(windows_ + "/Patch/lager"), std::vector<std::string>{"Setup.exe"});
+    const std::string setup = windows_ + "/Patch/lager/Setup.exe";
+    EXPECT_EQ(ReadFile(setup).substr(0, 2), "MZ");
+    const std::string folder = FreshInstall();
+    const std::string run = Quote(Tools() + "wine-run") + " " + Quote(setup) + " /path " + Quote("Z:" + folder);
+    EXPECT_EQ(RunCommand(run, Path("run.out"), Path("run.err")), 1) << ReadFile(Path("run.err"));
+    EXPECT_EQ(ReadFile(folder + "/lager.cfg"), ReadFile(Path("lager/neu/lager.cfg")));
+    EXPECT_EQ(RunCommand(run, Path("run.out"), Path("run.err")), 0) << "already the new version";
+}
+
+TEST_F(WineBuilder, TheLinuxPatcherTravelsInsideTheWindowsBuilder) {
+    ASSERT_EQ(BuildOnWindows(" /target linux"), 0) << ReadFile(Path("windows.out")) << ReadFile(Path("windows.err"));
+    const std::string setup = windows_ + "/Patch/lager/Setup.exe";
+    ASSERT_EQ(ReadFile(setup).substr(0, 4), "\x7f" "ELF");
+    ASSERT_EQ(platform::MakeExecutable(setup), platform::kOk);
+    const std::string folder = FreshInstall();
+    EXPECT_EQ(RunCommand(Quote(setup) + " -path " + Quote(folder), Path("run.out"), Path("run.err")), 1)
+        << ReadFile(Path("run.err"));
+    EXPECT_EQ(ReadFile(folder + "/lager.cfg"), ReadFile(Path("lager/neu/lager.cfg")));
+}
+
+TEST_F(WineBuilder, WithoutTheLibraryTheBuildSaysSoAndEndsWith1) {
+    ASSERT_EQ(platform::RemoveFile(windows_ + "/QzUtil.dll"), platform::kOk);
+    EXPECT_EQ(BuildOnWindows(""), 1);
+    EXPECT_EQ(WithoutCarriageReturns(ReadFile(Path("windows.out"))), " \n*** Nicht möglich, da QzUtil.dll fehlt!\n");
+    // The box nobody can see without a display reaches the console as on Linux.
+    EXPECT_NE(WithoutCarriageReturns(ReadFile(Path("windows.err")))
+                  .find("QzPatcher Standard: Die QzUtil.dll wurde nicht gefunden\nDaten können nicht geschrieben werden!"),
+              std::string::npos)
+        << ReadFile(Path("windows.err"));
+}
+
+// ---- The window on a private display --------------------------------------------------------------
+
+std::string Output(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[512];
+        while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
+        pclose(pipe);
+    }
+    return out;
+}
+
+// Starts the command in a process group of its own; its standard output goes to out (or nowhere).
+pid_t Spawn(const std::vector<std::string>& args, const std::string& out = "/dev/null") {
+    const pid_t child = fork();
+    if (child == 0) {
+        setpgid(0, 0);
+        std::vector<char*> argv;
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        if (!freopen(out.c_str(), "w", stdout) || !freopen("/dev/null", "w", stderr)) _exit(126);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    return child;
+}
+
+// One window as the probe reports it: its class, screen rectangle and text.
+struct ProbedWindow {
+    std::string kind;  // "top", "child" or "extent"
+    std::string windowClass;
+    long left = 0, top = 0, right = 0, bottom = 0;
+    std::string scrollBars;  // "h", "v", "hv" or "-"
+    std::string text;
+};
+
+std::vector<ProbedWindow> ParseProbe(const std::string& output) {
+    std::vector<ProbedWindow> windows;
+    std::istringstream lines(output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::istringstream fields(line);
+        ProbedWindow w;
+        fields >> w.kind;
+        if (w.kind == "extent") {
+            fields >> w.right;
+        } else {
+            int depth = 0;
+            fields >> depth >> w.windowClass >> w.left >> w.top >> w.right >> w.bottom >> w.scrollBars;
+        }
+        std::getline(fields, w.text);
+        if (!w.text.empty() && w.text[0] == ' ') w.text.erase(0, 1);
+        windows.push_back(w);
+    }
+    return windows;
+}
+
+bool Shows(const std::vector<ProbedWindow>& windows, const std::string& windowClass, const std::string& text) {
+    for (const ProbedWindow& w : windows)
+        if (w.kind != "extent" && w.windowClass == windowClass && w.text == text) return true;
+    return false;
+}
+
+// Ends what the test started, however it ends.
+struct Started {
+    pid_t program = -1;
+    std::string prefix;
+    ~Started() { End(); }
+    void End() {
+        if (program > 0) {
+            kill(-program, SIGKILL);
+            waitpid(program, nullptr, 0);
+        }
+        program = -1;
+        if (!prefix.empty()) (void)std::system(("WINEPREFIX=" + Quote(prefix) + " wineserver -k >/dev/null 2>&1").c_str());
+        prefix.clear();
+    }
+};
+
+// The Windows builder on a display of its own, in a prefix of its own: a wineserver keeps the display it
+// started with. Each test starts without a profile from an earlier run.
+class WineBuilderWindow : public WineBuilder {
+protected:
+    void SetUp() override {
+        WineBuilder::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        for (const char* tool : {"Xvfb", "xdotool", "import"})
+            if (!Installed(tool)) GTEST_SKIP() << tool << " is not installed";
+        display_ = std::make_unique<qztest::PrivateDisplay>("1024x768x24");
+        ASSERT_FALSE(display_->Name().empty()) << "Xvfb did not start";
+        x_ = "DISPLAY=" + display_->Name() + " ";
+        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        started_.prefix = std::string(QZ_BINARY_DIR) + "/wineprefix-builder-" + info->name();
+        (void)std::system(("WINEPREFIX=" + Quote(started_.prefix) + " wineserver -k >/dev/null 2>&1").c_str());
+        setenv("WINEPREFIX", started_.prefix.c_str(), 1);
+        setenv("QZ_WINE_DISPLAY", display_->Name().c_str(), 1);
+        (void)std::system((Quote(Tools() + "wine-run") + " reg delete 'HKCU\\Software\\Olvenar' /f >/dev/null 2>&1").c_str());
+    }
+    void TearDown() override {
+        started_.End();
+        display_.reset();
+        WineBuilder::TearDown();
+    }
+
+    // Starts the builder with these arguments and waits for its window with the project's name
+    // (the command line's file name reaches the builder in lower case, as Windows builders take it).
+    std::string StartAndFindWindow(const std::vector<std::string>& arguments, const std::string& out = "/dev/null") {
+        std::vector<std::string> command = {Tools() + "wine-run", windows_ + "/QzPatchStd.exe"};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        started_.program = Spawn(command, out);
+        std::string window;
+        const std::string search = x_ + "xdotool search --name '^lager.qzpatchstd - QzPatch Standard$' 2>/dev/null | head -1";
+        for (int i = 0; i < 600 && window.empty(); ++i) {  // a first run makes the prefix
+            usleep(100000);
+            window = Output(search);
+            while (!window.empty() && window.back() == '\n') window.pop_back();
+        }
+        return window;
+    }
+    // The builder's exit status once it has ended by itself, or -1 after the time-out.
+    int WaitForExit(int seconds) {
+        int status = 0;
+        pid_t ended = 0;
+        for (int i = 0; i < seconds * 10 && (ended = waitpid(started_.program, &status, WNOHANG)) == 0; ++i)
+            usleep(100000);
+        if (ended != started_.program) return -1;
+        started_.program = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    std::unique_ptr<qztest::PrivateDisplay> display_;
+    std::string x_;
+    Started started_;
+};
+
+TEST_F(WineBuilderWindow, TheThreePagesAppearAroundTheProjectFromTheCommandLineAndTheProfileIsInTheRegistry) {
+    const std::string probe = std::string(QZ_WINDOWS_BUILD_DIR) + "/tests/builder_wine/builder_window_probe.exe";
+    if (!platform::Exists(probe)) GTEST_SKIP() << "the window probe is not built (make win)";
+    const std::string& x = x_;
+    const std::string window = StartAndFindWindow({"Z:" + project_});
+    ASSERT_FALSE(window.empty()) << "the builder's window did not appear with the project's name";
+    usleep(1500000);  // let it paint
+    const std::string shots = std::string(QZ_BINARY_DIR) + "/builder_window_wine_";
+    auto look = [&](const std::string& page) {
+        EXPECT_EQ(std::system((x + "import -window root " + Quote(shots + page + ".png")).c_str()), 0);
+        return ParseProbe(Output(Quote(Tools() + "wine-run") + " " + Quote(probe) +
+                                 " 'QzPatch Standard' Datei-Einstellung Sonstiges Erstellen 2>/dev/null"));
+    };
+
+    // "Datei-Einstellung": the project's files with their checksums, all of it in view without scrolling.
+    std::vector<ProbedWindow> shown = look("files");
+    for (const ProbedWindow& w : shown) {
+        // The toolkit's own windows: the view, the sheet and the pages.
+        if (w.windowClass.compare(0, 2, "wx") == 0) {
+            EXPECT_EQ(w.scrollBars, "-") << w.windowClass << " " << w.text;
+        }
+    }
+    EXPECT_TRUE(Shows(shown, "Edit", "alt/lager.cfg"));
+    EXPECT_TRUE(Shows(shown, "Edit", "neu/lager.cfg"));
+    EXPECT_TRUE(Shows(shown, "Edit", "Lagerverwaltung"));
+    EXPECT_TRUE(Shows(shown, "Static", "Version: >Keine<, Checksumme: " + ChecksumText(Path("lager/alt/lager.cfg"))));
+    EXPECT_FALSE(Shows(shown, "Button", "Explorer"));
+
+    // The tabs are drawn by the sheet: fixed width, the widest label and room around it, from its left edge.
+    const ProbedWindow* sheet = nullptr;
+    long widest = 0;
+    for (const ProbedWindow& w : shown) {
+        if (w.kind == "child" && w.text == "Eigenschaftsblatt") sheet = &w;
+        if (w.kind == "extent" && w.right > widest) widest = w.right;
+    }
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_GT(widest, 0);
+    const long tabWidth = widest + 24;
+    auto click = [&](int tab) {
+        const long cx = sheet->left + 2 + tab * tabWidth + tabWidth / 2;
+        const long cy = sheet->top + 12;
+        EXPECT_EQ(std::system((x + "xdotool mousemove " + std::to_string(cx) + " " + std::to_string(cy) +
+                               " click 1").c_str()),
+                  0);
+        usleep(1000000);
+    };
+
+    // "Sonstiges": the texts of the project.
+    const ProbedWindow sheetAtStart = *sheet;
+    sheet = &sheetAtStart;
+    click(1);
+    shown = look("texts");
+    EXPECT_FALSE(Shows(shown, "Edit", "alt/lager.cfg"));
+    EXPECT_TRUE(Shows(shown, "Edit", "Setup.exe")) << "the patch program's name";
+
+    // "Erstellen": the status list and the two buttons.
+    click(2);
+    shown = look("create");
+    EXPECT_TRUE(Shows(shown, "Button", "Erstellen"));
+    EXPECT_TRUE(Shows(shown, "Button", "Explorer"));
+    EXPECT_FALSE(Shows(shown, "Edit", "Setup.exe"));
+
+    // Closing stores the placement; the project from the command line is the first recent file.
+    EXPECT_EQ(std::system((x + "xdotool key --window " + window + " alt+F4").c_str()), 0);
+    ASSERT_EQ(WaitForExit(30), 0) << "the builder did not end after Alt+F4";
+    // The wineserver writes the registry when it ends.
+    (void)std::system(("WINEPREFIX=" + Quote(started_.prefix) + " wineserver -w").c_str());
+    const std::string registry = ReadFile(started_.prefix + "/user.reg");
+    EXPECT_NE(registry.find("[Software\\\\Olvenar\\\\QzPatchStd\\\\MainWnd]"), std::string::npos);
+    EXPECT_NE(registry.find("[Software\\\\Olvenar\\\\QzPatchStd\\\\Recent File List]"), std::string::npos);
+    EXPECT_NE(registry.find("lager.qzpatchstd"), std::string::npos) << "File1 names the project";
+}
+
+TEST_F(WineBuilderWindow, CompileQuitWithADisplayBuildsInTheWindowEndsByItselfAndTellsTheScriptTheLog) {
+    ASSERT_FALSE(StartAndFindWindow({"Z:" + project_, "/COMPILE", "-Quit"}, Path("window.out")).empty())
+        << "the build from the command line shows the window";
+    EXPECT_EQ(WaitForExit(120), 0);
+    EXPECT_EQ(qztest::SortedNames(windows_ + "/Patch/lager"), std::vector<std::string>{"Setup.exe"});
+    EXPECT_EQ(ReadFile(windows_ + "/Patch/lager/Setup.exe").substr(0, 2), "MZ");
+    // A build script that started it sees the lines of the window's log, as the console build writes them.
+    ASSERT_EQ(RunCommand("unset DISPLAY WAYLAND_DISPLAY; " + Quote(linux_ + "/QzPatchStd") + " " + Quote(project_) +
+                             " -compile -quit",
+                         Path("linux.out"), Path("linux.err")),
+              0);
+    EXPECT_EQ(WithoutCarriageReturns(ReadFile(Path("window.out"))), ReadFile(Path("linux.out")));
+}
+
+}  // namespace
