@@ -99,3 +99,8 @@ if [ -f "$root/bench/pipeline.sh" ]; then
   echo
   bash "$root/bench/pipeline.sh"
 fi
+
+# Patch programs with Deflate and with LZMA next to the peers' patches (bench/lzma.sh).
+if [ -f "$root/bench/lzma.sh" ]; then
+  bash "$root/bench/lzma.sh"
+fi

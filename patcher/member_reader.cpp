@@ -120,9 +120,16 @@ MemberResult Inflate(Input& in, Output& out, unsigned char* window, std::string*
 
 // One .xz stream, ending after its footer; what follows it stays in the input buffer.
 // Its own checks (header CRCs, block check, index) catch damage before the CRC-32 does.
+// The builder's blocks carry their sizes, so they are decoded on a thread each while
+// memory allows; otherwise, and for blocks without sizes, on this thread.
 MemberResult DecodeXz(Input& in, Output& out, unsigned char* window) {
     lzma_stream strm = LZMA_STREAM_INIT;
-    const lzma_ret init = lzma_stream_decoder(&strm, kXzMemoryLimit, 0);
+    lzma_mt mt {};
+    mt.threads = lzma_cputhreads() > 0 ? lzma_cputhreads() : 1;
+    const std::uint64_t memory = lzma_physmem();
+    mt.memlimit_threading = memory / 4 < kXzThreadsMemoryLimit ? memory / 4 : kXzThreadsMemoryLimit;
+    mt.memlimit_stop = kXzMemoryLimit;
+    const lzma_ret init = lzma_stream_decoder_mt(&strm, &mt);
     if (init != LZMA_OK) return MemberResult::kOutOfMemory;
     MemberResult result = MemberResult::kOk;
     bool outputFull = false;  // the decoder may hold more output without needing input

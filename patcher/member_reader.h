@@ -49,6 +49,9 @@ constexpr unsigned kMethodDeflate = 8;
 constexpr unsigned kMethodXz = 95;
 // The XZ decoder's memory is refused beyond this (the builder's dictionaries are far smaller).
 constexpr std::uint64_t kXzMemoryLimit = 256u << 20;
+// Blocks are decoded on threads of their own while they take no more than this together
+// (and no more than a quarter of the machine's memory).
+constexpr std::uint64_t kXzThreadsMemoryLimit = 1024u << 20;
 
 // Input is read in pieces of this size; the whole local header must lie in the first one.
 constexpr std::size_t kInputBufferSize = 32768;
