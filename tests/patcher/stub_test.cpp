@@ -282,8 +282,8 @@ TEST_F(StubTest, AnXzDeltaArchiveUpdatesTheInstalledFile) {
 TEST_F(StubTest, ADamagedXzDeltaArchiveFailsTheExtractionAndLeavesTheFile) {
     const std::string good = XzZipOf(Path("tool.pch"));
     const std::size_t data = 30 + 8;  // after the local header and "tool.pch"
-    const std::uint32_t packed = static_cast<unsigned char>(good[18]) | static_cast<unsigned char>(good[19]) << 8 |
-                                 static_cast<std::uint32_t>(static_cast<unsigned char>(good[20])) << 16;
+    std::size_t packed = 0;  // the compressed size in the local header
+    for (std::size_t i = 4; i-- > 0;) packed = packed << 8 | static_cast<unsigned char>(good[18 + i]);
     auto with = [&good](auto change) {
         std::string zip = good;
         change(zip);
