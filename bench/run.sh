@@ -208,3 +208,8 @@ if [ -f "$root/bench/viewer.sh" ]; then
   echo
   bash "$root/bench/viewer.sh"
 fi
+
+# Patch programs with Deflate and with LZMA next to the peers' patches (bench/lzma.sh).
+if [ -f "$root/bench/lzma.sh" ]; then
+  bash "$root/bench/lzma.sh"
+fi

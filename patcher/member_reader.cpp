@@ -1,10 +1,12 @@
-// The member reader: local header, stored copy or raw inflate through zlib, data descriptor, CRC-32.
+// The member reader: local header, stored copy, raw inflate through zlib or an .xz stream through
+// liblzma, data descriptor, CRC-32.
 #include "patcher/member_reader.h"
 
 #include <cstring>
 #include <memory>
 #include <new>
 
+#include <lzma.h>
 #include <zlib.h>
 
 #include "platform/byte_cursor.h"
@@ -116,6 +118,53 @@ MemberResult Inflate(Input& in, Output& out, unsigned char* window, std::string*
     return result;
 }
 
+// One .xz stream, ending after its footer; what follows it stays in the input buffer.
+// Its own checks (header CRCs, block check, index) catch damage before the CRC-32 does.
+// The builder's blocks carry their sizes, so they are decoded on a thread each while
+// memory allows; otherwise, and for blocks without sizes, on this thread.
+MemberResult DecodeXz(Input& in, Output& out, unsigned char* window) {
+    lzma_stream strm = LZMA_STREAM_INIT;
+    lzma_mt mt {};
+    mt.threads = lzma_cputhreads() > 0 ? lzma_cputhreads() : 1;
+    const std::uint64_t memory = lzma_physmem();
+    mt.memlimit_threading = memory / 4 < kXzThreadsMemoryLimit ? memory / 4 : kXzThreadsMemoryLimit;
+    mt.memlimit_stop = kXzMemoryLimit;
+    const lzma_ret init = lzma_stream_decoder_mt(&strm, &mt);
+    if (init != LZMA_OK) return MemberResult::kOutOfMemory;
+    MemberResult result = MemberResult::kOk;
+    bool outputFull = false;  // the decoder may hold more output without needing input
+    for (;;) {
+        if (!outputFull) {
+            if (!in.Fill()) {
+                result = MemberResult::kReadError;
+                break;
+            }
+            if (in.available() == 0) {
+                result = MemberResult::kTruncated;
+                break;
+            }
+        }
+        strm.next_in = in.data();
+        strm.avail_in = in.available();
+        strm.next_out = window;
+        strm.avail_out = kOutputBufferSize;
+        const lzma_ret status = lzma_code(&strm, LZMA_RUN);
+        in.Consume(in.available() - strm.avail_in);
+        outputFull = strm.avail_out == 0;
+        if (!out.Write(window, kOutputBufferSize - strm.avail_out)) {
+            result = MemberResult::kWriteError;
+            break;
+        }
+        if (status == LZMA_STREAM_END) break;
+        if (status == LZMA_OK) continue;
+        // A dictionary beyond the limit comes only from a damaged or foreign stream.
+        result = status == LZMA_MEM_ERROR ? MemberResult::kOutOfMemory : MemberResult::kCorruptData;
+        break;
+    }
+    lzma_end(&strm);
+    return result;
+}
+
 MemberResult CopyStored(Input& in, Output& out, std::uint32_t size) {
     std::uint64_t left = size;
     while (left > 0) {
@@ -160,7 +209,7 @@ MemberResult ReadMember(ByteSource& source, ByteSink& sink, ReaderNotices& notic
     const std::size_t extraLength = fields.U16();
     const std::size_t headerLength = kLocalHeaderSize + nameLength + extraLength;
     if (!fields.ok() || headerLength > filled) return MemberResult::kBadHeader;
-    if (method != kMethodStored && method != kMethodDeflate) return MemberResult::kBadHeader;
+    if (method != kMethodStored && method != kMethodDeflate && method != kMethodXz) return MemberResult::kBadHeader;
     if (flags & kFlagEncrypted) return MemberResult::kBadHeader;
     in.Consume(headerLength);
 
@@ -168,6 +217,8 @@ MemberResult ReadMember(ByteSource& source, ByteSink& sink, ReaderNotices& notic
     MemberResult result = MemberResult::kOk;
     if (method == kMethodDeflate) {
         result = Inflate(in, out, window.get(), diagnostics);
+    } else if (method == kMethodXz) {
+        result = DecodeXz(in, out, window.get());
     } else {
         // Stored: the sizes always come from the local header.
         if (expectedSize != compressedSize) return MemberResult::kBadStoredSizes;

@@ -1,4 +1,5 @@
-// Reads the one ZIP member that starts an archive inside the patch program, and inflates it.
+// Reads the one ZIP member that starts an archive inside the patch program, and inflates
+// (or, for an XZ member, decompresses) it.
 #pragma once
 
 #include <cstddef>
@@ -44,6 +45,13 @@ constexpr unsigned kFlagEncrypted = 0x01;
 constexpr unsigned kFlagDataDescriptor = 0x08;
 constexpr unsigned kMethodStored = 0;
 constexpr unsigned kMethodDeflate = 8;
+// An .xz stream (LZMA2), the builder's choice for the smallest download. Read through liblzma.
+constexpr unsigned kMethodXz = 95;
+// The XZ decoder's memory is refused beyond this (the builder's dictionaries are far smaller).
+constexpr std::uint64_t kXzMemoryLimit = 256u << 20;
+// Blocks are decoded on threads of their own while they take no more than this together
+// (and no more than a quarter of the machine's memory).
+constexpr std::uint64_t kXzThreadsMemoryLimit = 1024u << 20;
 
 // Input is read in pieces of this size; the whole local header must lie in the first one.
 constexpr std::size_t kInputBufferSize = 32768;
@@ -60,9 +68,9 @@ constexpr char kTextLengthError[] = "invalid compressed data--length error";
 enum class MemberResult {
     kOk,
     kNoLocalHeader,    // not a local header: "Packmodus unbekannt!" was shown
-    kBadHeader,        // header beyond the first fill, method other than 0 or 8, encrypted
+    kBadHeader,        // header beyond the first fill, method other than 0, 8 or 95, encrypted
     kBadStoredSizes,   // stored member whose two sizes differ
-    kCorruptData,      // the Deflate stream cannot be decoded
+    kCorruptData,      // the Deflate or XZ stream cannot be decoded
     kTruncated,        // the input ended before the member was complete
     kCrcMismatch,
     kSecondMember,     // another local header follows: an archive holds one member here

@@ -6,7 +6,7 @@ packages=(
   # build
   cmake make g++ pkg-config ninja-build
   # libraries
-  zlib1g-dev libzip-dev libdeflate-dev libchm-dev libpugixml-dev libgtest-dev libgmock-dev
+  zlib1g-dev liblzma-dev libzip-dev libdeflate-dev libchm-dev libpugixml-dev libgtest-dev libgmock-dev
   libwxgtk3.2-dev libwxgtk-webview3.2-dev libwebkit2gtk-4.0-dev libgtk-3-dev libx11-dev
   # Windows cross build and its test run
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 binutils-mingw-w64-i686 libz-mingw-w64-dev mingw-w64-tools wine wine64

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the libraries of the Windows build that Debian ships only for Linux (wxWidgets 3.2 as static
-# wxMSW, libzip, pugixml, chmlib) for x86_64-w64-mingw32, from Debian's own source packages, into a
+# wxMSW, libzip, pugixml, chmlib, liblzma) for x86_64-w64-mingw32, from Debian's own source packages, into a
 # cache that later runs reuse: build/win-deps/prefix, one stamp per library in build/win-deps/stamps.
 # A library is built again only when its stamp is missing or its recipe (build steps, compiler, patch) changed.
 #
@@ -173,6 +173,22 @@ build_libdeflate() {
   install -D -m 644 "$work/libdeflate.h" "$prefix/include/libdeflate.h"
 }
 
+build_xz() {
+  local src work
+  src=$(fetch_source xz-utils)
+  work=$(work_copy xz "$src")
+  # Only the library, with LZMA1 and LZMA2 alone and the CRC-32 check the builder writes: the
+  # patcher reads .xz members with it, and every other filter or check, like the unrolled
+  # decoder and the precomputed tables (--enable-small), would only grow each patch program.
+  # The builder writes them, multi-threaded on Windows' own threads.
+  (cd "$work" && nice ./configure -q --host=$host --prefix="$prefix" --disable-shared --enable-static \
+     --enable-threads=vista --enable-encoders=lzma1,lzma2 --enable-decoders=lzma1,lzma2 \
+     --enable-checks=crc32 --enable-small --disable-lzip-decoder --disable-microlzma \
+     --disable-xz --disable-xzdec --disable-lzmadec --disable-lzmainfo \
+     --disable-lzma-links --disable-scripts --disable-doc --disable-nls >/dev/null &&
+   nice make -s -j "$jobs" >/dev/null && make -s install >/dev/null)
+}
+
 build_chmlib() {
   local src work
   src=$(fetch_source chmlib)
@@ -223,6 +239,6 @@ build() {
 }
 
 [ -f "$zlib_a" ] || { log "missing $zlib_a (Debian package libz-mingw-w64-dev)"; exit 1; }
-for name in pugixml libzip libdeflate chmlib wxwidgets; do
+for name in pugixml libzip libdeflate xz chmlib wxwidgets; do
   build "$name"
 done

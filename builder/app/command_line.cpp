@@ -8,8 +8,9 @@ namespace app {
 
 namespace {
 
-// The one switch whose value is not also a file name.
+// The switches whose values are not also file names.
 constexpr const char* kTargetSwitch = "target";
+constexpr const char* kPackSwitch = "pack";
 
 }  // namespace
 
@@ -20,7 +21,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         line.switches[s.name] = s.followed ? platform::AsciiLower(s.value) : s.value;
     // Case folds in the project path only where the system's paths ignore it.
     for (const platform::Switches::Parameter& parameter : parsed.Parameters()) {
-        if (parameter.valueOf == kTargetSwitch) continue;
+        if (parameter.valueOf == kTargetSwitch || parameter.valueOf == kPackSwitch) continue;
         line.projectFile = parameter.text;
         break;
     }
@@ -28,7 +29,22 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     line.quit = line.switches.count("quit") != 0;
     const auto target = line.switches.find(kTargetSwitch);
     if (target != line.switches.end()) line.target = target->second;
+    const auto pack = line.switches.find(kPackSwitch);
+    if (pack != line.switches.end()) line.pack = pack->second;
     return line;
+}
+
+bool PackingForRun(const CommandLine& line, pipeline::DeltaPacking fromSettings, pipeline::DeltaPacking* packing) {
+    if (line.pack.empty()) {
+        *packing = fromSettings;
+    } else if (line.pack == "deflate") {
+        *packing = pipeline::DeltaPacking::kDeflate;
+    } else if (line.pack == "lzma") {
+        *packing = pipeline::DeltaPacking::kXz;
+    } else {
+        return false;
+    }
+    return true;
 }
 
 }  // namespace app

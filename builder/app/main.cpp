@@ -22,7 +22,8 @@ constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 
 void Usage() {
-    std::fputs("Aufruf: QzPatchStd PROJEKT.QzPatchStd -compile [-quit] [-target windows|linux]\n", stderr);
+    std::fputs("Aufruf: QzPatchStd PROJEKT.QzPatchStd -compile [-quit] [-target windows|linux] [-pack deflate|lzma]\n",
+               stderr);
 }
 
 }  // namespace
@@ -33,7 +34,8 @@ int main(int argc, char** argv) {
     platform::UseUserMessageLanguage();
     app::RegisterEmbeddedPatchers();
     const std::string programFolder = app::ProgramFolder();
-    const bool loadLastProject = app::ReadLoadLastProjectFlag(app::SettingsFilePath(programFolder));
+    const app::BuilderSettings stored = app::ReadSettingsFile(app::SettingsFilePath(programFolder));
+    const bool loadLastProject = stored.loadLastProject;
     app::EmptyUpdateFolder(app::UpdateFolder(programFolder));
     (void)project::StandardTexts();
 
@@ -43,6 +45,11 @@ int main(int argc, char** argv) {
         patcherId = pipeline::kLinuxPatcherId;
     } else if (commandLine.target != "windows") {
         std::fprintf(stderr, "Unbekanntes Ziel: %s (windows oder linux)\n", commandLine.target.c_str());
+        return kExitUsage;
+    }
+    pipeline::DeltaPacking packing = stored.deltaPacking;
+    if (!app::PackingForRun(commandLine, stored.deltaPacking, &packing)) {
+        std::fprintf(stderr, "Unbekannte Packart: %s (deflate oder lzma)\n", commandLine.pack.c_str());
         return kExitUsage;
     }
     // With a display the window runs, builds included; without one the console builds.
@@ -79,6 +86,7 @@ int main(int argc, char** argv) {
     pipeline::PipelineSettings settings;
     settings.programFolder = programFolder;
     settings.patcherResourceId = patcherId;
+    settings.deltaPacking = packing;
     // The pause lets a window repaint its list and bars; a console has nothing to repaint.
     settings.overallPauseMs = 0;
     pipeline::BuildPipeline builder(frontEnd, settings);

@@ -265,8 +265,12 @@ void CMainFrame::OnClose(wxCloseEvent& event) {
 
 void CMainFrame::OnSettings(wxCommandEvent&) {
     CQzPatchStdApp& theApp = TheApp();
-    CSettingsDialog dialog(this, theApp.LoadLastProject());
-    if (dialog.ShowModal() == wxID_OK) theApp.SetLoadLastProject(dialog.LoadLastProject());
+    CSettingsDialog dialog(this, theApp.LoadLastProject(),
+                           theApp.SettingsDeltaPacking() == pipeline::DeltaPacking::kXz);
+    if (dialog.ShowModal() == wxID_OK) {
+        theApp.SetLoadLastProject(dialog.LoadLastProject());
+        theApp.SetDeltaPacking(dialog.PackWithLzma() ? pipeline::DeltaPacking::kXz : pipeline::DeltaPacking::kDeflate);
+    }
 }
 
 void CMainFrame::OnAbout(wxCommandEvent&) {

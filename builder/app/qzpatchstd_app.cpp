@@ -140,7 +140,9 @@ bool CQzPatchStdApp::OnInit() {
     });
     // 2. to 5. Program folder, settings file, update folder, standard texts.
     if (options_.programFolder.empty()) options_.programFolder = app::ProgramFolder();
-    loadLastProject_ = app::ReadLoadLastProjectFlag(app::SettingsFilePath(options_.programFolder));
+    const app::BuilderSettings stored = app::ReadSettingsFile(app::SettingsFilePath(options_.programFolder));
+    loadLastProject_ = stored.loadLastProject;
+    deltaPacking_ = stored.deltaPacking;
     app::EmptyUpdateFolder(app::UpdateFolder(options_.programFolder));
     (void)project::StandardTexts();
 
@@ -219,7 +221,7 @@ int CQzPatchStdApp::OnExit() {
     (void)platform::CloseRunningHelpViewer();
     // The settings file only when the settings dialog was confirmed.
     if (settingsChanged_)
-        (void)app::WriteSettingsFile(app::SettingsFilePath(options_.programFolder), loadLastProject_);
+        (void)app::WriteSettingsFile(app::SettingsFilePath(options_.programFolder), {loadLastProject_, deltaPacking_});
     docManager_.reset();
     delete wxConfigBase::Set(nullptr);
     return wxApp::OnExit();

@@ -46,6 +46,18 @@ public:
         loadLastProject_ = load;
         settingsChanged_ = true;
     }
+    // The delta packing of the settings, and the one builds use: the "pack" switch's when given.
+    pipeline::DeltaPacking SettingsDeltaPacking() const { return deltaPacking_; }
+    pipeline::DeltaPacking BuildDeltaPacking() const {
+        pipeline::DeltaPacking packing = deltaPacking_;
+        return app::PackingForRun(options_.commandLine, deltaPacking_, &packing) ? packing : deltaPacking_;
+    }
+    // Confirmed in the settings dialog: takes effect with the next build and is stored at exit.
+    void SetDeltaPacking(pipeline::DeltaPacking packing) {
+        deltaPacking_ = packing;
+        options_.commandLine.pack.clear();
+        settingsChanged_ = true;
+    }
 
     const std::string& LastOpenFolder() const { return lastOpenFolder_; }
     void SetLastOpenFolder(const std::string& folder) { lastOpenFolder_ = folder; }
@@ -69,6 +81,7 @@ private:
     std::unique_ptr<wxDocManager> docManager_;
     CMainFrame* frame_ = nullptr;
     bool loadLastProject_ = false;
+    pipeline::DeltaPacking deltaPacking_ = pipeline::DeltaPacking::kDeflate;
     bool settingsChanged_ = false;
     std::string lastOpenFolder_;
     int exitCode_ = 1;

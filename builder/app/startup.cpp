@@ -12,7 +12,8 @@ namespace app {
 namespace {
 
 constexpr std::uint32_t kSettingsFormat = 1;
-constexpr std::size_t kSettingsSize = 8;  // format number, flag
+constexpr std::size_t kSettingsSize = 12;     // format number, flag, packing
+constexpr std::size_t kOldSettingsSize = 8;  // format number, flag
 
 }  // namespace
 
@@ -27,18 +28,32 @@ std::string SettingsFilePath(const std::string& programFolder) {
     return platform::JoinPath(programFolder, "qzpatchstd.ini");
 }
 
-bool ReadLoadLastProjectFlag(const std::string& settingsPath) {
+BuilderSettings ReadSettingsFile(const std::string& settingsPath) {
+    BuilderSettings settings;
     platform::File file;
-    if (file.Open(settingsPath, platform::File::Mode::Read) != platform::kOk) return false;
+    if (file.Open(settingsPath, platform::File::Mode::Read) != platform::kOk) return settings;
     unsigned char bytes[kSettingsSize] = {};
-    if (file.ReadExact(bytes, sizeof bytes) != platform::kOk) return false;
-    return platform::LoadLe32(bytes + 4) != 0;
+    std::size_t got = 0;
+    // One read may come back short of the whole file only at its end.
+    while (got < sizeof bytes) {
+        std::size_t n = 0;
+        if (file.Read(bytes + got, sizeof bytes - got, &n) != platform::kOk || n == 0) break;
+        got += n;
+    }
+    if (got < kOldSettingsSize) return settings;
+    settings.loadLastProject = platform::LoadLe32(bytes + 4) != 0;
+    if (got == kSettingsSize && platform::LoadLe32(bytes + 8) == static_cast<std::uint32_t>(pipeline::DeltaPacking::kXz))
+        settings.deltaPacking = pipeline::DeltaPacking::kXz;
+    return settings;
 }
 
-bool WriteSettingsFile(const std::string& settingsPath, bool loadLastProject) {
-    const std::uint32_t values[2] = {kSettingsFormat, loadLastProject ? 1u : 0u};
+bool ReadLoadLastProjectFlag(const std::string& settingsPath) { return ReadSettingsFile(settingsPath).loadLastProject; }
+
+bool WriteSettingsFile(const std::string& settingsPath, const BuilderSettings& settings) {
+    const std::uint32_t values[3] = {kSettingsFormat, settings.loadLastProject ? 1u : 0u,
+                                     static_cast<std::uint32_t>(settings.deltaPacking)};
     unsigned char bytes[kSettingsSize];
-    for (std::size_t i = 0; i < 2; ++i) platform::StoreLe32(bytes + i * 4, values[i]);
+    for (std::size_t i = 0; i < 3; ++i) platform::StoreLe32(bytes + i * 4, values[i]);
     platform::File file;
     return file.Open(settingsPath, platform::File::Mode::CreateAlways) == platform::kOk &&
            file.Write(bytes, sizeof bytes) == platform::kOk;

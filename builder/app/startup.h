@@ -3,18 +3,31 @@
 
 #include <string>
 
+#include "builder/pipeline/lzma_pack.h"  // DeltaPacking
+
 namespace app {
 
 // Folder of the running program file, without a trailing separator.
 std::string ProgramFolder();
 
-// The settings file "qzpatchstd.ini" of the program folder: two little-endian
-// 32-bit values, a format number (1) and the load-last-project flag.
+// The builder's settings, kept in the settings file.
+struct BuilderSettings {
+    bool loadLastProject = false;
+    // The compression of the delta member of every patch program built.
+    pipeline::DeltaPacking deltaPacking = pipeline::DeltaPacking::kDeflate;
+};
+
+// The settings file "qzpatchstd.ini" of the program folder: little-endian 32-bit
+// values, a format number (1), the load-last-project flag and the delta packing
+// (0 Deflate, 1 XZ). Files of builders before the packing end after the flag.
 std::string SettingsFilePath(const std::string& programFolder);
-// The flag at offset 4; off when the file is missing or short.
+// The flag at offset 4 (off when the file is missing or short) and the packing at
+// offset 8 (Deflate when the file ends before it or holds another number).
+BuilderSettings ReadSettingsFile(const std::string& settingsPath);
+// The flag alone.
 bool ReadLoadLastProjectFlag(const std::string& settingsPath);
-// Writes format number 1 and the flag; false when the file cannot be written.
-[[nodiscard]] bool WriteSettingsFile(const std::string& settingsPath, bool loadLastProject);
+// Writes format number 1, the flag and the packing; false when the file cannot be written.
+[[nodiscard]] bool WriteSettingsFile(const std::string& settingsPath, const BuilderSettings& settings);
 
 // The update folder "UpdateDir" of the program folder, with a trailing separator.
 std::string UpdateFolder(const std::string& programFolder);

@@ -111,6 +111,7 @@ pipeline::BuildResult CPatchErstellen::BuildPatch() {
     escapeSeen_ = false;
     const project::Project project = document_->ProjectForBuild();
     lastSaveTarget_ = pipeline_->SaveTargetFor(project);
+    if (!pipeline_->IsRunning()) pipeline_->SetDeltaPacking(TheApp().BuildDeltaPacking());
     return pipeline_->BuildPatch(project);
 }
 

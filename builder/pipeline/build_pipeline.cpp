@@ -268,7 +268,7 @@ bool BuildPipeline::VerifyDelta() {
 
 bool BuildPipeline::PackDelta() {
     SetOverallProgress(60);
-    if (!PackFile(deltaArchivePath_, deltaPath_, true)) {
+    if (!(settings_.deltaPacking == DeltaPacking::kXz ? PackXz() : PackFile(deltaArchivePath_, deltaPath_, true))) {
         frontEnd_.SetWaitCursor(true);
         Abort("*** Packen schlug fehl!!!!!");
         return false;
@@ -463,6 +463,15 @@ bool BuildPipeline::PackFile(const std::string& archivePath, const std::string& 
     library_.closeArchive(currentArchive_);
     currentArchive_ = nullptr;
     return true;
+}
+
+// PackFile's steps, with the XZ archive written here instead of by the utility library.
+bool BuildPipeline::PackXz() {
+    Log("Komprimiere Patch...");
+    (void)platform::RemoveFile(Work(kScriptArchiveWork));
+    (void)platform::SetAttributesNormal(deltaArchivePath_);
+    (void)platform::RemoveFile(deltaArchivePath_);
+    return WriteXzArchive(deltaArchivePath_, deltaPath_, frontEnd_.StepBar());
 }
 
 void BuildPipeline::WritePatcherImage() {

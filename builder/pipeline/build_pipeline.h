@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "builder/pipeline/front_end.h"
+#include "builder/pipeline/lzma_pack.h"
 #include "builder/pipeline/utility_library.h"
 #include "builder/project/project.h"
 #include "delta/delta.h"
@@ -30,6 +31,8 @@ struct PipelineSettings {
     int patcherResourceId = kWindowsPatcherId;
     // The pause after each move of the overall bar, so the window repaints.
     unsigned overallPauseMs = 10;
+    // How the delta member is compressed (the builder's setting; the script's is always Deflate).
+    DeltaPacking deltaPacking = DeltaPacking::kDeflate;
 };
 
 enum class BuildResult {
@@ -58,6 +61,7 @@ public:
     bool IsRunning() const { return running_; }
     bool IsLibraryBound() const { return library_.IsBound(); }
     void SetPatcherResourceId(int id) { settings_.patcherResourceId = id; }
+    void SetDeltaPacking(DeltaPacking packing) { settings_.deltaPacking = packing; }
 
     // The build folder of a project: program folder, "Patch", the old file's base name.
     std::string BuildFolderFor(const project::Project& project) const;
@@ -84,6 +88,7 @@ private:
     bool ApplyDelta();
     bool VerifyDelta();
     bool PackDelta();
+    bool PackXz();
     bool PackScript();
     bool WriteImage();
     void MeasureSizes();

@@ -42,6 +42,32 @@ TEST(CommandLine, SwitchesInAnyCaseAndOrderAndTheFirstOtherParameterIsTheProject
     }
 }
 
+TEST(CommandLine, ThePackSwitchChoosesThePackingOfThisRunOverTheSettings) {
+    using pipeline::DeltaPacking;
+    const struct {
+        std::vector<std::string> args;
+        DeltaPacking settings;
+        bool known;
+        DeltaPacking run;
+    } cases[] = {
+        {{"p.QzPatchStd", "-compile"}, DeltaPacking::kXz, true, DeltaPacking::kXz},
+        {{"-pack", "LZMA", "p.QzPatchStd", "-compile"}, DeltaPacking::kDeflate, true, DeltaPacking::kXz},
+        {{"p.QzPatchStd", "-compile", "-pack", "deflate"}, DeltaPacking::kXz, true, DeltaPacking::kDeflate},
+        {{"p.QzPatchStd", "-compile", "-pack", "zstd"}, DeltaPacking::kDeflate, false, DeltaPacking::kDeflate},
+        {{"p.QzPatchStd", "-compile", "-pack"}, DeltaPacking::kDeflate, false, DeltaPacking::kDeflate},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        const app::CommandLine line = app::ParseCommandLine(c.args);
+        EXPECT_EQ(line.projectFile, "p.QzPatchStd") << "the switch's value is no project";
+        DeltaPacking packing = DeltaPacking::kDeflate;
+        EXPECT_EQ(app::PackingForRun(line, c.settings, &packing), c.known);
+        if (c.known) {
+            EXPECT_EQ(packing, c.run);
+        }
+    }
+}
+
 TEST(CommandLine, AParameterAfterASwitchBecomesItsValueAndStaysTheProject) {
     const app::CommandLine line = app::ParseCommandLine({"-compile", "Proj.QzPatchStd", "-quit"});
     EXPECT_EQ(line.switches.at("compile"), "proj.qzpatchstd");
@@ -51,15 +77,30 @@ TEST(CommandLine, AParameterAfterASwitchBecomesItsValueAndStaysTheProject) {
 
 class Startup : public qztest::TestFolder {};
 
-TEST_F(Startup, TheSettingsFileHoldsTheFormatNumberAndTheFlag) {
+TEST_F(Startup, TheSettingsFileHoldsTheFormatNumberTheFlagAndThePacking) {
+    using pipeline::DeltaPacking;
     const std::string path = app::SettingsFilePath(dir_);
     EXPECT_EQ(platform::FileNamePart(path), "qzpatchstd.ini");
     EXPECT_FALSE(app::ReadLoadLastProjectFlag(path)) << "missing file: off";
-    ASSERT_TRUE(app::WriteSettingsFile(path, true));
-    EXPECT_EQ(qztest::ReadFile(path), std::string("\x01\0\0\0\x01\0\0\0", 8));
+    EXPECT_EQ(app::ReadSettingsFile(path).deltaPacking, DeltaPacking::kDeflate) << "missing file: Deflate";
+    ASSERT_TRUE(app::WriteSettingsFile(path, {true, DeltaPacking::kDeflate}));
+    EXPECT_EQ(qztest::ReadFile(path), std::string("\x01\0\0\0\x01\0\0\0\0\0\0\0", 12));
     EXPECT_TRUE(app::ReadLoadLastProjectFlag(path));
-    ASSERT_TRUE(app::WriteSettingsFile(path, false));
+    ASSERT_TRUE(app::WriteSettingsFile(path, {false, DeltaPacking::kXz}));
+    EXPECT_EQ(qztest::ReadFile(path), std::string("\x01\0\0\0\0\0\0\0\x01\0\0\0", 12));
     EXPECT_FALSE(app::ReadLoadLastProjectFlag(path));
+    EXPECT_EQ(app::ReadSettingsFile(path).deltaPacking, DeltaPacking::kXz);
+    // The file of a builder before the packing: the flag, and Deflate.
+    qztest::WriteFile(path, std::string("\x01\0\0\0\x01\0\0\0", 8));
+    EXPECT_TRUE(app::ReadSettingsFile(path).loadLastProject);
+    EXPECT_EQ(app::ReadSettingsFile(path).deltaPacking, DeltaPacking::kDeflate);
+    for (const std::string& odd : {std::string("\x01\0\0\0\x01\0\0\0\x02\0\0\0", 12),
+                                   std::string("\x01\0\0\0\x01\0\0\0\x01\0", 10)})
+    {  // an unknown packing, or a file cut inside it
+        qztest::WriteFile(path, odd);
+        EXPECT_EQ(app::ReadSettingsFile(path).deltaPacking, DeltaPacking::kDeflate) << odd.size();
+        EXPECT_TRUE(app::ReadSettingsFile(path).loadLastProject) << odd.size();
+    }
     qztest::WriteFile(path, std::string("\x07\0\0\0\x02\0\0\0", 8));
     EXPECT_TRUE(app::ReadLoadLastProjectFlag(path)) << "the format number is not examined";
     qztest::WriteFile(path, std::string("\x01\0\0\0\x01", 5));

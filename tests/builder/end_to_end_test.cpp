@@ -136,7 +136,7 @@ TEST_F(EndToEnd, AMissingProjectBuildsTheEmptyProjectAndReportsTheMissingFile) {
 }
 
 TEST_F(EndToEnd, WithoutCompileOrWithAnUnknownTargetNothingIsBuilt) {
-    for (const char* switches : {" -quit", " -compile -target macos"}) {
+    for (const char* switches : {" -quit", " -compile -target macos", " -compile -pack zstd"}) {
         SCOPED_TRACE(switches);
         EXPECT_EQ(RunCommand(Quote(program_ + "/QzPatchStd") + " " + Quote(projectFile_) + switches,
                              Path("build.out"), Path("build.err")),
@@ -145,6 +145,51 @@ TEST_F(EndToEnd, WithoutCompileOrWithAnUnknownTargetNothingIsBuilt) {
         EXPECT_NE(ReadFile(Path("build.err")), "");
         EXPECT_FALSE(platform::Exists(program_ + "/Patch"));
     }
+}
+
+// The compression method of the delta archive's member: the archive follows the script's.
+unsigned DeltaMethod(const std::string& program) {
+    const std::string bytes = ReadFile(program);
+    if (bytes.size() < 25) return 0xFFFF;
+    auto le32 = [&bytes](std::size_t at) {
+        std::uint32_t v = 0;
+        for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+        return v;
+    };
+    const std::size_t trailer = bytes.size() - 25;
+    const std::size_t delta = std::size_t(le32(trailer)) + le32(trailer + 4);
+    if (delta + 10 > trailer || bytes.compare(delta, 4, "PK\x03\x04") != 0) return 0xFFFF;
+    return static_cast<unsigned char>(bytes[delta + 8]) | static_cast<unsigned char>(bytes[delta + 9]) << 8;
+}
+
+// LZMA from the settings file or the switch: both patchers read the XZ member.
+TEST_F(EndToEnd, WithLzmaChosenBothPatchProgramsCarryAnXzDeltaAndUpdateTheInstalledFile) {
+    ASSERT_EQ(Build(" -target linux -pack lzma"), 0) << ReadFile(Path("build.out")) << ReadFile(Path("build.err"));
+    EXPECT_EQ(DeltaMethod(SetupExe()), 95u);
+    const std::string log = ReadFile(Path("build.out"));
+    EXPECT_NE(log.find("Komprimiere Patch...\n"), std::string::npos) << log;
+    EXPECT_NE(log.find(" gepackt\n"), std::string::npos) << log;
+    EXPECT_EQ(qztest::SortedNames(program_ + "/Patch/lager"), std::vector<std::string>{"Setup.exe"});
+    std::string folder = Installed();
+    EXPECT_EQ(RunCommand(Quote(SetupExe()) + " -path " + Quote(folder), Path("run.out"), Path("run.err")), 1)
+        << ReadFile(Path("run.err"));
+    EXPECT_EQ(ReadFile(folder + "/lager.cfg"), ReadFile(Path("in/lager-neu.cfg")));
+
+    // The settings file says LZMA; the switch can still ask for Deflate.
+    qztest::WriteFile(program_ + "/qzpatchstd.ini", std::string("\x01\0\0\0\0\0\0\0\x01\0\0\0", 12));
+    ASSERT_EQ(Build(" -target linux -pack deflate"), 0) << ReadFile(Path("build.out"));
+    EXPECT_EQ(DeltaMethod(SetupExe()), 8u);
+    const int built = Build("");
+    if (built != 0 && ReadFile(Path("build.out")).find("*** Patch Erstellung schlug fehl!!!!!") != std::string::npos)
+        GTEST_SKIP() << "the Windows patcher image was not embedded (build the Windows cross build first)";
+    ASSERT_EQ(built, 0) << ReadFile(Path("build.out")) << ReadFile(Path("build.err"));
+    EXPECT_EQ(DeltaMethod(SetupExe()), 95u);
+    if (std::system("command -v wine >/dev/null 2>&1") != 0) GTEST_SKIP() << "wine is not installed";
+    folder = Installed();
+    const std::string command = Quote(std::string(QZ_SOURCE_DIR) + "/tools/wine-run") + " " + Quote(SetupExe()) +
+                                " /path " + Quote("Z:" + folder);
+    EXPECT_EQ(RunCommand(command, Path("run.out"), Path("run.err")), 1) << ReadFile(Path("run.err"));
+    EXPECT_EQ(ReadFile(folder + "/lager.cfg"), ReadFile(Path("in/lager-neu.cfg")));
 }
 
 bool StatOf(const std::string& path, struct stat* st) { return stat(path.c_str(), st) == 0; }

@@ -18,6 +18,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <wx/checkbox.h>
 #include <wx/evtloop.h>
 #include <wx/fileconf.h>
 #include <wx/gauge.h>
@@ -280,9 +281,13 @@ TEST_F(WindowTest, FirstStartIsCentredAtLeast550By490WithTheThreeTabs) {
         }
     }
     EXPECT_FALSE(bar->IsEnabled(app::kRecentFileFirstId));
-    CSettingsDialog settings(Frame(), true);
+    CSettingsDialog settings(Frame(), true, false);
     EXPECT_EQ(settings.GetTitle().utf8_string(), "Einstellungen");
     EXPECT_TRUE(settings.LoadLastProject());
+    EXPECT_FALSE(settings.PackWithLzma());
+    auto* lzma = dynamic_cast<wxCheckBox*>(settings.FindWindow(CSettingsDialog::IDC_PACK_LZMA));
+    ASSERT_NE(lzma, nullptr);
+    EXPECT_EQ(lzma->GetLabel().utf8_string(), "Patch mit LZMA packen (kleinere Patch-Programme)");
     // Every control of the first page lies inside the window's client area.
     const wxRect client(Frame()->Form()->GetScreenPosition(), Frame()->Form()->GetClientSize());
     for (wxWindow* child : Sheet()->FilePage()->GetChildren()) {
@@ -727,7 +732,7 @@ TEST_F(WindowTest, AboutBoxShowsTheProgramVersion) {
 class LastProjectStart : public WindowTest {
 protected:
     void PrepareStart() override {
-        ASSERT_TRUE(app::WriteSettingsFile(Path("program/qzpatchstd.ini"), true));
+        ASSERT_TRUE(app::WriteSettingsFile(Path("program/qzpatchstd.ini"), {true, pipeline::DeltaPacking::kXz}));
         project::Project project;
         project.fileName = "zuletzt.exe";
         ASSERT_TRUE(project::SaveProjectFile(Path("last.QzPatchStd"), project, nullptr));
@@ -740,6 +745,7 @@ TEST_F(LastProjectStart, OpensTheFirstRecentFile) {
     EXPECT_EQ(Control<CFileEdit>(Sheet()->FilePage(), CProjektEinstellungen::IDC_FILENAME)->GetValue(),
               "zuletzt.exe");
     EXPECT_TRUE(TheApp().LoadLastProject());
+    EXPECT_EQ(TheApp().BuildDeltaPacking(), pipeline::DeltaPacking::kXz);
 }
 
 // The real program under the private display: unattended builds end by themselves.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include <lzma.h>
 #include <zlib.h>
 
 #include "patcher/member_reader.h"
@@ -73,6 +74,17 @@ Bytes RawDeflate(const Bytes& data) {
     return out;
 }
 
+// An .xz stream as the builder writes one (level 9 would only slow the test down).
+Bytes Xz(const Bytes& data) {
+    Bytes out(lzma_stream_buffer_bound(data.size()), '\0');
+    std::size_t used = 0;
+    EXPECT_EQ(lzma_easy_buffer_encode(1, LZMA_CHECK_CRC32, nullptr, reinterpret_cast<const uint8_t*>(data.data()),
+                                      data.size(), reinterpret_cast<uint8_t*>(&out[0]), &used, out.size()),
+              LZMA_OK);
+    out.resize(used);
+    return out;
+}
+
 struct Member {
     unsigned flags = 0;
     unsigned method = 8;
@@ -89,7 +101,7 @@ struct Member {
 Member MemberOf(const Bytes& content, unsigned method = 8) {
     Member m;
     m.method = method;
-    m.data = method == 8 ? RawDeflate(content) : content;
+    m.data = method == 8 ? RawDeflate(content) : method == 95 ? Xz(content) : content;
     m.crc = Crc(content);
     m.compressedSize = static_cast<std::uint32_t>(m.data.size());
     m.size = static_cast<std::uint32_t>(content.size());
@@ -142,9 +154,9 @@ Bytes Sample(std::size_t n) {
     return b;
 }
 
-TEST(MemberReader, ExtractsStoredAndDeflatedMembersOfEverySize) {
+TEST(MemberReader, ExtractsStoredDeflatedAndXzMembersOfEverySize) {
     for (std::size_t size : {std::size_t(0), std::size_t(1), std::size_t(5000), std::size_t(300000)}) {
-        for (unsigned method : {0u, 8u}) {
+        for (unsigned method : {0u, 8u, 95u}) {
             const Bytes content = Sample(size);
             const Outcome o = Read(Serialize(MemberOf(content, method)) + kCentralDirectory);
             EXPECT_EQ(o.result, MemberResult::kOk) << size << " method " << method;
@@ -156,25 +168,29 @@ TEST(MemberReader, ExtractsStoredAndDeflatedMembersOfEverySize) {
 
 TEST(MemberReader, TakesCrcAndSizeFromTheDataDescriptor) {
     const Bytes content = Sample(70000);
-    Member m = MemberOf(content);
-    m.flags = 0x08;
-    m.descriptor = Bytes("PK\x07\x08", 4);
-    Put32(&m.descriptor, m.crc);
-    Put32(&m.descriptor, m.compressedSize);
-    Put32(&m.descriptor, m.size);
-    m.crc = m.compressedSize = m.size = 0;
-    const Outcome o = Read(Serialize(m) + kCentralDirectory);
-    EXPECT_EQ(o.result, MemberResult::kOk);
-    EXPECT_EQ(o.output, content);
-    EXPECT_TRUE(o.warnings.empty());
+    for (unsigned method : {8u, 95u}) {
+        Member m = MemberOf(content, method);
+        m.flags = 0x08;
+        m.descriptor = Bytes("PK\x07\x08", 4);
+        Put32(&m.descriptor, m.crc);
+        Put32(&m.descriptor, m.compressedSize);
+        Put32(&m.descriptor, m.size);
+        m.crc = m.compressedSize = m.size = 0;
+        const Outcome o = Read(Serialize(m) + kCentralDirectory);
+        EXPECT_EQ(o.result, MemberResult::kOk) << method;
+        EXPECT_EQ(o.output, content) << method;
+        EXPECT_TRUE(o.warnings.empty()) << method;
+    }
 }
 
 TEST(MemberReader, AWrongSizeWithTheRightCrcWarnsAndSucceeds) {
-    Member m = MemberOf(Sample(1000));
-    m.size = 999;
-    const Outcome o = Read(Serialize(m));
-    EXPECT_EQ(o.result, MemberResult::kOk);
-    EXPECT_EQ(o.warnings, std::vector<std::string>{"invalid compressed data--length error"});
+    for (unsigned method : {8u, 95u}) {
+        Member m = MemberOf(Sample(1000), method);
+        m.size = 999;
+        const Outcome o = Read(Serialize(m));
+        EXPECT_EQ(o.result, MemberResult::kOk) << method;
+        EXPECT_EQ(o.warnings, std::vector<std::string>{"invalid compressed data--length error"}) << method;
+    }
 }
 
 TEST(MemberReader, RefusesMembersItCannotTrust) {
@@ -205,6 +221,48 @@ TEST(MemberReader, RefusesMembersItCannotTrust) {
         {"garbage deflate stream", with(good, [](Member& m) { m.data = Bytes("\xff\xff\xff\xff", 4); }),
          kCentralDirectory, MemberResult::kCorruptData},
     };
+    for (const Case& c : cases) {
+        const Outcome o = Read(Serialize(c.member) + c.after);
+        EXPECT_EQ(o.result, c.expected) << c.what;
+        EXPECT_TRUE(o.warnings.empty()) << c.what;
+    }
+}
+
+// Every damage a download or a disk can do to an XZ member ends in a failure, never in a hang.
+TEST(MemberReader, RefusesDamagedXzMembers) {
+    const Bytes content = Sample(200000);
+    const Member good = MemberOf(content, 95);
+    struct Case {
+        const char* what;
+        Member member;
+        Bytes after;
+        MemberResult expected;
+    };
+    auto with = [&good](auto change) {
+        Member m = good;
+        change(m);
+        return m;
+    };
+    std::vector<Case> cases = {
+        {"crc mismatch", with([](Member& m) { m.crc ^= 0x80000000u; }), kCentralDirectory, MemberResult::kCrcMismatch},
+        {"second member follows", good, Serialize(good), MemberResult::kSecondMember},
+        {"stream header only", with([](Member& m) { m.data.resize(12); }), Bytes(), MemberResult::kTruncated},
+        {"footer missing", with([](Member& m) { m.data.resize(m.data.size() - 12); }), Bytes(),
+         MemberResult::kTruncated},
+        {"not an xz stream", with([](Member& m) { m.data = RawDeflate(Sample(2000)); }), kCentralDirectory,
+         MemberResult::kCorruptData},
+        {"cut in the middle", with([](Member& m) { m.data.resize(m.data.size() / 2); }), Bytes(),
+         MemberResult::kTruncated},
+        {"dictionary beyond the limit",  // the LZMA2 filter properties: dictionary 1.5 GiB
+         with([](Member& m) { m.data[12 + 4] = '\x3F'; }), kCentralDirectory, MemberResult::kCorruptData},
+    };
+    // A flipped byte anywhere in the stream: its header, its block, its index or its footer.
+    for (std::size_t at : {std::size_t(7), std::size_t(14), std::size_t(40), good.data.size() / 2,
+                           good.data.size() - 20, good.data.size() - 3}) {
+        Member m = good;
+        m.data[at] = static_cast<char>(m.data[at] ^ 0x10);
+        cases.push_back({"flipped byte", m, kCentralDirectory, MemberResult::kCorruptData});
+    }
     for (const Case& c : cases) {
         const Outcome o = Read(Serialize(c.member) + c.after);
         EXPECT_EQ(o.result, c.expected) << c.what;

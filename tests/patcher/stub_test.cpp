@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "builder/pipeline/lzma_pack.h"
 #include "delta/delta.h"
 #include "platform/registry.h"
 #include "test_files.h"
@@ -257,6 +258,64 @@ TEST_F(StubTest, ABrokenDeltaArchiveShowsBothBoxes) {
     EXPECT_EQ(r.exitCode, 6);
     EXPECT_EQ(r.stderrText, "Error!: Patch Error: Entpacken\n\nPatch-Error!: Entpacken schlug fehl.\n");
     EXPECT_TRUE(ReadFile(Target()) == oldContent_);
+}
+
+// The builder's XZ delta archive of a file, as bytes.
+std::string XzZipOf(const std::string& file) {
+    struct : delta::ProgressBar {
+        void SetRange(std::int32_t, std::int32_t) override {}
+        void SetPosition(std::int32_t) override {}
+    } bar;
+    const qztest::ScratchFolder scratch;
+    EXPECT_TRUE(pipeline::WriteXzArchive(scratch / "delta.zip", file, bar));
+    return ReadFile(scratch / "delta.zip");
+}
+
+TEST_F(StubTest, AnXzDeltaArchiveUpdatesTheInstalledFile) {
+    const Result r = Run(Build(XzZipOf(Path("tool.pch"))));
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.stderrText, Box("Patch-Information", Target(), 1));
+    EXPECT_TRUE(ReadFile(Target()) == newContent_);
+}
+
+// Cut, flipped, with a wrong CRC-32 or wrong sizes: the extraction's failure, never a crash or a hang.
+TEST_F(StubTest, ADamagedXzDeltaArchiveFailsTheExtractionAndLeavesTheFile) {
+    const std::string good = XzZipOf(Path("tool.pch"));
+    const std::size_t data = 30 + 8;  // after the local header and "tool.pch"
+    std::size_t packed = 0;  // the compressed size in the local header
+    for (std::size_t i = 4; i-- > 0;) packed = packed << 8 | static_cast<unsigned char>(good[18 + i]);
+    auto with = [&good](auto change) {
+        std::string zip = good;
+        change(zip);
+        return zip;
+    };
+    const struct {
+        const char* what;
+        std::string zip;
+        const char* boxes;
+    } cases[] = {
+        {"cut in the data", good.substr(0, data + packed / 2), ""},
+        {"cut before the footer", good.substr(0, data + packed - 6), ""},
+        {"flipped byte in the block", with([&](std::string& z) { z[data + packed / 2] ^= 0x21; }), ""},
+        {"flipped byte in the index", with([&](std::string& z) { z[data + packed - 16] ^= 0x01; }), ""},
+        {"wrong crc", with([](std::string& z) { z[14] ^= 0x01; }), ""},
+        {"size too small", with([](std::string& z) { z[22] = static_cast<char>(z[22] - 1); }),
+         "Setup: invalid compressed data--length error\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile(Target(), oldContent_);
+        const Result r = Run(Build(c.zip));
+        if (*c.boxes) {
+            // A wrong size alone warns and the run goes on (the CRC-32 holds).
+            EXPECT_EQ(r.exitCode, 1);
+            EXPECT_EQ(r.stderrText.substr(0, std::string(c.boxes).size()), c.boxes);
+            continue;
+        }
+        EXPECT_EQ(r.exitCode, 6);
+        EXPECT_EQ(r.stderrText, "Error!: Patch Error: Entpacken\n\nPatch-Error!: Entpacken schlug fehl.\n");
+        EXPECT_TRUE(ReadFile(Target()) == oldContent_);
+    }
 }
 
 TEST_F(StubTest, QuietReportsByExitCodeAlone) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "builder/pipeline/lzma_pack.h"
 #include "delta/delta.h"
 #include "test_files.h"
 #include "wine_support.h"
@@ -28,7 +29,8 @@ int Wine(const std::vector<std::string>& args) {
 
 class WineStub : public TestFolder {};
 
-// The stub travels in front of every patch a vendor ships: it must stay within 96 KiB.
+// The stub travels in front of every patch a vendor ships: it must stay within 120 KiB
+// (about 32 KiB of it the XZ decoder and its threads).
 TEST(WindowsStub, StaysWithinItsSizeLimit) {
     const std::string stub = WindowsStub();
     if (stub.empty()) GTEST_SKIP() << "QzPatch.exe not built: run the Windows build first (make win)";
@@ -36,7 +38,49 @@ TEST(WindowsStub, StaysWithinItsSizeLimit) {
     ASSERT_EQ(f.Open(stub, platform::File::Mode::Read), platform::kOk);
     std::uint64_t size = 0;
     ASSERT_EQ(f.Size(&size), platform::kOk);
-    EXPECT_LE(size, 96u * 1024u) << stub;
+    EXPECT_LE(size, 120u * 1024u) << stub;
+}
+
+TEST_F(WineStub, AnXzDeltaArchiveUpdatesTheInstalledFileAndADamagedOneFailsTheExtraction) {
+    const std::string stub = WindowsStub();
+    if (stub.empty()) GTEST_SKIP() << "QzPatch.exe not built: run the Windows build first (make win)";
+    if (std::system("command -v wine >/dev/null 2>&1") != 0) GTEST_SKIP() << "wine is not installed";
+    const std::string install = MakeFolder("install");
+    std::string oldContent(300000, '\0');
+    for (std::size_t i = 0; i < oldContent.size(); ++i) oldContent[i] = static_cast<char>((i * 7919) >> 6);
+    const std::string newContent = oldContent.substr(0, 100000) + "new" + oldContent.substr(120000);
+    WriteFile(Path("old.bin"), oldContent);
+    WriteFile(Path("new.bin"), newContent);
+    ASSERT_EQ(delta::RunDeltaJob(delta::kModeCreate, nullptr, Path("old.bin"), Path("new.bin"), Path("d.pch")), 0);
+    struct : delta::ProgressBar {
+        void SetRange(std::int32_t, std::int32_t) override {}
+        void SetPosition(std::int32_t) override {}
+    } bar;
+    ASSERT_TRUE(pipeline::WriteXzArchive(Path("d.zip"), Path("d.pch"), bar));
+    const std::string good = ReadFile(Path("d.zip"));
+    const std::string scriptZip =
+        ZipOf("t2.tmp", package::ComposePatchScript(FixedPathScript(WinPath(install), "tool.exe", oldContent, newContent)));
+    const std::string program = Path("Setup.exe");
+    const std::string target = install + "tool.exe";
+
+    std::string flipped = good;
+    flipped[good.size() / 2] ^= 0x21;
+    const struct {
+        const char* what;
+        std::string zip;
+        int outcome;
+    } cases[] = {
+        {"sound", good, 1},
+        {"cut", good.substr(0, good.size() / 2), 6},
+        {"flipped byte", flipped, 6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile(target, oldContent);
+        WriteFile(program, AssemblePatchProgram(ReadFile(stub), scriptZip, c.zip));
+        EXPECT_EQ(Wine({program, "/quiet"}), c.outcome);
+        EXPECT_TRUE(ReadFile(target) == (c.outcome == 1 ? newContent : oldContent));
+    }
 }
 
 TEST_F(WineStub, PatchesAndReportsEveryMainOutcome) {
