@@ -24,8 +24,15 @@ function(qz_add_gtest name)
     set_tests_properties(${name} PROPERTIES LABELS "windows;${ARG_LABELS}" TIMEOUT 900)
   else()
     set(props TIMEOUT 600)
+    # Patch programs run in the shared Wine prefix take their working folders from one
+    # temporary folder; two at once could take each other's (see the patcher's work folder).
+    if("wine" IN_LIST ARG_LABELS)
+      list(APPEND props RESOURCE_LOCK wineprefix)
+    endif()
     if(ARG_LABELS)
-      list(APPEND props LABELS "${ARG_LABELS}")
+      # One property value: the list's separators escaped, or each label would read as a key.
+      string(REPLACE ";" "\\;" labels "${ARG_LABELS}")
+      list(APPEND props LABELS "${labels}")
     endif()
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 PROPERTIES ${props})
   endif()
