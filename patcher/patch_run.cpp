@@ -66,6 +66,12 @@ int PatchRun::Run() {
 // folder left by an earlier run is removed and its name used again. The folder is
 // made private; a name someone else takes meanwhile (a link included) counts as
 // existing, so nobody can slip files into the folder between the checks.
+//
+// Another run of the same user may remove the new, still empty folder and make it
+// anew for itself before this run has put anything in it. So a run claims its folder
+// by creating the script file in it: whoever creates that file first owns the folder,
+// and the other moves on to the next name, as does a run whose folder vanished before
+// its claim.
 PatchRun::Next PatchRun::FindWorkFolder() {
     for (int n = 0; n < kWorkFolderCount; ++n) {
         const std::string name = settings_.tempFolder + kWorkFolderPrefix + std::to_string(n);
@@ -74,7 +80,17 @@ PatchRun::Next PatchRun::FindWorkFolder() {
         const platform::ErrorCode e = platform::CreatePrivateFolder(name);
         if (e == platform::kErrAlreadyExists || e == platform::kErrFileExists) continue;
         // Any other failure to create shows up as a failed extraction.
-        if (e == platform::kOk) (void)platform::SetAttributesNormal(name);
+        if (e == platform::kOk) {
+            (void)platform::SetAttributesNormal(name);
+            platform::File claim;
+            const platform::ErrorCode claimed =
+                claim.Open(platform::JoinPath(name, kScriptFileName), platform::File::Mode::CreateNew);
+            // An existing script file: another run owns the folder. A missing folder: another
+            // run removed it before the claim and may be making it anew for itself.
+            if (claimed == platform::kErrFileExists || claimed == platform::kErrAlreadyExists ||
+                claimed == platform::kErrPathNotFound || claimed == platform::kErrFileNotFound)
+                continue;
+        }
         workFolder_ = platform::WithTrailingSeparator(name);
         script_ = package::PatchScriptReader(workFolder_ + kScriptFileName);
         return Next::Go;

@@ -381,6 +381,49 @@ TEST_F(StubTest, WorkingFolderRulesHoldForTheProgram) {
     EXPECT_EQ(ReadFile(temp_ + "SetupTemp0/keep"), "x");
 }
 
+// Patch programs a deployment tool starts side by side share the temporary folder: each
+// must work in a folder of its own and update its own file.
+TEST_F(StubTest, PatchProgramsStartedTogetherEachUpdateTheirOwnFile) {
+    constexpr int kPrograms = 12;
+    const std::string stub = ReadFile(stub_);
+    const std::string deltaZip = ZipOf("tool.pch", ReadFile(Path("tool.pch")));
+    std::vector<std::string> programs, targets;
+    for (int i = 0; i < kPrograms; ++i) {
+        const std::string folder = MakeFolder("install" + std::to_string(i));
+        WriteFile(folder + "tool.bin", oldContent_);
+        targets.push_back(folder + "tool.bin");
+        programs.push_back(Path("Setup" + std::to_string(i) + ".exe"));
+        WriteFile(programs.back(),
+                  AssemblePatchProgram(stub, ZipOf("t2.tmp", package::ComposePatchScript(FixedPathScript(
+                                                                  folder, "tool.bin", oldContent_, newContent_))),
+                                       deltaZip));
+        chmod(programs.back().c_str(), 0755);
+    }
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        for (const std::string& target : targets) WriteFile(target, oldContent_);
+        std::vector<pid_t> children;
+        for (const std::string& program : programs) {
+            const pid_t child = fork();
+            if (child == 0) {
+                ChildEnvironment();
+                alarm(60);
+                const int null = open("/dev/null", O_RDWR);
+                dup2(null, 0), dup2(null, 2);
+                execl(program.c_str(), program.c_str(), "-quiet", static_cast<char*>(nullptr));
+                _exit(127);
+            }
+            children.push_back(child);
+        }
+        for (std::size_t i = 0; i < children.size(); ++i) {
+            int status = 0;
+            waitpid(children[i], &status, 0);
+            EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1) << programs[i];
+            EXPECT_TRUE(ReadFile(targets[i]) == newContent_) << targets[i];
+        }
+    }
+}
+
 TEST_F(StubTest, TheBareStubIsNoPatchProgramAndEndsSilently) {
     const Result r = Run(stub_);
     EXPECT_EQ(r.exitCode, 0);
