@@ -185,4 +185,20 @@ TEST_F(WineViewer, TheBuildersExitClosesTheRunningViewer) {
     EXPECT_TRUE(ViewerWindows().empty());
 }
 
+// Without a display (a headless Wine) no window can be made: the viewer says so on stderr and ends with 1.
+TEST(WineViewerHeadless, WithoutADisplayTheViewerEndsWith1InsteadOfCrashing) {
+    if (!platform::Exists(WindowsDist() + "/Tools/Vistrel.exe")) GTEST_SKIP() << "Vistrel.exe not built (make win)";
+    if (!Installed("wine")) GTEST_SKIP() << "wine is not installed";
+    qztest::ScratchFolder scratch;
+    const std::string err = scratch / "err";
+    const int status = std::system(("unset QZ_WINE_DISPLAY; " + Quote(Tools() + "wine-run") + " " +
+                                    Quote(WindowsDist() + "/Tools/Vistrel.exe") + " /titel Hilfe /chmfile " +
+                                    Quote(WinePath(WindowsDist() + "/QzPatcher.chm")) +
+                                    " /htmlfile Dateien.html >/dev/null 2>" + Quote(err) + " </dev/null")
+                                       .c_str());
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1) << ReadFile(err);
+    EXPECT_EQ(ReadFile(err).find("Unhandled"), std::string::npos) << ReadFile(err);
+}
+
 }  // namespace

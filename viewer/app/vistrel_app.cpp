@@ -81,7 +81,7 @@ bool CVistrelApp::OnInit() {
 int CVistrelApp::OnRun() {
     if (handedOver_) return 0;
     auto* window = new CHelpWindowDlg(options_, located_);
-    if (!window->MainPane()->Ok()) {
+    if (!window->MainPane() || !window->MainPane()->Ok()) {
         window->Destroy();
         return 1;
     }
