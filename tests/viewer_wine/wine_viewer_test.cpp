@@ -174,7 +174,7 @@ TEST_F(WineViewer, ASecondStartHandsItsTopicOverThroughTheRegistryAndEnds) {
     EXPECT_NE(value.find("Sonstiges.html"), std::string::npos) << value;
 }
 
-TEST_F(WineViewer, TheBuildersExitClosesTheRunningViewer) {
+TEST_F(WineViewer, TheBuildersExitClosesTheRunningViewerWhichKeepsItsPlacementInTheRegistry) {
     ASSERT_TRUE(StartViewer("Erstellen.html")) << "the viewer's window did not appear";
     pid_t builder = Spawn({Tools() + "wine-run", folder_ + "/QzPatchStd.exe", WinePath(Path("lager/lager.QzPatchStd")),
                            "/compile", "/quit"});
@@ -183,6 +183,10 @@ TEST_F(WineViewer, TheBuildersExitClosesTheRunningViewer) {
     EXPECT_EQ(ReadFile(folder_ + "/Patch/lager/Setup.exe").substr(0, 2), "MZ");
     EXPECT_EQ(WaitForExit(&viewer_, 30), 0) << "the viewer did not close with the builder";
     EXPECT_TRUE(ViewerWindows().empty());
+    // Closing stored the placement in the viewer's profile (the wineserver writes the registry when it ends).
+    (void)std::system(("WINEPREFIX=" + Quote(prefix_) + " wineserver -w").c_str());
+    EXPECT_NE(ReadFile(prefix_ + "/user.reg").find("[Software\\\\Vistrel2\\\\Vistrel\\\\HelpWindow]"),
+              std::string::npos);
 }
 
 // Without a display (a headless Wine) no window can be made: the viewer says so on stderr and ends with 1.
