@@ -3,8 +3,7 @@
 #include <memory>
 
 #include <wx/app.h>
-#include <wx/fileconf.h>
-#include <wx/filename.h>
+#include <wx/config.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
 #include <wx/timer.h>
@@ -17,19 +16,13 @@
 #include "viewer/chm/locator.h"
 #include "viewer/ui/help_window.h"
 #include "viewer/ui/test_driver.h"
+#include "viewer/ui/webkit_native.h"
 
 namespace {
 
 const char kHelpFileMissing[] = "Die Hilfe-Datei konnte nicht gefunden werden";
 // How often the running viewer looks for requests of other programs.
 constexpr int kInstancePollMs = 50;
-
-// The profile "Vistrel2" of the program: one file per program name under the user's config folder.
-std::string ProfilePath() {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    std::string base = config && *config == '/' ? config : std::string(std::getenv("HOME") ? std::getenv("HOME") : "") + "/.config";
-    return base + "/Vistrel2/" + platform::BaseName(platform::ModulePath()) + ".ini";
-}
 
 }  // namespace
 
@@ -72,10 +65,7 @@ bool CVistrelApp::OnInit() {
         return true;
     }
     viewer::ApplyViewerDefaults(platform::FolderPart(platform::ModulePath()), &options_);
-    const std::string profile = ProfilePath();
-    wxFileName::Mkdir(wxString::FromUTF8(platform::FolderPart(profile)), 0700, wxPATH_MKDIR_FULL);
-    wxConfigBase::Set(new wxFileConfig("Vistrel", "Vistrel2", wxString::FromUTF8(profile), wxEmptyString,
-                                       wxCONFIG_USE_LOCAL_FILE));
+    wxConfigBase::Set(OpenViewerProfile(platform::ModulePath()));
     viewer::LocatorPlaces places = viewer::LocatorPlaces::System();
     places.askAgain = [](const std::string& message) {
         return wxMessageBox(wxString::FromUTF8(message), "Vistrel", wxOK | wxCANCEL | wxICON_ERROR) == wxOK;
@@ -91,7 +81,7 @@ bool CVistrelApp::OnInit() {
 int CVistrelApp::OnRun() {
     if (handedOver_) return 0;
     auto* window = new CHelpWindowDlg(options_, located_);
-    if (!window->MainPane()->Ok()) {
+    if (!window->MainPane() || !window->MainPane()->Ok()) {
         window->Destroy();
         return 1;
     }

@@ -1,4 +1,4 @@
-// CHHCtrl over wxWebView (WebKitGTK): the "its:" handler, the toolbar, printing and no context menu.
+// CHHCtrl over wxWebView (WebKitGTK; Internet Explorer on Windows): the "its:" handler, the toolbar, printing and no context menu.
 #include "viewer/ui/hh_ctrl.h"
 
 #include <memory>
@@ -41,8 +41,9 @@ CHHCtrl::CHHCtrl(wxWindow* parent, int id, const std::string& locatedPath, unsig
     }
     browser_ = wxWebView::New(this, kBrowserControlId, "about:blank");
     if (!browser_) return;
-    // All panes share the browser's one context, where a scheme is registered once.
-    static bool registered = false;
+    // All panes share the browser's one context, where a scheme is registered once (where the
+    // system serves "its:" itself, not at all).
+    static bool registered = SystemServesItsProtocol();
     if (!registered) {
         browser_->RegisterHandler(wxSharedPtr<wxWebViewHandler>(new CItsHandler(path_)));
         registered = true;

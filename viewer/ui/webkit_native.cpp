@@ -3,7 +3,13 @@
 
 #include <webkit2/webkit2.h>
 
+#include <cstdlib>
 #include <memory>
+
+#include <wx/fileconf.h>
+#include <wx/filename.h>
+
+#include "platform/file.h"
 
 void ConfigureWebKit(void* nativeView) {
     auto* view = static_cast<WebKitWebView*>(nativeView);
@@ -13,6 +19,8 @@ void ConfigureWebKit(void* nativeView) {
     webkit_settings_set_default_charset(settings, "windows-1252");
     webkit_settings_set_enable_javascript(settings, TRUE);
 }
+
+bool SystemServesItsProtocol() { return false; }
 
 namespace {
 
@@ -75,4 +83,12 @@ void SetWindowShape(void* gtkWindow, const std::vector<ShapeRect>& rects) {
     gtk_widget_shape_combine_region(GTK_WIDGET(gtkWindow), region);
     gtk_widget_input_shape_combine_region(GTK_WIDGET(gtkWindow), region);
     cairo_region_destroy(region);
+}
+
+wxConfigBase* OpenViewerProfile(const std::string& modulePath) {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    std::string base = config && *config == '/' ? config : std::string(std::getenv("HOME") ? std::getenv("HOME") : "") + "/.config";
+    const std::string profile = base + "/Vistrel2/" + platform::BaseName(modulePath) + ".ini";
+    wxFileName::Mkdir(wxString::FromUTF8(platform::FolderPart(profile)), 0700, wxPATH_MKDIR_FULL);
+    return new wxFileConfig("Vistrel", "Vistrel2", wxString::FromUTF8(profile), wxEmptyString, wxCONFIG_USE_LOCAL_FILE);
 }

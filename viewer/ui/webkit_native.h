@@ -1,13 +1,19 @@
-// The few WebKitGTK settings and calls wxWebView does not offer: the default code page of pages,
-// and printing to a PDF file without a dialog.
+// The few settings and calls of the web view and the windows that wxWidgets does not offer: the default
+// code page of pages, printing to a PDF file without a dialog, window shapes and the viewer's profile.
+// WebKitGTK on Linux (webkit_native.cpp); on Windows the Internet Explorer backend (web_native_msw.cpp).
 #pragma once
 
 #include <functional>
 #include <string>
 #include <vector>
 
+class wxConfigBase;
+
 // nativeView: wxWebView::GetNativeBackend() (a WebKitWebView).
 void ConfigureWebKit(void* nativeView);
+// True where the system's own "its:" protocol serves help files to the web view (Windows), so the
+// viewer registers no handler of its own.
+bool SystemServesItsProtocol();
 // Prints the view's document into pdfPath; done(true) once written, done(false) on failure.
 void PrintToPdf(void* nativeView, const std::string& pdfPath, std::function<void(bool)> done);
 
@@ -21,3 +27,8 @@ struct ShapeRect {
     int x, y, width, height;
 };
 void SetWindowShape(void* gtkWindow, const std::vector<ShapeRect>& rects);
+
+// The viewer's profile "Vistrel2" for the program at modulePath, made ready for use: on Linux
+// $XDG_CONFIG_HOME/Vistrel2/<base name>.ini, on Windows the registry key
+// HKEY_CURRENT_USER\Software\Vistrel2\<base name>.
+wxConfigBase* OpenViewerProfile(const std::string& modulePath);
