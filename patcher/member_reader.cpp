@@ -77,22 +77,19 @@ void NoteDecoderMessage(const char* message, std::string* diagnostics) {
     else if (std::strcmp(message, "invalid distances set") == 0) *diagnostics += std::string(kDiagnosticDistanceSet) + "\n";
 }
 
+// More input for a decoder: a failed read, or none left where the member goes on.
+MemberResult FillInput(Input& in) {
+    if (!in.Fill()) return MemberResult::kReadError;
+    return in.available() == 0 ? MemberResult::kTruncated : MemberResult::kOk;
+}
+
 MemberResult Inflate(Input& in, Output& out, unsigned char* window, std::string* diagnostics) {
     z_stream strm {};
     if (inflateInit2(&strm, -MAX_WBITS) != Z_OK) return MemberResult::kOutOfMemory;
     MemberResult result = MemberResult::kOk;
     bool outputFull = false;  // the decoder may hold more output without needing input
     for (;;) {
-        if (!outputFull) {
-            if (!in.Fill()) {
-                result = MemberResult::kReadError;
-                break;
-            }
-            if (in.available() == 0) {
-                result = MemberResult::kTruncated;
-                break;
-            }
-        }
+        if (!outputFull && (result = FillInput(in)) != MemberResult::kOk) break;
         strm.next_in = const_cast<Bytef*>(in.data());
         strm.avail_in = static_cast<uInt>(in.available());
         strm.next_out = window;
@@ -134,16 +131,7 @@ MemberResult DecodeXz(Input& in, Output& out, unsigned char* window) {
     MemberResult result = MemberResult::kOk;
     bool outputFull = false;  // the decoder may hold more output without needing input
     for (;;) {
-        if (!outputFull) {
-            if (!in.Fill()) {
-                result = MemberResult::kReadError;
-                break;
-            }
-            if (in.available() == 0) {
-                result = MemberResult::kTruncated;
-                break;
-            }
-        }
+        if (!outputFull && (result = FillInput(in)) != MemberResult::kOk) break;
         strm.next_in = in.data();
         strm.avail_in = in.available();
         strm.next_out = window;
@@ -168,8 +156,8 @@ MemberResult DecodeXz(Input& in, Output& out, unsigned char* window) {
 MemberResult CopyStored(Input& in, Output& out, std::uint32_t size) {
     std::uint64_t left = size;
     while (left > 0) {
-        if (!in.Fill()) return MemberResult::kReadError;
-        if (in.available() == 0) return MemberResult::kTruncated;
+        const MemberResult filled = FillInput(in);
+        if (filled != MemberResult::kOk) return filled;
         const std::size_t step = left < in.available() ? static_cast<std::size_t>(left) : in.available();
         if (!out.Write(in.data(), step)) return MemberResult::kWriteError;
         in.Consume(step);
