@@ -9,13 +9,15 @@
 #include "builder/project/project_file.h"
 #include "delta/delta.h"
 #include "platform/library.h"
+#include "tests/support/commands.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
+using qztest::Quote;
+
 using qztest::ReadFile;
 
-std::string Quote(const std::string& text) { return "'" + text + "'"; }
 
 // Runs a shell command, stdout and stderr into files; returns the exit status.
 int RunCommand(const std::string& command, const std::string& out, const std::string& err) {

@@ -56,15 +56,17 @@
 #include "platform/help_viewer.h"
 #include "platform/instance.h"
 #include "platform/registry.h"
+#include "tests/support/commands.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/private_display.h"
 
 namespace {
 
+using qztest::Quote;
+
 using qztest::ReadFile;
 using qztest::WriteFile;
 
-std::string Quote(const std::string& text) { return "'" + text + "'"; }
 
 // Choices and answers the tests give in place of the user.
 class ScriptedChoosers : public choosers::Choosers {

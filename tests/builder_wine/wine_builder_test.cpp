@@ -17,19 +17,21 @@
 #include "delta/delta.h"
 #include "platform/file.h"
 #include "platform/library.h"  // MakeExecutable
+#include "tests/support/commands.h"
 #include "tests/support/private_display.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
+using qztest::Installed;
+using qztest::Output;
+using qztest::Quote;
+using qztest::Spawn;
+
 using qztest::ReadFile;
 
-std::string Quote(const std::string& text) { return "'" + text + "'"; }
 std::string Tools() { return std::string(QZ_SOURCE_DIR) + "/tools/"; }
 std::string WindowsProgram() { return std::string(QZ_WINDOWS_DIST_DIR) + "/QzPatchStd.exe"; }
-bool Installed(const char* tool) {
-    return std::system(("command -v " + std::string(tool) + " >/dev/null 2>&1").c_str()) == 0;
-}
 
 // Runs a shell command with stdout and stderr into files and no input; the exit status.
 int RunCommand(const std::string& command, const std::string& out, const std::string& err) {
@@ -143,31 +145,6 @@ TEST_F(WineBuilder, WithoutTheLibraryTheBuildSaysSoAndEndsWith1) {
 }
 
 // ---- The window on a private display --------------------------------------------------------------
-
-std::string Output(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[512];
-        while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
-        pclose(pipe);
-    }
-    return out;
-}
-
-// Starts the command in a process group of its own; its standard output goes to out (or nowhere).
-pid_t Spawn(const std::vector<std::string>& args, const std::string& out = "/dev/null") {
-    const pid_t child = fork();
-    if (child == 0) {
-        setpgid(0, 0);
-        std::vector<char*> argv;
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        if (!freopen(out.c_str(), "w", stdout) || !freopen("/dev/null", "w", stderr)) _exit(126);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    return child;
-}
 
 // One window as the probe reports it: its class, screen rectangle and text.
 struct ProbedWindow {

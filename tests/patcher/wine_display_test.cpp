@@ -13,6 +13,7 @@
 
 #include "delta/delta.h"
 #include "test_files.h"
+#include "tests/support/commands.h"
 #include "tests/support/private_display.h"
 #include "wine_support.h"
 
@@ -20,30 +21,11 @@ namespace {
 
 using namespace qztest;
 
-std::string Output(const std::string& cmd) {
-    std::string out;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        char buffer[256];
-        while (fgets(buffer, sizeof buffer, p)) out += buffer;
-        pclose(p);
-    }
+// What a command prints, without the line break and blanks at its end.
+std::string TrimmedOutput(const std::string& cmd) {
+    std::string out = qztest::Output(cmd);
     while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
     return out;
-}
-
-pid_t Spawn(const std::vector<std::string>& args) {
-    const pid_t child = fork();
-    if (child == 0) {
-        setpgid(0, 0);
-        std::vector<char*> argv;
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        freopen("/dev/null", "w", stdout);
-        freopen("/dev/null", "w", stderr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    return child;
 }
 
 // Ends what the test started, however the test ends.
@@ -99,7 +81,7 @@ TEST_F(WineDisplay, TheSuccessBoxClosesWithReturnAndTheFolderBrowserCancelsWithE
     const std::string search = "DISPLAY=" + name + " xdotool search --name '^Patch-Information$' 2>/dev/null | head -1";
     for (int i = 0; i < 450 && window.empty(); ++i) {  // a first run creates the prefix
         usleep(100000);
-        window = Output(search);
+        window = TrimmedOutput(search);
     }
     ASSERT_FALSE(window.empty()) << "no box with caption Patch-Information appeared";
     usleep(500000);  // let the box paint
@@ -127,7 +109,7 @@ TEST_F(WineDisplay, TheSuccessBoxClosesWithReturnAndTheFolderBrowserCancelsWithE
     const std::string find = "DISPLAY=" + name + " xdotool search --onlyvisible --name 'Browse|Ordner' 2>/dev/null | head -1";
     for (int i = 0; i < 300 && browser.empty(); ++i) {
         usleep(100000);
-        browser = Output(find);
+        browser = TrimmedOutput(find);
     }
     ASSERT_FALSE(browser.empty()) << "no folder browser appeared";
     usleep(500000);

@@ -18,10 +18,13 @@
 #include <vector>
 
 #include "platform/help_viewer.h"
+#include "tests/support/commands.h"
 #include "tests/support/private_display.h"
 #include "tests/viewer/chm_fixture.h"
 
 namespace {
+
+using qztest::Output;
 
 using Clock = std::chrono::steady_clock;
 
@@ -116,18 +119,6 @@ long CountColour(const std::string& png, const std::string& colour) {
         pclose(out);
     }
     return std::atol(text.c_str());
-}
-
-// What a shell command prints.
-std::string Capture(const std::string& command) {
-    std::string text;
-    if (FILE* out = popen(command.c_str(), "r")) {
-        char buffer[256];
-        std::size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, out)) > 0) text.append(buffer, n);
-        pclose(out);
-    }
-    return text;
 }
 
 // The text of a PDF as pdftotext reads it (UTF-8).
@@ -256,7 +247,7 @@ TEST_F(ViewerWindow, ASecondStartHandsItsTopicToTheRestoredWindowAndTheBuilderCl
     EXPECT_EQ(first.Line("title "), "title Hilfe");
     EXPECT_EQ(first.Line("shot "), "shot " + dir_ + "/handover.png");
     // One viewer window on the screen.
-    EXPECT_EQ(Capture("DISPLAY=" + display_.Name() + " xdotool search --onlyvisible --name '^Hilfe$' | wc -l"), "1\n");
+    EXPECT_EQ(Output("DISPLAY=" + display_.Name() + " xdotool search --onlyvisible --name '^Hilfe$' | wc -l"), "1\n");
 
     // The builder's exit: the running viewer is found and closes.
     setenv("XDG_RUNTIME_DIR", run_.c_str(), 1);

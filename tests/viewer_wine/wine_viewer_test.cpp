@@ -14,30 +14,22 @@
 #include <vector>
 
 #include "platform/file.h"
+#include "tests/support/commands.h"
 #include "tests/support/files.h"
 #include "tests/support/private_display.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
+using qztest::Installed;
+using qztest::Output;
+using qztest::Quote;
+using qztest::Spawn;
+
 using qztest::ReadFile;
 
-std::string Quote(const std::string& text) { return "'" + text + "'"; }
 std::string Tools() { return std::string(QZ_SOURCE_DIR) + "/tools/"; }
 std::string WindowsDist() { return QZ_WINDOWS_DIST_DIR; }
-bool Installed(const char* tool) {
-    return std::system(("command -v " + std::string(tool) + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string Output(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[512];
-        while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
-        pclose(pipe);
-    }
-    return out;
-}
 
 // A Windows path for a Linux one, through Wine's drive Z:.
 std::string WinePath(const std::string& path) {
@@ -45,21 +37,6 @@ std::string WinePath(const std::string& path) {
     for (char& c : out)
         if (c == '/') c = '\\';
     return out;
-}
-
-// Starts the command in a process group of its own, its output going nowhere.
-pid_t Spawn(const std::vector<std::string>& args) {
-    const pid_t child = fork();
-    if (child == 0) {
-        setpgid(0, 0);
-        std::vector<char*> argv;
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr)) _exit(126);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    return child;
 }
 
 // The exit status of a started program once it has ended by itself, or -1 after the time-out.

@@ -1,0 +1,49 @@
+// Shell commands and child programs for tests on Linux: quoting, captured output, and
+// programs started in a process group of their own.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace qztest {
+
+// text in single quotes for the shell (texts of the tests hold no quote).
+inline std::string Quote(const std::string& text) { return "'" + text + "'"; }
+
+inline bool Installed(const char* tool) {
+    return std::system(("command -v " + std::string(tool) + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// What a shell command prints on its standard output.
+inline std::string Output(const std::string& command) {
+    std::string text;
+    if (FILE* out = popen(command.c_str(), "r")) {
+        char buffer[512];
+        std::size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, out)) > 0) text.append(buffer, n);
+        pclose(out);
+    }
+    return text;
+}
+
+// Starts the command in a process group of its own; its standard output goes to out (or
+// nowhere), its errors nowhere. Ends the whole group with kill(-pid, ...).
+inline pid_t Spawn(const std::vector<std::string>& args, const std::string& out = "/dev/null") {
+    const pid_t child = fork();
+    if (child == 0) {
+        setpgid(0, 0);
+        std::vector<char*> argv;
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        if (!std::freopen(out.c_str(), "w", stdout) || !std::freopen("/dev/null", "w", stderr)) _exit(126);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    return child;
+}
+
+}  // namespace qztest
