@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "package/zip_member.h"
+
 namespace patcher {
 
 // Where the member's bytes come from: the patch program, positioned at the member.
@@ -31,8 +33,8 @@ public:
 };
 
 // Local file header, as far as the reader looks at it. Offsets are part of the ZIP format.
-constexpr std::uint32_t kLocalHeaderSignature = 0x04034B50u;  // "PK\3\4"
-constexpr std::size_t kLocalHeaderSize = 30;
+constexpr std::uint32_t kLocalHeaderSignature = package::kZipLocalHeaderSignature;
+constexpr std::size_t kLocalHeaderSize = package::kZipLocalHeaderSize;
 constexpr std::size_t kOffsetFlags = 6;        // low byte of the general purpose flags
 constexpr std::size_t kOffsetMethod = 8;       // low byte of the compression method
 constexpr std::size_t kOffsetCrc = 14;
@@ -43,10 +45,9 @@ constexpr std::size_t kOffsetExtraLength = 28;
 constexpr std::size_t kDataDescriptorSize = 16;  // signature, CRC-32, compressed size, size
 constexpr unsigned kFlagEncrypted = 0x01;
 constexpr unsigned kFlagDataDescriptor = 0x08;
-constexpr unsigned kMethodStored = 0;
-constexpr unsigned kMethodDeflate = 8;
-// An .xz stream (LZMA2), the builder's choice for the smallest download. Read through liblzma.
-constexpr unsigned kMethodXz = 95;
+constexpr unsigned kMethodStored = package::kZipMethodStored;
+constexpr unsigned kMethodDeflate = package::kZipMethodDeflate;
+constexpr unsigned kMethodXz = package::kZipMethodXz;  // read through liblzma
 // The XZ decoder's memory is refused beyond this (the builder's dictionaries are far smaller).
 constexpr std::uint64_t kXzMemoryLimit = 256u << 20;
 // Blocks are decoded on threads of their own while they take no more than this together

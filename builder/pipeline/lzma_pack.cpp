@@ -10,6 +10,7 @@
 
 #include <lzma.h>
 
+#include "package/zip_member.h"
 #include "platform/file.h"
 #include "platform/little_endian.h"
 
@@ -17,11 +18,9 @@ namespace pipeline {
 
 namespace {
 
-constexpr std::uint32_t kLocalHeaderSignature = 0x04034B50u;
 constexpr std::uint32_t kCentralHeaderSignature = 0x02014B50u;
 constexpr std::uint32_t kEndRecordSignature = 0x06054B50u;
 constexpr std::uint16_t kVersionXz = 63;  // 6.3: the APPNOTE that names method 95
-constexpr std::size_t kLocalHeaderSize = 30;
 constexpr std::size_t kBufferSize = 1u << 20;
 constexpr std::uint32_t kLevel = 9;
 // The encoder returns at least this often, so the window stays alive between blocks.
@@ -56,7 +55,7 @@ void PutSharedFields(std::vector<std::uint8_t>* out, const MemberFields& f) {
     std::uint8_t* p = out->data() + at;
     platform::StoreLe16(p, kVersionXz);
     platform::StoreLe16(p + 2, 0);  // flags: no descriptor, not encrypted
-    platform::StoreLe16(p + 4, kZipMethodXz);
+    platform::StoreLe16(p + 4, package::kZipMethodXz);
     platform::StoreLe16(p + 6, f.time);
     platform::StoreLe16(p + 8, f.date);
     platform::StoreLe32(p + 10, f.crc);
@@ -82,7 +81,7 @@ void PutName(std::vector<std::uint8_t>* out, const std::string& name) {
 
 std::vector<std::uint8_t> LocalHeader(const MemberFields& f) {
     std::vector<std::uint8_t> out;
-    Put32(&out, kLocalHeaderSignature);
+    Put32(&out, package::kZipLocalHeaderSignature);
     PutSharedFields(&out, f);
     PutName(&out, f.name);
     return out;
@@ -106,7 +105,7 @@ std::vector<std::uint8_t> CentralDirectory(const MemberFields& f) {
     Put16(&out, 1);  // members on this disk
     Put16(&out, 1);  // members in all
     Put32(&out, directorySize);
-    Put32(&out, static_cast<std::uint32_t>(kLocalHeaderSize + f.name.size() + f.packedSize));
+    Put32(&out, static_cast<std::uint32_t>(package::kZipLocalHeaderSize + f.name.size() + f.packedSize));
     Put16(&out, 0);  // no comment
     return out;
 }

@@ -19,8 +19,6 @@ enum class DeltaPacking : std::uint32_t {
     kXz = 1,       // LZMA2 in an .xz stream, written here; read by this patcher on
 };
 
-// The ZIP method number of an XZ member.
-constexpr std::uint16_t kZipMethodXz = 95;
 // Each block of the stream is compressed by a thread of its own. Larger blocks pack
 // tighter (a block starts with an empty dictionary) and give fewer threads work.
 constexpr std::uint64_t kXzBlockSize = 32u << 20;
