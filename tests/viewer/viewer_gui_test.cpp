@@ -230,6 +230,11 @@ TEST_F(ViewerWindow, PrintAllWritesEveryVisibleTopicIntoAPdf) {
     Viewer b(dir_, "batch", Quiet(), batchArgs);
     EXPECT_EQ(b.Wait(), 0);
     EXPECT_EQ(ReadAll(batch).substr(0, 5), "%PDF-");
+    // Also without a topic to show first: the first page fails to load, printing goes on.
+    const std::string untitled = dir_ + "/batch-without-topic.pdf";
+    Viewer c(dir_, "batch-without-topic", Quiet(), {"-titel", "Hilfe", "-chmfile", chm_, "-pdf", untitled, "-printall"});
+    EXPECT_EQ(c.Wait(), 0);
+    EXPECT_EQ(ReadAll(untitled).substr(0, 5), "%PDF-");
 }
 
 TEST_F(ViewerWindow, ASecondStartHandsItsTopicToTheRestoredWindowAndTheBuilderClosesIt) {

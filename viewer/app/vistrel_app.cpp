@@ -103,14 +103,17 @@ int CVistrelApp::OnRun() {
             status = ok ? 0 : 1;
             window->CallAfter([window] { window->Close(); });
         };
-        window->MainPane()->Browser()->Bind(wxEVT_WEBVIEW_LOADED, [window](wxWebViewEvent& e) {
+        // Once the first page of the help file has loaded, or failed to (a topic the file
+        // lacks, or none given): not the browser's about:blank before it.
+        auto start = [window](wxWebViewEvent& e) {
             e.Skip();
             static bool started = false;
-            // The first page of the help file, not the browser's about:blank before it.
             if (started || !e.GetURL().StartsWith("its:")) return;
             started = true;
             window->CallAfter([window] { window->PrintAllTopics(false); });
-        });
+        };
+        window->MainPane()->Browser()->Bind(wxEVT_WEBVIEW_LOADED, start);
+        window->MainPane()->Browser()->Bind(wxEVT_WEBVIEW_ERROR, start);
     }
     window->ShowModal();
     poll.Stop();
