@@ -5,9 +5,11 @@
 
 #include <gtk/gtk.h>  // the menu items under wx
 
+#include <chrono>
 #include <cstdlib>
 #include <deque>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -59,6 +61,7 @@
 #include "tests/support/commands.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/private_display.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -148,7 +151,9 @@ protected:
         ASSERT_TRUE(wxTheApp->CallOnInit());
         platform::SetMessageBoxHandler(ScriptedBox, &boxes_);
         choosers::SetCurrent(&choosers_);
-        Pump(300);
+        ASSERT_TRUE(PumpUntil("the main window on the screen", [this] {
+            return Frame() && Frame()->IsShown() && gtk_widget_get_mapped(Frame()->GetHandle());
+        }));
     }
 
     void TearDown() override {
@@ -177,6 +182,15 @@ protected:
             wxTheApp->ProcessIdle();
             wxMilliSleep(5);
         } while (wxGetLocalTimeMillis() < end);
+    }
+    // Pumps the event loop until ready() holds, for what comes back from the X server or
+    // another program; fails with what it waited for.
+    static ::testing::AssertionResult PumpUntil(const std::string& what, const std::function<bool()>& ready,
+                                                std::chrono::seconds deadline = qztest::kPatience) {
+        const ::testing::AssertionResult result =
+            qztest::WaitFor(what, deadline, [&](std::string*) { return ready(); }, [] { Pump(20); });
+        Pump(0);  // what the same turn brought
+        return result;
     }
 
     CMainFrame* Frame() const { return TheApp().MainFrame(); }
@@ -374,8 +388,8 @@ TEST_F(WindowTest, TypingMarksTheProjectModifiedAndEnablesSave) {
     Pump(100);
     wxUIActionSimulator sim;
     sim.Text("tool.exe");
-    Pump(200);
-    EXPECT_EQ(name->GetValue(), "tool.exe");
+    EXPECT_TRUE(PumpUntil("the typed name in the field", [&] { return name->GetValue() == "tool.exe"; }))
+        << name->GetValue();
     EXPECT_TRUE(Doc()->IsModified());
     EXPECT_TRUE(SaveEnabled());
     // The first copy from the page brings all seven values, the install text included.
@@ -479,8 +493,8 @@ TEST_F(WindowTest, TextsPageChoicesReachTheProjectFileAndThePatchProgram) {
     sim.MouseMove(box);
     Pump(50);
     sim.MouseClick();
-    Pump(200);
-    if (list->IsItemChecked(1)) {  // a theme whose box sits elsewhere: set the state as the box would
+    // A theme whose box sits elsewhere: set the state as the box would.
+    if (!PumpUntil("the click to untick row 1", [&] { return !list->IsItemChecked(1); }, std::chrono::seconds(10))) {
         list->CheckItem(1, false);
         Pump(50);
     }
@@ -661,8 +675,9 @@ TEST_F(WindowTest, FileNameBrowseKeepsOnlyTheNameAndNewFileStartsAtTheOldOne) {
     Pump(100);
     wxUIActionSimulator sim;
     sim.Char('.', wxMOD_CONTROL);
-    Pump(200);
-    EXPECT_EQ(Doc()->Project().fileName, "lager-neu.dll");
+    EXPECT_TRUE(PumpUntil("the chosen file's name in the project",
+                          [&] { return Doc()->Project().fileName == "lager-neu.dll"; }))
+        << Doc()->Project().fileName;
     // A dropped file replaces the text but leaves the info label as it was.
     const wxString label = Control<wxStaticText>(page, CProjektEinstellungen::IDC_OLD_INFO)->GetLabel();
     Control<CFileEdit>(page, CProjektEinstellungen::IDC_OLDFILE)->DropFile(wxString::FromUTF8(Path("in/lager-neu.dll")));
@@ -697,7 +712,8 @@ TEST_F(WindowTest, F1OpensThePagesTopicInTheViewerOrSaysTheViewerIsMissing) {
         (void)platform::RemoveFile(viewer + ".args");
         Sheet()->ActivatePage(page);
         Command(wxID_HELP);
-        for (int i = 0; i < 200 && !platform::Exists(viewer + ".args"); ++i) Pump(10);
+        EXPECT_TRUE(PumpUntil("the stand-in viewer's command line in " + viewer + ".args",
+                              [&] { return platform::Exists(viewer + ".args"); }));
         EXPECT_EQ(ReadFile(viewer + ".args"), "-titel|QzPatch Standard - Online-Hilfe|-chmfile|" + Path("program/QzPatcher.chm") +
                                                  "|-htmlfile|" + topics[page] + "|-startfile|hilfe.html|");
     }
@@ -837,17 +853,26 @@ TEST_F(WindowProgram, ExitClosesARunningHelpViewer) {
         _exit(127);
     }
     ASSERT_GT(pid, 0);
-    for (int i = 0; i < 100 && !platform::InstanceLockExists(platform::kViewerLockName); ++i) usleep(100 * 1000);
-    ASSERT_TRUE(platform::InstanceLockExists(platform::kViewerLockName)) << "the viewer did not start";
-    usleep(500 * 1000);  // its window takes the question once it is shown
+    // The builder finds the viewer as its window answers the question, once the window is shown.
+    platform::InstanceWindow window;
+    EXPECT_TRUE(qztest::WaitFor("the viewer to answer " + std::string(platform::kViewerQuestion), qztest::kPatience,
+                                [&](std::string* seen) {
+                                    if (!platform::InstanceLockExists(platform::kViewerLockName)) {
+                                        *seen = "no viewer lock";
+                                        return false;
+                                    }
+                                    *seen = "its lock but no answer";
+                                    return platform::FindInstanceWindow(platform::kViewerLockName,
+                                                                        platform::kViewerQuestion,
+                                                                        platform::kViewerFindTimeoutMs, &window);
+                                }));
 
     project::Project missing;
     ASSERT_TRUE(project::SaveProjectFile(Path("p.QzPatchStd"), missing, nullptr));
     EXPECT_EQ(Run(Quote(Path("p.QzPatchStd")) + " -compile -quit"), 1);
 
-    int status = -1;
-    pid_t ended = 0;
-    for (int i = 0; i < 100 && (ended = waitpid(pid, &status, WNOHANG)) == 0; ++i) usleep(100 * 1000);
-    if (ended == 0) kill(pid, SIGKILL), waitpid(pid, &status, 0);
-    EXPECT_EQ(ended, pid) << "the viewer was still running after the builder ended";
+    const ::testing::AssertionResult ended =
+        qztest::WaitForExit(pid, "the viewer, once the builder has ended", qztest::kPatience);
+    if (!ended) kill(pid, SIGKILL), waitpid(pid, nullptr, 0);
+    EXPECT_TRUE(ended);
 }

@@ -7,8 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -20,6 +22,7 @@
 #include "tests/support/commands.h"
 #include "tests/support/private_display.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -226,28 +229,20 @@ protected:
 
     // Starts the builder with these arguments and waits for its window with the project's name
     // (the command line's file name reaches the builder in lower case, as Windows builders take it).
-    std::string StartAndFindWindow(const std::vector<std::string>& arguments, const std::string& out = "/dev/null") {
+    ::testing::AssertionResult StartAndFindWindow(const std::vector<std::string>& arguments, std::string* window,
+                                                  const std::string& out = "/dev/null") {
         std::vector<std::string> command = {Tools() + "wine-run", windows_ + "/QzPatchStd.exe"};
         command.insert(command.end(), arguments.begin(), arguments.end());
         started_.program = Spawn(command, out);
-        std::string window;
-        const std::string search = x_ + "xdotool search --name '^lager.qzpatchstd - QzPatch Standard$' 2>/dev/null | head -1";
-        for (int i = 0; i < 600 && window.empty(); ++i) {  // a first run makes the prefix
-            usleep(100000);
-            window = Output(search);
-            while (!window.empty() && window.back() == '\n') window.pop_back();
-        }
-        return window;
+        // A first run makes the prefix.
+        return display_->WaitForWindow("^lager.qzpatchstd - QzPatch Standard$", qztest::kWinePatience, window);
     }
-    // The builder's exit status once it has ended by itself, or -1 after the time-out.
-    int WaitForExit(int seconds) {
-        int status = 0;
-        pid_t ended = 0;
-        for (int i = 0; i < seconds * 10 && (ended = waitpid(started_.program, &status, WNOHANG)) == 0; ++i)
-            usleep(100000);
-        if (ended != started_.program) return -1;
-        started_.program = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    // Waits for the builder to end by itself; its exit status.
+    ::testing::AssertionResult WaitForExit(const std::string& after, std::chrono::seconds deadline, int* status) {
+        const ::testing::AssertionResult ended =
+            qztest::WaitForExit(started_.program, "the builder " + after, deadline, status);
+        if (ended) started_.program = -1;
+        return ended;
     }
 
     std::unique_ptr<qztest::PrivateDisplay> display_;
@@ -259,18 +254,27 @@ TEST_F(WineBuilderWindow, TheThreePagesAppearAroundTheProjectFromTheCommandLineA
     const std::string probe = std::string(QZ_WINDOWS_BUILD_DIR) + "/tests/builder_wine/builder_window_probe.exe";
     if (!platform::Exists(probe)) GTEST_SKIP() << "the window probe is not built (make win)";
     const std::string& x = x_;
-    const std::string window = StartAndFindWindow({"Z:" + project_});
-    ASSERT_FALSE(window.empty()) << "the builder's window did not appear with the project's name";
-    usleep(1500000);  // let it paint
+    std::string window;
+    ASSERT_TRUE(StartAndFindWindow({"Z:" + project_}, &window));
     const std::string shots = std::string(QZ_BINARY_DIR) + "/builder_window_wine_";
-    auto look = [&](const std::string& page) {
-        EXPECT_EQ(std::system((x + "import -window root " + Quote(shots + page + ".png")).c_str()), 0);
-        return ParseProbe(Output(Quote(Tools() + "wine-run") + " " + Quote(probe) +
-                                 " 'QzPatch Standard' Datei-Einstellung Sonstiges Erstellen 2>/dev/null"));
+    // The probe's view of the window once the page shows what ready looks for, then a screenshot.
+    std::vector<ProbedWindow> shown;
+    auto look = [&](const std::string& page, const std::string& what, const std::function<bool()>& ready) {
+        EXPECT_TRUE(qztest::WaitFor("the page " + page + " with " + what, qztest::kPatience, [&](std::string* seen) {
+                                        const std::string output =
+                                            Output(Quote(Tools() + "wine-run") + " " + Quote(probe) +
+                                                   " 'QzPatch Standard' Datei-Einstellung Sonstiges Erstellen "
+                                                   "2>/dev/null");
+                                        shown = ParseProbe(output);
+                                        *seen = output.empty() ? "no window from the probe" : "\n" + output;
+                                        return ready();
+                                    }));
+        EXPECT_TRUE(display_->Screenshot(shots + page + ".png"));
     };
 
     // "Datei-Einstellung": the project's files with their checksums, all of it in view without scrolling.
-    std::vector<ProbedWindow> shown = look("files");
+    const std::string checksum = "Version: >Keine<, Checksumme: " + ChecksumText(Path("lager/alt/lager.cfg"));
+    look("files", "the old file's checksum", [&] { return Shows(shown, "Static", checksum); });
     for (const ProbedWindow& w : shown) {
         // The toolkit's own windows: the view, the sheet and the pages.
         if (w.windowClass.compare(0, 2, "wx") == 0) {
@@ -280,7 +284,7 @@ TEST_F(WineBuilderWindow, TheThreePagesAppearAroundTheProjectFromTheCommandLineA
     EXPECT_TRUE(Shows(shown, "Edit", "alt/lager.cfg"));
     EXPECT_TRUE(Shows(shown, "Edit", "neu/lager.cfg"));
     EXPECT_TRUE(Shows(shown, "Edit", "Lagerverwaltung"));
-    EXPECT_TRUE(Shows(shown, "Static", "Version: >Keine<, Checksumme: " + ChecksumText(Path("lager/alt/lager.cfg"))));
+    EXPECT_TRUE(Shows(shown, "Static", checksum));
     EXPECT_FALSE(Shows(shown, "Button", "Explorer"));
 
     // The tabs are drawn by the sheet: fixed width, the widest label and room around it, from its left edge.
@@ -299,27 +303,32 @@ TEST_F(WineBuilderWindow, TheThreePagesAppearAroundTheProjectFromTheCommandLineA
         EXPECT_EQ(std::system((x + "xdotool mousemove " + std::to_string(cx) + " " + std::to_string(cy) +
                                " click 1").c_str()),
                   0);
-        usleep(1000000);
     };
 
     // "Sonstiges": the texts of the project.
     const ProbedWindow sheetAtStart = *sheet;
     sheet = &sheetAtStart;
     click(1);
-    shown = look("texts");
+    look("texts", "the patch program's name instead of the files", [&] {
+        return Shows(shown, "Edit", "Setup.exe") && !Shows(shown, "Edit", "alt/lager.cfg");
+    });
     EXPECT_FALSE(Shows(shown, "Edit", "alt/lager.cfg"));
     EXPECT_TRUE(Shows(shown, "Edit", "Setup.exe")) << "the patch program's name";
 
     // "Erstellen": the status list and the two buttons.
     click(2);
-    shown = look("create");
+    look("create", "its buttons instead of the texts", [&] {
+        return Shows(shown, "Button", "Explorer") && !Shows(shown, "Edit", "Setup.exe");
+    });
     EXPECT_TRUE(Shows(shown, "Button", "Erstellen"));
     EXPECT_TRUE(Shows(shown, "Button", "Explorer"));
     EXPECT_FALSE(Shows(shown, "Edit", "Setup.exe"));
 
     // Closing stores the placement; the project from the command line is the first recent file.
     EXPECT_EQ(std::system((x + "xdotool key --window " + window + " alt+F4").c_str()), 0);
-    ASSERT_EQ(WaitForExit(30), 0) << "the builder did not end after Alt+F4";
+    int status = -1;
+    ASSERT_TRUE(WaitForExit("after Alt+F4", qztest::kPatience, &status));
+    EXPECT_EQ(status, 0);
     // The wineserver writes the registry when it ends.
     (void)std::system(("WINEPREFIX=" + Quote(started_.prefix) + " wineserver -w").c_str());
     const std::string registry = ReadFile(started_.prefix + "/user.reg");
@@ -329,9 +338,12 @@ TEST_F(WineBuilderWindow, TheThreePagesAppearAroundTheProjectFromTheCommandLineA
 }
 
 TEST_F(WineBuilderWindow, CompileQuitWithADisplayBuildsInTheWindowEndsByItselfAndTellsTheScriptTheLog) {
-    ASSERT_FALSE(StartAndFindWindow({"Z:" + project_, "/COMPILE", "-Quit"}, Path("window.out")).empty())
+    std::string window;
+    ASSERT_TRUE(StartAndFindWindow({"Z:" + project_, "/COMPILE", "-Quit"}, &window, Path("window.out")))
         << "the build from the command line shows the window";
-    EXPECT_EQ(WaitForExit(120), 0);
+    int status = -1;
+    ASSERT_TRUE(WaitForExit("after its build", std::chrono::seconds(180), &status));
+    EXPECT_EQ(status, 0);
     EXPECT_EQ(qztest::SortedNames(windows_ + "/Patch/lager"), std::vector<std::string>{"Setup.exe"});
     EXPECT_EQ(ReadFile(windows_ + "/Patch/lager/Setup.exe").substr(0, 2), "MZ");
     // A build script that started it sees the lines of the window's log, as the console build writes them.

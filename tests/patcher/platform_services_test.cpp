@@ -11,6 +11,7 @@
 #include "platform/profile.h"
 #include "platform/registry.h"
 #include "test_files.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -196,12 +197,12 @@ TEST_F(ExclusiveAccess, FailsForReadOnlyRunningAndLockedFiles) {
     }
     // Wait until the child runs the program (opening it for writing earlier would stop the exec).
     const std::string exe = "/proc/" + std::to_string(runner) + "/exe";
-    char link[4096];
-    for (int i = 0; i < 500; ++i) {
+    EXPECT_TRUE(qztest::WaitFor("the child to run " + Path("sleeper"), qztest::kPatience, [&](std::string* seen) {
+        char link[4096];
         const ssize_t n = readlink(exe.c_str(), link, sizeof link);
-        if (n > 0 && std::string(link, static_cast<std::size_t>(n)) == Path("sleeper")) break;
-        usleep(10000);
-    }
+        *seen = n > 0 ? std::string(link, static_cast<std::size_t>(n)) : "no program";
+        return *seen == Path("sleeper");
+    }));
     EXPECT_FALSE(platform::IsExclusivelyWritable(Path("sleeper")));
     kill(runner, SIGKILL);
     waitpid(runner, nullptr, 0);

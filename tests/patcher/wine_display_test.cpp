@@ -15,18 +15,15 @@
 #include "test_files.h"
 #include "tests/support/commands.h"
 #include "tests/support/private_display.h"
+#include "tests/support/wait.h"
 #include "wine_support.h"
 
 namespace {
 
 using namespace qztest;
 
-// What a command prints, without the line break and blanks at its end.
-std::string TrimmedOutput(const std::string& cmd) {
-    std::string out = qztest::Output(cmd);
-    while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
-    return out;
-}
+// Black pixels of a box's text: there once the box has painted its message.
+constexpr long kTextPixels = 50;
 
 // Ends what the test started, however the test ends.
 struct Processes {
@@ -77,26 +74,18 @@ TEST_F(WineDisplay, TheSuccessBoxClosesWithReturnAndTheFolderBrowserCancelsWithE
     started.patch = patch;
     started.prefix = prefix;
 
+    // A first run creates the prefix. The box has painted once its black text is there.
     std::string window;
-    const std::string search = "DISPLAY=" + name + " xdotool search --name '^Patch-Information$' 2>/dev/null | head -1";
-    for (int i = 0; i < 450 && window.empty(); ++i) {  // a first run creates the prefix
-        usleep(100000);
-        window = TrimmedOutput(search);
-    }
-    ASSERT_FALSE(window.empty()) << "no box with caption Patch-Information appeared";
-    usleep(500000);  // let the box paint
+    ASSERT_TRUE(display.WaitForWindow("^Patch-Information$", kWinePatience, &window));
     const std::string shot = std::string(QZ_BINARY_DIR) + "/patcher_success_box.png";
-    EXPECT_EQ(std::system(("DISPLAY=" + name + " import -window root '" + shot + "'").c_str()), 0);
-    EXPECT_TRUE(platform::Exists(shot));
-    EXPECT_EQ(std::system(("DISPLAY=" + name + " xdotool key --window " + window + " Return").c_str()), 0);
+    EXPECT_TRUE(display.WaitForColour(shot, window, "#000000", kTextPixels, kPatience));
+    EXPECT_TRUE(display.Screenshot(shot));
+    EXPECT_EQ(std::system((display.X() + "xdotool key --window " + window + " Return").c_str()), 0);
 
     int status = 0;
-    pid_t ended = 0;
-    for (int i = 0; i < 200 && (ended = waitpid(patch, &status, WNOHANG)) == 0; ++i) usleep(100000);
-    ASSERT_EQ(ended, patch) << "the patch program did not end after Return";
+    ASSERT_TRUE(WaitForExit(patch, "the patch program after Return", kPatience, &status));
     started.patch = -1;
-    EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(status, 1);
     EXPECT_TRUE(ReadFile(install + "tool.exe") == newContent);
 
     // Path type 3: the shell's folder browser comes up; Escape cancels, which ends with 0.
@@ -106,22 +95,14 @@ TEST_F(WineDisplay, TheSuccessBoxClosesWithReturnAndTheFolderBrowserCancelsWithE
     const pid_t choose = Spawn({std::string(QZ_SOURCE_DIR) + "/tools/wine-run", program});
     started.patch = choose;
     std::string browser;
-    const std::string find = "DISPLAY=" + name + " xdotool search --onlyvisible --name 'Browse|Ordner' 2>/dev/null | head -1";
-    for (int i = 0; i < 300 && browser.empty(); ++i) {
-        usleep(100000);
-        browser = TrimmedOutput(find);
-    }
-    ASSERT_FALSE(browser.empty()) << "no folder browser appeared";
-    usleep(500000);
-    EXPECT_EQ(std::system(("DISPLAY=" + name + " import -window root '" + std::string(QZ_BINARY_DIR) +
-                           "/patcher_folder_browser.png'").c_str()),
-              0);
-    EXPECT_EQ(std::system(("DISPLAY=" + name + " xdotool key --window " + browser + " Escape").c_str()), 0);
-    for (int i = 0; i < 200 && (ended = waitpid(choose, &status, WNOHANG)) == 0; ++i) usleep(100000);
-    ASSERT_EQ(ended, choose) << "the patch program did not end after Escape";
+    ASSERT_TRUE(display.WaitForWindow("Browse|Ordner", kPatience, &browser, true));
+    const std::string browserShot = std::string(QZ_BINARY_DIR) + "/patcher_folder_browser.png";
+    EXPECT_TRUE(display.WaitForColour(browserShot, browser, "#000000", kTextPixels, kPatience));
+    EXPECT_TRUE(display.Screenshot(browserShot));
+    EXPECT_EQ(std::system((display.X() + "xdotool key --window " + browser + " Escape").c_str()), 0);
+    ASSERT_TRUE(WaitForExit(choose, "the patch program after Escape", kPatience, &status));
     started.patch = -1;
-    EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(status, 0);
 }
 
 }  // namespace

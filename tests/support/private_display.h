@@ -1,5 +1,6 @@
 // A private X server for tests with windows (Linux): Xvfb on a free display, as -displayfd
-// picks it, ended with the object.
+// picks it, ended with the object; and what a test looks for on it: windows by their title,
+// screenshots and the colours in them.
 #pragma once
 
 #include <fcntl.h>
@@ -8,8 +9,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
+
+#include "tests/support/commands.h"
+#include "tests/support/wait.h"
 
 namespace qztest {
 
@@ -60,7 +65,8 @@ public:
     const std::string& Name() const { return display_; }
 
     // A window manager on the display (openbox), for what only a window manager does:
-    // minimising, restoring, keyboard focus. Returns once it has had time to take the screen.
+    // minimising, restoring, keyboard focus. Returns once it manages the screen: it names its
+    // check window on the root window when it has taken over.
     bool StartWindowManager() {
         if (display_.empty()) return false;
         wm_ = fork();
@@ -71,9 +77,86 @@ public:
             execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
             _exit(127);
         }
-        usleep(500 * 1000);
-        int status = 0;
-        return wm_ > 0 && waitpid(wm_, &status, WNOHANG) == 0;
+        if (wm_ < 0) return false;
+        const ::testing::AssertionResult managed =
+            WaitFor("openbox to manage display " + display_, kPatience, [&](std::string* seen) {
+                if (waitpid(wm_, nullptr, WNOHANG) == wm_) {
+                    wm_ = -1;
+                    *seen = "openbox ended";
+                    return true;
+                }
+                *seen = Output(X() + "xprop -root _NET_SUPPORTING_WM_CHECK 2>&1");
+                return seen->find("window id #") != std::string::npos;
+            });
+        if (!managed) ADD_FAILURE() << managed.message();
+        return wm_ > 0 && managed;
+    }
+
+    // "DISPLAY=:N ", to start a shell command on the display.
+    std::string X() const { return "DISPLAY=" + display_ + " "; }
+
+    // The id of the first window whose title matches pattern (an extended regular expression, as
+    // xdotool takes it), or "" when there is none; shownOnly leaves out windows that are not mapped.
+    std::string FindWindow(const std::string& pattern, bool shownOnly = false) const {
+        std::string id = Output(X() + "xdotool search " + (shownOnly ? "--onlyvisible " : "") + "--name " +
+                                Quote(pattern) + " 2>/dev/null | head -n1");
+        while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
+        return id;
+    }
+
+    // The titles of the shown windows that have one, each in quotes, for a test's message.
+    std::string WindowTitles() const {
+        std::string titles;
+        std::string line;
+        for (const char c : Output(X() + "xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null")) {
+            if (c != '\n') {
+                line += c;
+            } else if (!line.empty()) {
+                titles += (titles.empty() ? "\"" : ", \"") + line + "\"";
+                line.clear();
+            }
+        }
+        return titles.empty() ? "no window with a title" : "windows " + titles;
+    }
+
+    // Waits for a window whose title matches pattern; its id in *id.
+    ::testing::AssertionResult WaitForWindow(const std::string& pattern, std::chrono::seconds deadline,
+                                             std::string* id, bool shownOnly = false) const {
+        return WaitFor(std::string(shownOnly ? "a shown" : "a") + " window titled /" + pattern + "/", deadline,
+                       [&](std::string* seen) {
+                           *id = FindWindow(pattern, shownOnly);
+                           if (id->empty()) *seen = WindowTitles();
+                           return !id->empty();
+                       });
+    }
+
+    // A screenshot of a window (the whole screen: "root") as the X server has it, into png.
+    bool Screenshot(const std::string& png, const std::string& window = "root") const {
+        return std::system((X() + "import -window " + Quote(window) + " " + Quote(png) + " 2>/dev/null").c_str()) == 0;
+    }
+
+    // Takes screenshots of the window into png until at least minimum pixels have the colour
+    // ("#RRGGBB"): the window has painted what the test looks at.
+    ::testing::AssertionResult WaitForColour(const std::string& png, const std::string& window,
+                                             const std::string& colour, long minimum,
+                                             std::chrono::seconds deadline) const {
+        return WaitFor(std::to_string(minimum) + " pixels of " + colour + " in a screenshot of window " + window,
+                       deadline, [&](std::string* seen) {
+                           if (!Screenshot(png, window)) {
+                               *seen = "no screenshot";
+                               return false;
+                           }
+                           const long found = CountColour(png, colour);
+                           *seen = std::to_string(found) + " in " + png;
+                           return found >= minimum;
+                       });
+    }
+
+    // How many pixels of a screenshot have exactly this colour.
+    static long CountColour(const std::string& png, const std::string& colour) {
+        return static_cast<long>(std::atof(Output("convert " + Quote(png) + " -fill black +opaque " + Quote(colour) +
+                                " -fill white -opaque " + Quote(colour) + " -format '%[fx:mean*w*h]' info: 2>/dev/null")
+                                                   .c_str()));
     }
 
 private:

@@ -4,7 +4,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,6 +16,7 @@
 #include "util/qzutil.h"
 #include "util/ui.h"
 #include "tests/support/private_display.h"
+#include "tests/support/wait.h"
 #include "util_test_support.h"
 #include "x11_probe.h"
 
@@ -122,11 +122,13 @@ protected:
             _exit(127);
         }
         apps.push_back(pid);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (LogText().find("ready " + std::to_string(pid), before) == std::string::npos &&
-               std::chrono::steady_clock::now() < deadline)
-            platform::SleepMs(10);
-        EXPECT_NE(std::string::npos, LogText().find("ready " + std::to_string(pid))) << mode << " did not start";
+        EXPECT_TRUE(qztest::WaitFor(std::string("the ") + mode + " program's line \"ready " + std::to_string(pid) +
+                                        "\" in its log",
+                                    qztest::kPatience, [&](std::string* seen) {
+                                        const std::string log = LogText();
+                                        *seen = log.size() > before ? "\n" + log.substr(before) : "nothing new";
+                                        return log.find("ready " + std::to_string(pid), before) != std::string::npos;
+                                    }));
         return pid;
     }
 
@@ -341,15 +343,12 @@ TEST(TaskTerminatorWithoutDisplay, TerminatesWithoutShowingAnything) {
         _exit(127);
     }
     // Until the child runs the copy: before its exec it still carries this test's name.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    char exe[4096];
-    for (;;) {
+    EXPECT_TRUE(qztest::WaitFor("the child to run " + copy, qztest::kPatience, [&](std::string* seen) {
+        char exe[4096];
         const ssize_t n = readlink(("/proc/" + std::to_string(pid) + "/exe").c_str(), exe, sizeof exe);
-        if ((n > 0 && std::string(exe, static_cast<std::size_t>(n)) == copy) ||
-            std::chrono::steady_clock::now() > deadline)
-            break;
-        platform::SleepMs(10);
-    }
+        *seen = n > 0 ? std::string(exe, static_cast<std::size_t>(n)) : "no program";
+        return *seen == copy;
+    }));
     util::SetDesktopFactory(nullptr);
     WriteFile(dir / "t.ini", "[File1]\r\nTaskname=" + platform::FileNamePart(copy) + "\r\nTerminateSetup=1\r\n");
     EXPECT_EQ(0, UTKillTasks((dir / "t.ini").c_str()));

@@ -1,5 +1,5 @@
-// Shared helpers of the utility library's tests: commands and a box recorder; scratch folders and files
-// come from the test support.
+// Shared helpers of the utility library's tests: commands and a box recorder; scratch folders, files and
+// captured output come from the test support.
 #pragma once
 
 #include <cstdio>
@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/dialogs.h"
+#include "tests/support/commands.h"
 #include "tests/support/temp_folder.h"
 
 namespace qztest {
@@ -23,18 +24,6 @@ inline bool FileExists(const std::string& path) { return access(path.c_str(), F_
 inline int Shell(const std::string& command) {
     const int status = std::system((command + " >/dev/null 2>&1").c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// Runs a shell command; its standard output.
-inline std::string Output(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        std::size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-        pclose(pipe);
-    }
-    return out;
 }
 
 // Takes over the process's message boxes: records each one and answers from a queue.

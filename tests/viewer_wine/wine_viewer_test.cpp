@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "tests/support/files.h"
 #include "tests/support/private_display.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -39,14 +41,12 @@ std::string WinePath(const std::string& path) {
     return out;
 }
 
-// The exit status of a started program once it has ended by itself, or -1 after the time-out.
-int WaitForExit(pid_t* program, int seconds) {
-    int status = 0;
-    pid_t ended = 0;
-    for (int i = 0; i < seconds * 10 && (ended = waitpid(*program, &status, WNOHANG)) == 0; ++i) usleep(100000);
-    if (ended != *program) return -1;
-    *program = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+// Waits for a started program to end by itself (then *program is -1); its exit status in *status.
+::testing::AssertionResult WaitForExit(pid_t* program, const std::string& what, std::chrono::seconds deadline,
+                                       int* status) {
+    const ::testing::AssertionResult ended = qztest::WaitForExit(*program, what, deadline, status);
+    if (ended) *program = -1;
+    return ended;
 }
 
 // A Windows program folder (the builder, its library and help file, Tools\Vistrel.exe, the example project)
@@ -108,13 +108,10 @@ protected:
         return windows;
     }
     // Starts the viewer and waits for its window (a first run makes the prefix).
-    bool StartViewer(const std::string& topic) {
+    ::testing::AssertionResult StartViewer(const std::string& topic) {
         viewer_ = Spawn(ViewerCommand(topic));
-        for (int i = 0; i < 600; ++i) {
-            usleep(100000);
-            if (!ViewerWindows().empty()) return true;
-        }
-        return false;
+        std::string window;
+        return display_->WaitForWindow("^Hilfe$", qztest::kWinePatience, &window, true);
     }
 
     std::string folder_;
@@ -125,23 +122,28 @@ protected:
 };
 
 TEST_F(WineViewer, TheWindowOpensOnTheHelpFileWithItsToolbarAndOnTopBox) {
-    ASSERT_TRUE(StartViewer("Dateien.html")) << "the viewer's window did not appear";
-    usleep(2000000);  // let it paint (the start-up hint included)
-    EXPECT_EQ(std::system((x_ + "import -window root " + Quote(std::string(QZ_BINARY_DIR) + "/viewer_window_wine.png"))
-                              .c_str()),
-              0);
+    ASSERT_TRUE(StartViewer("Dateien.html"));
     const std::string probe = std::string(QZ_WINDOWS_BUILD_DIR) + "/tests/builder_wine/builder_window_probe.exe";
     if (!platform::Exists(probe)) GTEST_SKIP() << "the window probe is not built (make win)";
-    const std::string shown = Output(Wine() + " " + Quote(probe) + " Hilfe 2>/dev/null");
+    // The window is complete once its toolbar holds the on-top box; then the screenshot.
+    std::string shown;
+    EXPECT_TRUE(qztest::WaitFor("the viewer's window with the box \"In den Vordergrund setzen\"", qztest::kPatience,
+                                [&](std::string* seen) {
+                                    shown = Output(Wine() + " " + Quote(probe) + " Hilfe 2>/dev/null");
+                                    *seen = shown.empty() ? "no window from the probe" : "\n" + shown;
+                                    return shown.find(" In den Vordergrund setzen") != std::string::npos;
+                                }));
+    EXPECT_TRUE(display_->Screenshot(std::string(QZ_BINARY_DIR) + "/viewer_window_wine.png"));
     EXPECT_EQ(shown.compare(0, 6, "top 0 "), 0) << shown;
-    EXPECT_NE(shown.find(" In den Vordergrund setzen"), std::string::npos) << shown;
     EXPECT_EQ(ViewerWindows().size(), 1u);
 }
 
 TEST_F(WineViewer, ASecondStartHandsItsTopicOverThroughTheRegistryAndEnds) {
-    ASSERT_TRUE(StartViewer("Dateien.html")) << "the viewer's window did not appear";
+    ASSERT_TRUE(StartViewer("Dateien.html"));
     pid_t second = Spawn(ViewerCommand("Sonstiges.html"));
-    EXPECT_EQ(WaitForExit(&second, 60), 0) << "the second start should end after the hand-over";
+    int status = -1;
+    EXPECT_TRUE(WaitForExit(&second, "the second start, after the hand-over", qztest::kWinePatience, &status));
+    EXPECT_EQ(status, 0);
     if (second > 0) kill(-second, SIGKILL), waitpid(second, nullptr, 0);
     EXPECT_EQ(ViewerWindows().size(), 1u) << "one viewer window remains";
     EXPECT_EQ(waitpid(viewer_, nullptr, WNOHANG), 0) << "the first viewer keeps running";
@@ -152,13 +154,17 @@ TEST_F(WineViewer, ASecondStartHandsItsTopicOverThroughTheRegistryAndEnds) {
 }
 
 TEST_F(WineViewer, TheBuildersExitClosesTheRunningViewerWhichKeepsItsPlacementInTheRegistry) {
-    ASSERT_TRUE(StartViewer("Erstellen.html")) << "the viewer's window did not appear";
+    ASSERT_TRUE(StartViewer("Erstellen.html"));
     pid_t builder = Spawn({Tools() + "wine-run", folder_ + "/QzPatchStd.exe", WinePath(Path("lager/lager.QzPatchStd")),
                            "/compile", "/quit"});
-    EXPECT_EQ(WaitForExit(&builder, 180), 0) << "the builder's unattended build";
+    int status = -1;
+    EXPECT_TRUE(WaitForExit(&builder, "the builder's unattended build", std::chrono::seconds(180), &status));
+    EXPECT_EQ(status, 0);
     if (builder > 0) kill(-builder, SIGKILL), waitpid(builder, nullptr, 0);
     EXPECT_EQ(ReadFile(folder_ + "/Patch/lager/Setup.exe").substr(0, 2), "MZ");
-    EXPECT_EQ(WaitForExit(&viewer_, 30), 0) << "the viewer did not close with the builder";
+    status = -1;
+    EXPECT_TRUE(WaitForExit(&viewer_, "the viewer, closed with the builder", qztest::kPatience, &status));
+    EXPECT_EQ(status, 0);
     EXPECT_TRUE(ViewerWindows().empty());
     // Closing stored the placement in the viewer's profile (the wineserver writes the registry when it ends).
     (void)std::system(("WINEPREFIX=" + Quote(prefix_) + " wineserver -w").c_str());
