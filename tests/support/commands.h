@@ -1,13 +1,17 @@
-// Shell commands and child programs for tests on Linux: quoting, captured output, and
-// programs started in a process group of their own.
+// Shell commands and child programs for tests on Linux: quoting, captured output,
+// programs started in a process group of their own, and waiting for their end.
 #pragma once
 
+#include <sys/types.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "tests/support/wait.h"
 
 namespace qztest {
 
@@ -44,6 +48,25 @@ inline pid_t Spawn(const std::vector<std::string>& args, const std::string& out 
         _exit(127);
     }
     return child;
+}
+
+// Waits for a child process to end by itself; *status is its exit status (128 + the signal that
+// ended it). Fails, leaving the child running, when it is still there at the deadline.
+inline ::testing::AssertionResult WaitForExit(pid_t child, const std::string& what, std::chrono::seconds deadline,
+                                              int* status = nullptr) {
+    int raw = 0;
+    pid_t ended = 0;
+    const ::testing::AssertionResult result =
+        WaitFor(what + " (process " + std::to_string(child) + ") to end", deadline, [&](std::string* seen) {
+            ended = waitpid(child, &raw, WNOHANG);
+            if (ended == 0) *seen = "it was still running";
+            else if (ended != child) *seen = "no such child";
+            return ended != 0;
+        });
+    if (!result) return result;
+    if (ended != child) return ::testing::AssertionFailure() << what << " (process " << child << ") is no child of the test";
+    if (status) *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : WIFSIGNALED(raw) ? 128 + WTERMSIG(raw) : -1;
+    return ::testing::AssertionSuccess();
 }
 
 }  // namespace qztest

@@ -1,6 +1,8 @@
-// The test support itself: scratch folders are the test's own, and removing one never reaches outside.
+// The test support itself: scratch folders are the test's own, removing one never reaches outside, and a
+// wait that gives up says what it waited for and what it saw.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -8,6 +10,7 @@
 #include "platform/file.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -48,6 +51,21 @@ TEST(RemoveTree, RemovesLinksWithoutFollowingThem) {
     EXPECT_EQ(ReadFile(outside / "keep.txt"), "kept");
     EXPECT_TRUE(platform::IsReadOnly(outside / "keep.txt")) << "the file behind a link keeps its mode";
     (void)platform::SetReadOnly(outside / "keep.txt", false);
+}
+
+TEST(WaitFor, PollsUntilTheStateHoldsAndOtherwiseSaysWhatItWaitedForAndWhatItSawLast) {
+    int looks = 0;
+    EXPECT_TRUE(qztest::WaitFor("the third look", std::chrono::seconds(30), [&](std::string*) { return ++looks == 3; }));
+    EXPECT_EQ(looks, 3);
+
+    looks = 0;
+    const ::testing::AssertionResult late =
+        qztest::WaitFor("a window titled Nie", std::chrono::seconds(0), [&](std::string* seen) {
+            *seen = "look " + std::to_string(++looks);
+            return false;
+        });
+    EXPECT_FALSE(late);
+    EXPECT_EQ(std::string(late.message()), "waited 0 s for a window titled Nie; saw look 1");
 }
 
 class SetUpAgain : public qztest::TestFolder {};
