@@ -205,14 +205,20 @@ build_wxwidgets() {
   mkdir -p "$work/_build"
   # Debian's tarball lacks the bundled png, jpeg, tiff, expat and zlib: zlib is Debian's mingw
   # build, the image formats and the XML parser are left out (our toolbar images are drawn).
+  # Only the libraries the programs link are built: base (with its regex), core, html, webview,
+  # and adv, the empty stand-in older link lines name. The debug report (qa) is left out, and
+  # net, which the makefile always builds, is taken off its targets. No debug information; the
+  # precompiled header of each library halves the build (each source otherwise parses the whole
+  # of wx.h again). Samples, demos, tests and utilities are never built.
+  local skip=(__netlib___depname= __install_netlib___depname=)
   (cd "$work/_build" && nice ../configure -q --host=$host --prefix="$prefix" --with-msw \
-     --disable-shared --enable-unicode --disable-debug_flag \
+     --disable-shared --enable-unicode --disable-debug_flag --disable-debug_info --enable-pch \
      --with-zlib=sys --without-libpng --without-libjpeg --without-libtiff --without-expat \
-     --without-liblzma --without-opengl --disable-xrc --disable-mediactrl \
+     --without-liblzma --without-opengl --disable-xrc --disable-mediactrl --disable-debugreport \
      --disable-svg --disable-stc --disable-ribbon --disable-propgrid --disable-richtext --disable-aui \
      --enable-webview --enable-webviewie --disable-webviewedge \
      CPPFLAGS="-I/usr/$host/include" LDFLAGS="-L/usr/$host/lib" >/dev/null &&
-   nice make -s -j "$jobs" >/dev/null && make -s install >/dev/null)
+   nice make -s -j "$jobs" "${skip[@]}" >/dev/null && make -s install "${skip[@]}" >/dev/null)
 }
 
 build() {
