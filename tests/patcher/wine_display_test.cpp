@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "delta/delta.h"
@@ -22,8 +23,9 @@ namespace {
 
 using namespace qztest;
 
-// Black pixels of a box's text: there once the box has painted its message.
-constexpr long kTextPixels = 50;
+// A Wine dialog has painted once its face (Wine's light grey) and its black text are there; before
+// that a screenshot of its window shows whatever lay beneath.
+const std::vector<std::pair<std::string, long>> kPaintedDialog = {{"#F5F5F5", 20000}, {"#000000", 50}};
 
 // Ends what the test started, however the test ends.
 struct Processes {
@@ -74,11 +76,11 @@ TEST_F(WineDisplay, TheSuccessBoxClosesWithReturnAndTheFolderBrowserCancelsWithE
     started.patch = patch;
     started.prefix = prefix;
 
-    // A first run creates the prefix. The box has painted once its black text is there.
+    // A first run creates the prefix.
     std::string window;
     ASSERT_TRUE(display.WaitForWindow("^Patch-Information$", kWinePatience, &window));
     const std::string shot = std::string(QZ_BINARY_DIR) + "/patcher_success_box.png";
-    EXPECT_TRUE(display.WaitForColour(shot, window, "#000000", kTextPixels, kPatience));
+    EXPECT_TRUE(display.WaitForColours(shot, window, kPaintedDialog, kPatience));
     EXPECT_TRUE(display.Screenshot(shot));
     EXPECT_EQ(std::system((display.X() + "xdotool key --window " + window + " Return").c_str()), 0);
 
@@ -97,7 +99,7 @@ TEST_F(WineDisplay, TheSuccessBoxClosesWithReturnAndTheFolderBrowserCancelsWithE
     std::string browser;
     ASSERT_TRUE(display.WaitForWindow("Browse|Ordner", kPatience, &browser, true));
     const std::string browserShot = std::string(QZ_BINARY_DIR) + "/patcher_folder_browser.png";
-    EXPECT_TRUE(display.WaitForColour(browserShot, browser, "#000000", kTextPixels, kPatience));
+    EXPECT_TRUE(display.WaitForColours(browserShot, browser, kPaintedDialog, kPatience));
     EXPECT_TRUE(display.Screenshot(browserShot));
     EXPECT_EQ(std::system((display.X() + "xdotool key --window " + browser + " Escape").c_str()), 0);
     ASSERT_TRUE(WaitForExit(choose, "the patch program after Escape", kPatience, &status));

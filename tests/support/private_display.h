@@ -12,6 +12,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/support/commands.h"
 #include "tests/support/wait.h"
@@ -135,21 +137,28 @@ public:
         return std::system((X() + "import -window " + Quote(window) + " " + Quote(png) + " 2>/dev/null").c_str()) == 0;
     }
 
-    // Takes screenshots of the window into png until at least minimum pixels have the colour
-    // ("#RRGGBB"): the window has painted what the test looks at.
-    ::testing::AssertionResult WaitForColour(const std::string& png, const std::string& window,
-                                             const std::string& colour, long minimum,
-                                             std::chrono::seconds deadline) const {
-        return WaitFor(std::to_string(minimum) + " pixels of " + colour + " in a screenshot of window " + window,
-                       deadline, [&](std::string* seen) {
-                           if (!Screenshot(png, window)) {
-                               *seen = "no screenshot";
-                               return false;
-                           }
-                           const long found = CountColour(png, colour);
-                           *seen = std::to_string(found) + " in " + png;
-                           return found >= minimum;
-                       });
+    // Takes screenshots of the window into png until each colour ("#RRGGBB") has at least its
+    // number of pixels: the window has painted what the test looks at.
+    ::testing::AssertionResult WaitForColours(const std::string& png, const std::string& window,
+                                              const std::vector<std::pair<std::string, long>>& colours,
+                                              std::chrono::seconds deadline) const {
+        std::string what;
+        for (const auto& [colour, minimum] : colours)
+            what += (what.empty() ? "" : " and ") + std::to_string(minimum) + " pixels of " + colour;
+        return WaitFor(what + " in a screenshot of window " + window, deadline, [&](std::string* seen) {
+            if (!Screenshot(png, window)) {
+                *seen = "no screenshot";
+                return false;
+            }
+            bool all = true;
+            for (const auto& [colour, minimum] : colours) {
+                const long found = CountColour(png, colour);
+                *seen += (seen->empty() ? "" : ", ") + std::to_string(found) + " of " + colour;
+                all = all && found >= minimum;
+            }
+            *seen += " in " + png;
+            return all;
+        });
     }
 
     // How many pixels of a screenshot have exactly this colour.
