@@ -22,7 +22,8 @@ constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 
 void Usage() {
-    std::fputs("Aufruf: QzPatchStd PROJEKT.QzPatchStd -compile [-quit] [-target windows|linux] [-pack deflate|lzma]\n",
+    std::fputs("Aufruf: QzPatchStd PROJEKT.QzPatchStd -compile [-quit] [-target windows|linux] [-pack deflate|lzma]\n"
+               "       [-sign DATEI.p12 -signpass env:NAME|file:PFAD [-timestamp URL]] [-selftest]\n",
                stderr);
 }
 
@@ -50,6 +51,13 @@ int main(int argc, char** argv) {
     pipeline::DeltaPacking packing = stored.deltaPacking;
     if (!app::PackingForRun(commandLine, stored.deltaPacking, &packing)) {
         std::fprintf(stderr, "Unbekannte Packart: %s (deflate oder lzma)\n", commandLine.pack.c_str());
+        return kExitUsage;
+    }
+    // The window's own signing settings are checked against the target when it builds.
+    pipeline::SigningSettings signing;
+    std::string signingError;
+    if (!app::SigningForRun(commandLine, pipeline::SigningSettings(), &signing, &signingError)) {
+        std::fprintf(stderr, "%s\n", signingError.c_str());
         return kExitUsage;
     }
     // With a display the window runs, builds included; without one the console builds.
@@ -87,6 +95,8 @@ int main(int argc, char** argv) {
     settings.programFolder = programFolder;
     settings.patcherResourceId = patcherId;
     settings.deltaPacking = packing;
+    settings.signing = signing;
+    settings.selfTest = commandLine.selfTest;
     // The pause lets a window repaint its list and bars; a console has nothing to repaint.
     settings.overallPauseMs = 0;
     pipeline::BuildPipeline builder(frontEnd, settings);
