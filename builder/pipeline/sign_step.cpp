@@ -41,6 +41,10 @@ bool BuildPipeline::SignProgram() {
     std::string detail;
     const platform::SigningResult result = platform::SignProgram(request, &detail);
     request.password.assign(request.password.size(), '\0');
+    // The system's wording may end in a line break; the log takes one line.
+    for (char& c : detail)
+        if (c == '\r' || c == '\n') c = ' ';
+    while (!detail.empty() && detail.back() == ' ') detail.pop_back();
     const std::string because = detail.empty() ? std::string() : " (" + detail + ")";
     switch (result) {
     case platform::SigningResult::kSigned: break;
