@@ -18,6 +18,8 @@ packages=(
   locales libc-l10n
   # archive checks and help compiler
   unzip zip p7zip-full python3 fp-utils
+  # signing patch programs (Authenticode) and the test certificates
+  osslsigncode openssl
   # fuzzing and sanitizers
   clang libclang-rt-14-dev
   # benchmark peers
