@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "Unbekannte Packart: %s (deflate oder lzma)\n", commandLine.pack.c_str());
         return kExitUsage;
     }
-    // The window's own signing settings are checked against the target when it builds.
+    // The profile's signing is checked against the target when a build runs.
     pipeline::SigningSettings signing;
     std::string signingError;
     if (!app::SigningForRun(commandLine, pipeline::SigningSettings(), &signing, &signingError)) {
@@ -95,8 +95,10 @@ int main(int argc, char** argv) {
     settings.programFolder = programFolder;
     settings.patcherResourceId = patcherId;
     settings.deltaPacking = packing;
-    settings.signing = signing;
-    settings.selfTest = commandLine.selfTest;
+    // The window's profile holds signing and the self-test for unattended builds as well.
+    const app::ProfileOptions profile = ReadProfileOptionsWithoutWindow(argc, argv);
+    settings.signing = app::SigningForBuild(commandLine, profile);
+    settings.selfTest = app::SelfTestForBuild(commandLine, profile);
     // The pause lets a window repaint its list and bars; a console has nothing to repaint.
     settings.overallPauseMs = 0;
     pipeline::BuildPipeline builder(frontEnd, settings);

@@ -427,6 +427,30 @@ TEST_F(Signing, ASigningThatFailsEndsTheBuildWith1AndStoresNothing) {
     }
 }
 
+// The profile the window keeps (here ~/.QzPatchStd) holds for builds without a window too.
+TEST_F(Signing, TheProfilesSigningAndSelfTestHoldForUnattendedBuilds) {
+    const std::string home = MakeFolder("home");
+    qztest::WriteFile(home + "/.QzPatchStd", "[Signing]\nEnabled=1\nCertificate=" + cert_.pkcs12 +
+                                                 "\nPasswordSource=file:" + cert_.passwordFile +
+                                                 "\n[Build]\nSelfTest=1\n");
+    // The Windows program's self-test runs in the tests' Wine prefix, not one made in that home.
+    const std::string environment =
+        "HOME=" + Quote(home) + " WINEPREFIX=" + Quote(std::string(QZ_SOURCE_DIR) + "/build/wineprefix") + " ";
+    const int built = Build("", environment);
+    if (!WindowsImageEmbedded()) GTEST_SKIP() << "the Windows patcher image was not embedded";
+    const std::string log = ReadFile(Path("build.out"));
+    ASSERT_EQ(built, 0) << log;
+    EXPECT_NE(log.find("OK: Patch-Programm signiert\n"), std::string::npos) << log;
+    EXPECT_EQ(Verify(SetupExe()), 0) << ReadFile(Path("verify.out"));
+    // The self-test of a Linux program; signing it is refused, as on the command line.
+    ASSERT_EQ(Build(" -target linux", environment), 1);
+    EXPECT_NE(ReadFile(Path("build.out")).find("*** Ein Linux-Patch-Programm lässt sich nicht signieren"), std::string::npos);
+    qztest::WriteFile(home + "/.QzPatchStd", "[Signing]\nEnabled=0\nCertificate=" + cert_.pkcs12 + "\n[Build]\nSelfTest=1\n");
+    ASSERT_EQ(Build(" -target linux", environment), 0) << ReadFile(Path("build.out"));
+    EXPECT_NE(ReadFile(Path("build.out")).find("OK: Selbsttest bestanden"), std::string::npos) << ReadFile(Path("build.out"));
+    EXPECT_EQ(ReadFile(Path("build.out")).find("Signiere"), std::string::npos);
+}
+
 TEST_F(Signing, AnIncompleteOrUnknownSigningRequestBuildsNothing) {
     const struct {
         std::string switches;
