@@ -17,6 +17,7 @@
 namespace {
 
 using qztest::Quote;
+using qztest::WinPath;
 
 using qztest::ReadFile;
 
@@ -272,14 +273,6 @@ TEST_F(EndToEnd, TheReasonOfAFailedStoreSpeaksTheUsersLanguage) {
     EXPECT_NE(log.find(" neue Datei\n"), std::string::npos) << log;
     EXPECT_EQ(Build(" -target linux", "LANGUAGE= LC_ALL=C "), 1);
     EXPECT_NE(ReadFile(Path("build.out")).find("*** Grund: \"No such file or directory\n"), std::string::npos);
-}
-
-// A path as Wine's drive Z: shows it.
-std::string WinPath(const std::string& path) {
-    std::string out = "Z:" + path;
-    for (char& c : out)
-        if (c == '/') c = '\\';
-    return out;
 }
 
 class Signing : public EndToEnd {
