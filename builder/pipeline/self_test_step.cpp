@@ -15,6 +15,7 @@ namespace {
 constexpr const char* kScratchPrefix = "QzSelbsttest";
 constexpr int kScratchCount = 1000;
 constexpr const char* kTargetFolder = "Ziel";
+constexpr const char* kProgramName = "Setup.exe";
 // The outcomes the two runs must end with (the patcher's exit codes).
 constexpr int kUpdated = 1;
 constexpr int kAlreadyNew = 0;
@@ -86,9 +87,9 @@ bool BuildPipeline::SelfTestProgram() {
         Log("*** Abbruch!!!");
         return false;
     };
-    const std::string program = platform::JoinPath(scratch, platform::FileNamePart(project_.patchName.empty()
-                                                                                       ? std::string("Setup.exe")
-                                                                                       : project_.patchName));
+    // Under the name every patch program is built with: the patcher finds itself by its own path, and
+    // a Windows system starts a program by its extension.
+    const std::string program = platform::JoinPath(scratch, kProgramName);
     const std::string targetFolder = platform::JoinPath(scratch, kTargetFolder);
     const std::string fileName = platform::NativeSeparators(project_.fileName);
     const std::string target = platform::JoinPath(targetFolder, fileName);

@@ -13,18 +13,23 @@ constexpr const char* kTool = "osslsigncode";
 // nothing the next build's clean-up does not remove.
 constexpr const char* kPasswordFile = "signpass.tmp";
 
-// The first line of the tool's output that says something.
-std::string FirstLine(const std::string& output) {
+// The line of the tool's output that says what went wrong: the first that speaks of a
+// failure beyond the bare verdict "Failed", else the first that says anything.
+std::string ReasonLine(const std::string& output) {
+    std::string first;
     std::size_t start = 0;
     while (start < output.size()) {
         std::size_t end = output.find('\n', start);
         if (end == std::string::npos) end = output.size();
         std::string line = output.substr(start, end - start);
         while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
-        if (!line.empty()) return line;
         start = end + 1;
+        if (line.empty()) continue;
+        if (first.empty()) first = line;
+        if (line != "Failed" && (line.find("fail") != std::string::npos || line.find("Fail") != std::string::npos))
+            return line;
     }
-    return std::string();
+    return first;
 }
 
 bool Says(const std::string& output, const char* text) { return output.find(text) != std::string::npos; }
@@ -71,7 +76,7 @@ SigningResult SignProgram(const SigningRequest& request, std::string* detail) {
     }
     if (result.exitCode == 0 && Exists(request.signedProgram)) return SigningResult::kSigned;
     (void)RemoveFile(request.signedProgram);
-    *detail = FirstLine(result.output);
+    *detail = ReasonLine(result.output);
     if (Says(result.output, "PKCS#12") || Says(result.output, "Wrong password") ||
         Says(result.output, "Failed to read key or certificates"))
         return SigningResult::kCertificateRefused;

@@ -408,6 +408,9 @@ TEST_F(Signing, ASigningThatFailsEndsTheBuildWith1AndStoresNothing) {
          "*** Kennwort des Zertifikats nicht lesbar: Umgebungsvariable QZ_TEST_UNSET_PASSWORD ist nicht gesetzt\n"},
         {"no osslsigncode", SignSwitches("env:QZ_PW"), "QZ_PW=x PATH=/nonexistent ",
          "*** Signieren nicht möglich: osslsigncode nicht gefunden!\n"},
+        // Nothing listens there: the signature is made, its time stamp is not.
+        {"time-stamp server unreachable", SignSwitches() + " -timestamp http://127.0.0.1:9/", "",
+         "*** Signieren schlug fehl! (HTTP failure: Failed to get data from http://127.0.0.1:9/)\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
