@@ -1,6 +1,7 @@
 // Running another program to its end: its exit status and what it printed.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,7 +16,11 @@ struct ChildRequest {
     std::vector<std::string> command;
     // Variables set for the child alone (added, or replacing the inherited value).
     std::vector<std::pair<std::string, std::string>> environment;
+    // Called about every kChildPollMs while the program runs (a window dispatches its events there).
+    std::function<void()> whileRunning;
 };
+
+constexpr unsigned kChildPollMs = 100;
 
 struct ChildResult {
     int exitCode = -1;  // the program's exit status (8 bits on posix); -1 when it was killed by a signal

@@ -117,6 +117,8 @@ bool BuildPipeline::SelfTestProgram() {
         // A new Wine prefix would otherwise offer to install .NET and a browser engine.
         SetUnlessGiven(&run, "WINEDLLOVERRIDES", "mscoree,mshtml=");
     }
+    // The window stays alive while the patch program runs.
+    run.whileRunning = [this] { frontEnd_.DispatchEvents(); };
     run.command.insert(run.command.end(), {program, std::string(dash) + "quiet", std::string(dash) + "path",
                                            underWine ? WinePath(targetFolder) : targetFolder});
     auto runOnce = [&](int expected, const char* meaning, const char* which) {

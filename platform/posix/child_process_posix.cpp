@@ -2,6 +2,7 @@
 #include "platform/child_process.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -63,6 +64,14 @@ ErrorCode RunToEnd(const ChildRequest& request, ChildResult* result) {
     }
     char buffer[4096];
     for (;;) {
+        if (request.whileRunning) {
+            pollfd ready{pipeEnds[0], POLLIN, 0};
+            const int n = ::poll(&ready, 1, static_cast<int>(kChildPollMs));
+            if (n == 0 || (n < 0 && errno == EINTR)) {
+                request.whileRunning();
+                continue;
+            }
+        }
         const ssize_t got = ::read(pipeEnds[0], buffer, sizeof buffer);
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) break;

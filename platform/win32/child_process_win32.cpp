@@ -89,8 +89,21 @@ ErrorCode RunToEnd(const ChildRequest& request, ChildResult* result) {
         return createError;
     }
     char buffer[4096];
-    DWORD got = 0;
-    while (ReadFile(readEnd, buffer, sizeof buffer, &got, nullptr) && got > 0) {
+    for (;;) {
+        // With someone to call while waiting, read only what is there.
+        DWORD waiting = 0;
+        if (request.whileRunning) {
+            if (!PeekNamedPipe(readEnd, nullptr, 0, nullptr, &waiting, nullptr)) break;  // the program closed its end
+            if (waiting == 0) {
+                if (WaitForSingleObject(process.hProcess, kChildPollMs) == WAIT_OBJECT_0 &&
+                    (!PeekNamedPipe(readEnd, nullptr, 0, nullptr, &waiting, nullptr) || waiting == 0))
+                    break;
+                request.whileRunning();
+                continue;
+            }
+        }
+        DWORD got = 0;
+        if (!ReadFile(readEnd, buffer, sizeof buffer, &got, nullptr) || got == 0) break;
         const std::size_t room = kMaxChildOutput - std::min(kMaxChildOutput, result->output.size());
         result->output.append(buffer, std::min<std::size_t>(room, got));
     }
