@@ -53,7 +53,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "Unbekannte Packart: %s (deflate oder lzma)\n", commandLine.pack.c_str());
         return kExitUsage;
     }
-    // The profile's signing is checked against the target when a build runs.
+    // An incomplete or unknown signing request ends here, before anything is built (the
+    // profile's signing meets the target in the build itself).
     pipeline::SigningSettings signing;
     std::string signingError;
     if (!app::SigningForRun(commandLine, pipeline::SigningSettings(), &signing, &signingError)) {
