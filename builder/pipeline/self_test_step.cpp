@@ -34,6 +34,19 @@ void CreateFoldersFor(const std::string& folder, const std::string& relative) {
         if (platform::IsPathSeparator(relative[at])) (void)platform::CreateFolder(platform::JoinPath(folder, relative.substr(0, at)));
 }
 
+// True when the relative name stays below the folder it is joined to (no root, no "..").
+bool StaysInside(const std::string& relative) {
+    if (relative.empty() || platform::IsRootedPath(relative)) return false;
+    std::size_t start = 0;
+    while (start <= relative.size()) {
+        std::size_t end = start;
+        while (end < relative.size() && !platform::IsPathSeparator(relative[end])) ++end;
+        if (relative.compare(start, end - start, "..") == 0 && end - start == 2) return false;
+        start = end + 1;
+    }
+    return true;
+}
+
 std::string ScratchFolder() {
     for (int n = 0; n < kScratchCount; ++n) {
         const std::string name = platform::TempFolder() + kScratchPrefix + std::to_string(n);
@@ -93,6 +106,8 @@ bool BuildPipeline::SelfTestProgram() {
     const std::string targetFolder = platform::JoinPath(scratch, kTargetFolder);
     const std::string fileName = platform::NativeSeparators(project_.fileName);
     const std::string target = platform::JoinPath(targetFolder, fileName);
+    // The copy of the old file never lands outside the scratch folder.
+    if (!StaysInside(fileName)) return fail("der Dateiname \"" + project_.fileName + "\" führt aus dem Testordner hinaus");
     (void)platform::CreateFolder(targetFolder);
     CreateFoldersFor(targetFolder, fileName);
     std::string reason;

@@ -123,6 +123,8 @@ TEST_F(ProvingSteps, AFailedSelfTestFailsTheBuildStoresNothingAndKeepsTheScratch
         const char* what;
         std::string patcher;
         std::string failure;
+        std::string fileName = "tool.cfg";
+        std::vector<std::string> left = {"Setup.exe", "Ziel"};  // in the scratch folder
     } cases[] = {
         {"ends with another outcome", "#!/bin/sh\nexit 4\n", "*** Selbsttest: erster Lauf endete mit 4 statt 1 (aktualisiert)"},
         {"updates to the wrong content", wrongContent,
@@ -130,12 +132,16 @@ TEST_F(ProvingSteps, AFailedSelfTestFailsTheBuildStoresNothingAndKeepsTheScratch
         {"updates again", alwaysUpdates, "*** Selbsttest: zweiter Lauf endete mit 1 statt 0 (bereits neu)"},
         {"changes the file on the second run", secondRunChanges,
          "*** Selbsttest: der zweite Lauf hat die Datei " + tmp_ + "/QzSelbsttest0/Ziel/tool.cfg verändert"},
+        // The old file's copy would land beside the scratch folder.
+        {"a file name that leaves the folder", linuxPatcher_,
+         "*** Selbsttest: der Dateiname \"..\\..\\tool.cfg\" führt aus dem Testordner hinaus", "..\\..\\tool.cfg", {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         qztest::RemoveTree(tmp_);
         MakeFolder("tmp");
         UsePatcher(c.patcher);
+        project_.fileName = c.fileName;
         BuildPipeline builder(frontEnd_, Settings());
         ASSERT_EQ(builder.BuildPatch(project_), BuildResult::kFailed) << Log();
         const std::vector<std::string> lines = LinesFrom("*** Selbsttest", 5);
@@ -144,7 +150,8 @@ TEST_F(ProvingSteps, AFailedSelfTestFailsTheBuildStoresNothingAndKeepsTheScratch
             << Log();
         EXPECT_EQ(qztest::SortedNames(programFolder_ + "/Patch/tool"), std::vector<std::string>{})
             << "nothing stored, no work file left";
-        EXPECT_EQ(qztest::SortedNames(tmp_ + "/QzSelbsttest0"), (std::vector<std::string>{"Setup.exe", "Ziel"}));
+        EXPECT_EQ(qztest::SortedNames(tmp_ + "/QzSelbsttest0"), c.left);
+        EXPECT_EQ(qztest::SortedNames(tmp_), std::vector<std::string>{"QzSelbsttest0"});
     }
 }
 
