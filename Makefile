@@ -17,6 +17,8 @@ CMAKE_GEN := -G Ninja
 QZ_WERROR := -DQZ_WERROR=$(if $(CI),ON,OFF)
 
 PREFIX ?= /usr/local
+# The Windows program folder's files (besides Tools\Vistrel.exe), as the installer lists them too.
+WIN_PROGRAM_FILES := QzPatchStd.exe QzUtil.dll QzPatch.exe QzPatcher.chm qzdelta.exe
 # The program's version, kept once in the builder's about box.
 VERSION := $(shell sed -n 's/.*kProgramVersion = "\(.*\)";/\1/p' builder/app/about_box.h)
 
@@ -79,9 +81,13 @@ deb: deps win
 # NSIS over the Windows program folder, and the same folder as a zip for those who install nothing.
 win-installer: native
 	makensis -V2 -DVERSION=$(VERSION) -DDIST=$(WINDIST) -DOUTFILE=$(ROOT)/build/QzPatch-Setup-$(VERSION).exe \
-	  packaging/windows/qzpatch.nsi
-	rm -f build/QzPatch-$(VERSION)-portable.zip
-	cd build && zip -qr9 QzPatch-$(VERSION)-portable.zip dist-win
+	  -DICON=$(ROOT)/build/win/builder/icon_qzpatchstd/qzpatchstd.ico packaging/windows/qzpatch.nsi
+	@# The portable folder: the program files and the empty Project and Patch folders, nothing a test left.
+	rm -rf build/portable build/QzPatch-$(VERSION)-portable.zip
+	mkdir -p build/portable/QzPatch/Tools build/portable/QzPatch/Project build/portable/QzPatch/Patch
+	cp $(addprefix $(WINDIST)/,$(WIN_PROGRAM_FILES)) build/portable/QzPatch/
+	cp $(WINDIST)/Tools/Vistrel.exe build/portable/QzPatch/Tools/
+	cd build/portable && zip -qr9 ../QzPatch-$(VERSION)-portable.zip QzPatch
 
 test: native asan deb win-installer
 	@status=0; \
