@@ -51,8 +51,10 @@ bool IsRoot() { return ::geteuid() == 0; }
 
 // The start of a command that runs as the ordinary user with home as its home and nothing else
 // of the test's environment but the path (as root: uid 65534; otherwise the test's own user).
+// Its runtime folder is home's "run", so the one-viewer lock is this test's alone.
 std::string AsUser(const std::string& home) {
-    const std::string env = "env -i PATH=/usr/bin:/bin HOME=" + Quote(home) + " LANG=C.UTF-8 ";
+    const std::string env =
+        "env -i PATH=/usr/bin:/bin HOME=" + Quote(home) + " XDG_RUNTIME_DIR=" + Quote(home + "/run") + " LANG=C.UTF-8 ";
     if (!IsRoot()) return env;
     return "setpriv --reuid " + std::to_string(kUserId) + " --regid " + std::to_string(kUserId) + " --clear-groups " + env;
 }
@@ -109,6 +111,7 @@ protected:
         home_ = Path("home");
         ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
         ASSERT_EQ(platform::CreateFolder(home_), platform::kOk);
+        ASSERT_EQ(platform::CreatePrivateFolder(home_ + "/run"), platform::kOk);
         GiveToUser(home_);
         ASSERT_EQ(Shell("dpkg-deb -x " + Quote(package_) + " " + Quote(root_), Path("x.out"), Path("x.err")), 0)
             << ReadFile(Path("x.err"));
@@ -301,6 +304,7 @@ protected:
         home_ = Path("home");
         prefix_ = home_ + "/prefix";
         ASSERT_EQ(platform::CreateFolder(home_), platform::kOk);
+        ASSERT_EQ(platform::CreatePrivateFolder(home_ + "/run"), platform::kOk);
         GiveToUser(home_);
         // No display: boxes go to stderr; no menu files for the desktop of the machine.
         wine_ = AsUser(home_) + "WINEPREFIX=" + Quote(prefix_) +
