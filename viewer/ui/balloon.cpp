@@ -209,6 +209,7 @@ void CBalloonTip::OnTimer(wxTimerEvent& event) {
         return;
     }
     const wxPoint now = wxGetMousePosition();
+    pointerSeen_ = now;
     if (std::abs(now.x - mouseStart_.x) > tolerance_ || std::abs(now.y - mouseStart_.y) > tolerance_) Close("mouse");
 }
 
@@ -236,6 +237,7 @@ CBalloonTip* CBalloonTip::Show(const wxString& title, const wxString& content, c
     if (tip->timeoutMs_ > 0) tip->timeout_.StartOnce(static_cast<int>(tip->timeoutMs_));
     if (options & viewer::kBalloonCloseOnMouseMove) {
         tip->mouseStart_ = wxGetMousePosition();
+        tip->pointerSeen_ = tip->mouseStart_;
         tip->mouse_.Start(kMouseCheckMs);
     }
     if (options & viewer::kBalloonCloseOnKey) {
