@@ -9,10 +9,11 @@
 // content section, offset and length (ENCINT each).
 #include "viewer/chm/directory_repair.h"
 
-#include <cctype>
 #include <cstdint>
 #include <fstream>
 #include <sstream>
+
+#include "platform/text.h"
 
 namespace viewer {
 namespace {
@@ -247,10 +248,7 @@ Lookup FindEntry(const Directory& d, std::string_view kName, Entry* found) {
             const std::uint64_t section = e.EncInt();
             const std::uint64_t at = e.EncInt();
             const std::uint64_t n = e.EncInt();
-            bool same = name.size() == kName.size();
-            for (std::size_t i = 0; i < name.size() && same; ++i)
-                same = std::tolower(static_cast<unsigned char>(name[i])) == std::tolower(static_cast<unsigned char>(kName[i]));
-            if (!same) continue;
+            if (!platform::SameFoldedPath(std::string(name), std::string(kName))) continue;
             if (!e.ok()) return Lookup::Damaged;
             *found = {section, at, n};
             return Lookup::Found;
