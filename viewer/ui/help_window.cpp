@@ -107,7 +107,7 @@ void CHelpWindowDlg::BuildWindow() {
     main_ = new CHHCtrl(this, IDC_MAIN_PANE, path_, 31, options_.homePage, owner, its_);
     if (main_->Ok()) (void)main_->NavigateTopic(topic_);
     // The hidden pane shares the browser's context, where the main pane registered the handler.
-    hidden_ = new CHHCtrl(this, IDC_HIDDEN_PANE, path_, 0, options_.homePage, {}, {});
+    hidden_ = new CHHCtrl(this, IDC_HIDDEN_PANE, path_, 0, options_.homePage, {}, wxSharedPtr<wxWebViewHandler>());
     hidden_->SetSize(19, 8);
     hidden_->Hide();
     if (hidden_->Ok()) (void)hidden_->NavigateTopic(topic_);
