@@ -3,7 +3,6 @@
 
 #include <webkit2/webkit2.h>
 
-#include <cstdlib>
 #include <memory>
 
 #include <wx/fileconf.h>
@@ -86,9 +85,9 @@ void SetWindowShape(void* gtkWindow, const std::vector<ShapeRect>& rects) {
 }
 
 wxConfigBase* OpenViewerProfile(const std::string& modulePath) {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    std::string base = config && *config == '/' ? config : std::string(std::getenv("HOME") ? std::getenv("HOME") : "") + "/.config";
-    const std::string profile = base + "/Vistrel2/" + platform::BaseName(modulePath) + ".ini";
-    wxFileName::Mkdir(wxString::FromUTF8(platform::FolderPart(profile)), 0700, wxPATH_MKDIR_FULL);
+    // Without a home folder wx's own default file takes the profile.
+    const std::string config = platform::UserConfigFolder();
+    const std::string profile = config.empty() ? std::string() : config + "Vistrel2/" + platform::BaseName(modulePath) + ".ini";
+    if (!profile.empty()) wxFileName::Mkdir(wxString::FromUTF8(platform::FolderPart(profile)), 0700, wxPATH_MKDIR_FULL);
     return new wxFileConfig("Vistrel", "Vistrel2", wxString::FromUTF8(profile), wxEmptyString, wxCONFIG_USE_LOCAL_FILE);
 }
