@@ -201,7 +201,8 @@ bool InstanceLockExists(const std::string& name) {
     return held;
 }
 
-std::unique_ptr<InstanceServer> StartInstanceServer(const std::string& lockName, InstanceServer::Handler handler) {
+std::unique_ptr<InstanceServer> StartInstanceServer(const std::string& lockName, const std::string&,
+                                                    InstanceServer::Handler handler) {
     const std::string path = SocketPath(lockName);
     sockaddr_un address{};
     if (path.empty() || path.size() >= sizeof address.sun_path) return nullptr;

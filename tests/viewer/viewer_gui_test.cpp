@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/help_viewer.h"
+#include "handover/help_viewer.h"
 #include "tests/support/commands.h"
 #include "tests/support/private_display.h"
 #include "tests/viewer/chm_fixture.h"
@@ -276,10 +276,10 @@ TEST_F(ViewerWindow, ASecondStartHandsItsTopicToTheRestoredWindowAndTheBuilderCl
     // The builder's exit: the running viewer is found and closes.
     setenv("XDG_RUNTIME_DIR", run_.c_str(), 1);
     setenv("XDG_CONFIG_HOME", (dir_ + "/config").c_str(), 1);
-    EXPECT_TRUE(platform::CloseRunningHelpViewer());
+    EXPECT_TRUE(handover::CloseRunningHelpViewer());
     EXPECT_EQ(first.Wait(10000), 0);
     // With no viewer left there is nobody to close.
-    EXPECT_FALSE(platform::CloseRunningHelpViewer());
+    EXPECT_FALSE(handover::CloseRunningHelpViewer());
 }
 
 TEST_F(ViewerWindow, TheStartupBalloonPointsAtStartAndAnyKeyClosesIt) {

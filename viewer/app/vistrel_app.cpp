@@ -6,8 +6,8 @@
 #include <wx/msgdlg.h>
 #include <wx/timer.h>
 
+#include "handover/help_viewer.h"
 #include "platform/file.h"
-#include "platform/help_viewer.h"
 #include "platform/startup.h"
 #include "viewer/chm/locator.h"
 #include "viewer/ui/help_window.h"
@@ -37,10 +37,10 @@ bool CVistrelApp::OnInit() {
     options_ = viewer::ParseViewerCommandLine(viewer::JoinArguments(rest), switches);
 
     bool existed = false;
-    lock_ = platform::CreateInstanceLock(platform::kViewerLockName, &existed);
+    lock_ = platform::CreateInstanceLock(handover::kViewerLockName, &existed);
     if (existed) {
         // A viewer runs: it takes the topic over; nothing is shown here, whatever happens.
-        (void)platform::HandTopicToRunningViewer(options_.topic);
+        (void)handover::HandTopicToRunningViewer(options_.topic);
         handedOver_ = true;
         return true;
     }
@@ -69,7 +69,7 @@ int CVistrelApp::OnRun() {
     SetTopWindow(window);
     if (!pdf_.empty()) window->MainPane()->SetPrintToFile(pdf_);
     std::unique_ptr<platform::InstanceServer> server = platform::StartInstanceServer(
-        platform::kViewerLockName,
+        handover::kViewerLockName, handover::kViewerQuestion,
         [window](std::uint32_t message, std::intptr_t, std::intptr_t) { return window->HandleInstanceMessage(message); });
     wxTimer poll;
     if (server) {

@@ -8,8 +8,8 @@
 #include <wx/utils.h>
 #include <wx/weakref.h>
 
+#include "handover/help_viewer.h"
 #include "platform/encoding.h"
-#include "platform/help_viewer.h"
 #include "viewer/chm/help_file.h"
 #include "viewer/chm/locator.h"
 #include "viewer/chm/text_rules.h"
@@ -89,7 +89,7 @@ const char kHighlightScript[] = R"JS(
 
 CHelpWindowDlg::CHelpWindowDlg(const viewer::ViewerOptions& options, const std::string& locatedPath)
     : options_(options), path_(locatedPath), topic_(options.topic),
-      its_(new CItsHandler(locatedPath)), question_(platform::RegisteredMessage(platform::kViewerQuestion)) {
+      its_(new CItsHandler(locatedPath)), question_(platform::RegisteredMessage(handover::kViewerQuestion)) {
     // Where the desktop takes no window (Wine without a display), there is no pane: MainPane() stays null.
     if (!Create(nullptr, IDD_HELP_WINDOW, wxString::FromUTF8(options_.title), "HelpWindow", 0x18, true)) return;
     SetMainWindow(true);
@@ -404,7 +404,7 @@ void CHelpWindowDlg::PrintWrittenDocument() {
 
 void CHelpWindowDlg::ShowRegistryTopic() {
     std::string topic;
-    if (platform::ReadHandedOverTopic(&topic)) topic_ = topic;
+    if (handover::ReadHandedOverTopic(&topic)) topic_ = topic;
     (void)main_->NavigateTopic(topic_);
 }
 
@@ -416,7 +416,7 @@ std::intptr_t CHelpWindowDlg::HandleInstanceMessage(std::uint32_t message) {
             Show();
             Raise();
             return 0;
-        case platform::kShowRegistryTopic: ShowRegistryTopic(); return 0;
+        case handover::kShowRegistryTopic: ShowRegistryTopic(); return 0;
         case platform::kMessageClose:
             CallAfter([this] { Close(); });
             return 0;
