@@ -11,7 +11,7 @@
 #include "platform/startup.h"
 #include "viewer/chm/locator.h"
 #include "viewer/ui/help_window.h"
-#include "viewer/ui/webkit_native.h"
+#include "viewer/ui/web_native.h"
 
 namespace {
 

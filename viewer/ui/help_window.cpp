@@ -18,7 +18,7 @@
 #include "viewer/ui/about_box.h"
 #include "viewer/ui/balloon.h"
 #include "viewer/ui/its_handler.h"
-#include "viewer/ui/webkit_native.h"
+#include "viewer/ui/web_native.h"
 
 namespace {
 

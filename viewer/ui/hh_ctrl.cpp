@@ -8,7 +8,7 @@
 
 #include "viewer/chm/locator.h"
 #include "viewer/ui/toolbar_images.h"
-#include "viewer/ui/webkit_native.h"
+#include "viewer/ui/web_native.h"
 
 CHHCtrl::CHHCtrl(wxWindow* parent, int id, const std::string& locatedPath, unsigned buttonMask,
                  const std::string& homePage, HHCtrlOwner owner, wxSharedPtr<wxWebViewHandler> its)
@@ -37,7 +37,7 @@ CHHCtrl::CHHCtrl(wxWindow* parent, int id, const std::string& locatedPath, unsig
     if (!browser_) return;
     if (its && !SystemServesItsProtocol()) browser_->RegisterHandler(its);
     browser_->EnableContextMenu(false);
-    ConfigureWebKit(browser_->GetNativeBackend());
+    ConfigureWebView(browser_->GetNativeBackend());
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(browser_, 1, wxEXPAND);
     SetSizer(sizer);

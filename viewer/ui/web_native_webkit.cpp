@@ -1,5 +1,5 @@
 // WebKitGTK directly: default charset and the print operation with file output.
-#include "viewer/ui/webkit_native.h"
+#include "viewer/ui/web_native.h"
 
 #include <webkit2/webkit2.h>
 
@@ -10,7 +10,7 @@
 
 #include "platform/file.h"
 
-void ConfigureWebKit(void* nativeView) {
+void ConfigureWebView(void* nativeView) {
     auto* view = static_cast<WebKitWebView*>(nativeView);
     if (!view) return;
     WebKitSettings* settings = webkit_web_view_get_settings(view);
@@ -70,18 +70,6 @@ void PrintToPdf(void* nativeView, const std::string& pdfPath, std::function<void
 void MakeNormalTopLevel(void* gtkWindow) {
     if (gtkWindow && GTK_IS_WINDOW(gtkWindow))
         gtk_window_set_type_hint(GTK_WINDOW(gtkWindow), GDK_WINDOW_TYPE_HINT_NORMAL);
-}
-
-void SetWindowShape(void* gtkWindow, const std::vector<ShapeRect>& rects) {
-    if (!gtkWindow || !GTK_IS_WIDGET(gtkWindow)) return;
-    cairo_region_t* region = cairo_region_create();
-    for (const ShapeRect& r : rects) {
-        const cairo_rectangle_int_t rect{r.x, r.y, r.width, r.height};
-        cairo_region_union_rectangle(region, &rect);
-    }
-    gtk_widget_shape_combine_region(GTK_WIDGET(gtkWindow), region);
-    gtk_widget_input_shape_combine_region(GTK_WIDGET(gtkWindow), region);
-    cairo_region_destroy(region);
 }
 
 wxConfigBase* OpenViewerProfile(const std::string& modulePath) {
