@@ -16,8 +16,8 @@
 #include "builder/app/startup.h"
 #include "builder/choosers/choosers.h"
 #include "builder/project/project.h"
+#include "handover/help_viewer.h"
 #include "platform/file.h"
-#include "platform/help_viewer.h"
 #include "platform/startup.h"  // WindowSystemAvailable
 
 namespace {
@@ -51,7 +51,7 @@ public:
         CQzPatchStdApp& theApp = TheApp();
         choosers::FileChoice choice;
         choice.openMode = true;
-        choice.initialPath = app::OpenDialogStart(theApp.LastOpenFolder(), theApp.ProgramFolder());
+        choice.initialPath = app::OpenDialogStart(theApp.LastOpenFolder(), theApp.Places().workFolder);
         choice.filter = choosers::kProjectOpenFilter;
         choice.title = choosers::kProjectOpenTitle;
         std::string chosen;
@@ -150,10 +150,12 @@ bool CQzPatchStdApp::OnInit() {
     profileOptions_ = ReadOptions(*config);
     // 2. to 5. Program folder, settings file, update folder, standard texts.
     if (options_.programFolder.empty()) options_.programFolder = app::ProgramFolder();
-    const app::BuilderSettings stored = app::ReadSettingsFile(app::SettingsFilePath(options_.programFolder));
+    if (options_.places.programFolder.empty())
+        options_.places = pipeline::DecideProgramPlaces(options_.programFolder, true, {}, {});
+    const app::BuilderSettings stored = app::ReadSettingsFile(app::SettingsFilePath(options_.places.settingsFolder));
     loadLastProject_ = stored.loadLastProject;
     deltaPacking_ = stored.deltaPacking;
-    app::EmptyUpdateFolder(app::UpdateFolder(options_.programFolder));
+    app::EmptyUpdateFolder(app::UpdateFolder(options_.places.updateBase));
     (void)project::StandardTexts();
 
     // 7. The document template.
@@ -240,10 +242,11 @@ void CQzPatchStdApp::OpenRecentFile(std::size_t index) {
 
 int CQzPatchStdApp::OnExit() {
     // A help viewer started for this builder is asked to close with it.
-    (void)platform::CloseRunningHelpViewer();
+    (void)handover::CloseRunningHelpViewer();
     // The settings file only when the settings dialog was confirmed.
     if (settingsChanged_)
-        (void)app::WriteSettingsFile(app::SettingsFilePath(options_.programFolder), {loadLastProject_, deltaPacking_});
+        (void)app::WriteSettingsFile(app::SettingsFilePath(options_.places.settingsFolder),
+                                     {loadLastProject_, deltaPacking_});
     docManager_.reset();
     delete wxConfigBase::Set(nullptr);
     return wxApp::OnExit();
