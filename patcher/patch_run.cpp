@@ -4,6 +4,7 @@
 #include <memory>
 #include <new>
 
+#include "package/image_length.h"
 #include "patcher/extract.h"
 #include "platform/dialogs.h"
 #include "platform/encoding.h"
@@ -98,15 +99,26 @@ PatchRun::Next PatchRun::FindWorkFolder() {
     return Next::StopWithoutCleanUp;
 }
 
+// A file without the marker is no patch program, unless bytes stand behind the patcher's
+// own image: then it is one that was cut (a copy or a build that ended half-way), and it
+// ends as damaged, never as if there were nothing to do.
 PatchRun::Next PatchRun::ReadTrailer() {
     switch (package::ReadPackageTrailer(settings_.ownPath, &trailer_)) {
     case package::TrailerResult::kOk: return Next::Go;
     case package::TrailerResult::kCannotOpen: return Next::Stop;
     case package::TrailerResult::kNoMarker: break;
     }
-    return Next::StopWithoutCleanUp;  // not a patch program
+    std::uint64_t image = 0, size = 0;
+    if (package::ReadImageLength(settings_.ownPath, &image) && platform::FileSize(settings_.ownPath, &size) &&
+        size > image) {
+        ShowPayloadFailure(quiet_);
+        return StopDamaged();
+    }
+    return Next::Stop;  // not a patch program: the claimed folder goes again
 }
 
+// A payload that cannot be read is a damaged patch program: its folder goes, as nothing
+// of it can be used, and the run ends with the outcome of a payload that does not unpack.
 PatchRun::Next PatchRun::ExtractScript() {
     ExtractRequest request;
     request.ownPath = settings_.ownPath;
@@ -117,7 +129,14 @@ PatchRun::Next PatchRun::ExtractScript() {
     // A script the profile reader would not read is a damaged patch program, not an
     // empty script that ends the run as if nothing were to do.
     request.limit = platform::kMaxProfileSize;
-    return ExtractMember(request) == platform::kOk ? Next::Go : Next::StopWithoutCleanUp;
+    return ExtractMember(request) == platform::kOk ? Next::Go : StopDamaged();
+}
+
+PatchRun::Next PatchRun::StopDamaged() {
+    // No script to take a text from: the outcome alone tells.
+    errorFlag_ = true;
+    outcome_ = Outcome::kDeltaNotExtracted;
+    return Next::Stop;
 }
 
 PatchRun::Next PatchRun::ReadInstallDir() {

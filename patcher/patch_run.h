@@ -82,6 +82,7 @@ private:
     Next FindWorkFolder();
     Next ReadTrailer();
     Next ExtractScript();
+    Next StopDamaged();
     // Target resolution.
     Next ReadInstallDir();
     Next ResolveTarget();

@@ -78,6 +78,12 @@ public:
     [[nodiscard]] ErrorCode Truncate();
     // Pushes written bytes to the device (fsync / FlushFileBuffers).
     [[nodiscard]] ErrorCode Flush();
+    // Marks the file, opened by path, as in use by this process for as long as it stays
+    // open, so that another process can tell it from a leftover: an exclusive flock on
+    // posix (waited for while another process holds it), then kErrFileNotFound when path
+    // no longer names this file (another process removed it first). On Windows an open
+    // file cannot be deleted anyway, so there is nothing to do.
+    [[nodiscard]] ErrorCode HoldExclusively(const std::string& path);
 
 private:
     friend class ReplacementFile;
@@ -104,7 +110,9 @@ bool IsFolder(const std::string& path);
 // Removes an empty folder.
 [[nodiscard]] ErrorCode RemoveFolder(const std::string& path);
 [[nodiscard]] ErrorCode CopyFileTo(const std::string& from, const std::string& to, bool overwrite);
-// Renames or moves; fails when the target exists.
+// Renames or moves; fails when the target exists. To another file system the file is
+// copied beside the target under a name of its own and takes the target's name only
+// once it is complete, so the target's name never holds a cut copy.
 [[nodiscard]] ErrorCode MoveFileTo(const std::string& from, const std::string& to);
 // Read-only attribute; on posix a file without any write permission bit counts as read-only.
 bool IsReadOnly(const std::string& path);

@@ -378,7 +378,9 @@ TEST_F(PatchRunTest, WithAllTwoHundredNamesTakenTheRunEndsSilently) {
     EXPECT_EQ(ReadFile(Target()), kOld);
 }
 
-TEST_F(PatchRunTest, AProgramWithoutTrailerOrWithABadScriptArchiveEndsSilently) {
+// A file that is no patch program ends silently; one whose script cannot be read ends as
+// damaged (outcome 6, there is no script to take a text from). Neither leaves its folder.
+TEST_F(PatchRunTest, AProgramWithoutTrailerEndsSilentlyAndOneWithABadScriptArchiveAsDamaged) {
     const std::string program = Path("Setup.exe");
     WriteFile(program, std::string(5000, 'M'));
     patcher::PatchRunSettings settings;
@@ -387,33 +389,35 @@ TEST_F(PatchRunTest, AProgramWithoutTrailerOrWithABadScriptArchiveEndsSilently) 
     settings.services = services_;
     EXPECT_EQ(patcher::PatchRun(settings).Run(), 0);
     EXPECT_TRUE(boxes_.empty());
-    EXPECT_TRUE(platform::IsFolder(Work()));  // left as it is, removed by the next run
+    EXPECT_FALSE(platform::Exists(Work()));
 
     // Offset 0 fails the extraction without a box.
     package::PackageTrailer t;
     const auto trailer = package::EncodePackageTrailer(t);
     WriteFile(program, std::string(100, 'M') + std::string(trailer.begin(), trailer.end()));
-    EXPECT_EQ(patcher::PatchRun(settings).Run(), 0);
+    EXPECT_EQ(patcher::PatchRun(settings).Run(), 6);
     EXPECT_TRUE(boxes_.empty());
+    EXPECT_FALSE(platform::Exists(Work()));
 
     // An offset at bytes that are no archive: the reader's box and the failure box.
     t.scriptOffset = 10;
     const auto bad = package::EncodePackageTrailer(t);
     WriteFile(program, std::string(100, 'M') + std::string(bad.begin(), bad.end()));
-    EXPECT_EQ(patcher::PatchRun(settings).Run(), 0);
+    EXPECT_EQ(patcher::PatchRun(settings).Run(), 6);
     ASSERT_EQ(boxes_.size(), 2u);
     EXPECT_EQ(boxes_[0].caption, "Setup");
     EXPECT_EQ(boxes_[0].text, "Packmodus unbekannt!");
     EXPECT_EQ(boxes_[0].icon, platform::BoxIcon::Warning);
     EXPECT_EQ(boxes_[1].caption, "Error!");
     EXPECT_EQ(boxes_[1].text, "Patch Error: Entpacken\n");
+    EXPECT_FALSE(platform::Exists(Work()));
 }
 
 TEST_F(PatchRunTest, AScriptTooLargeForTheScriptReaderIsADamagedProgram) {
     // Read as a profile it would hold nothing, and the run would end as if there were nothing to do.
     const std::string script = package::ComposePatchScript(script_);
     scriptZip_ = ZipOf("t2.tmp", script + std::string((16u << 20) + 1 - script.size(), ';'));
-    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(Run(), 6);
     ASSERT_EQ(boxes_.size(), 1u);
     EXPECT_EQ(boxes_[0].caption, "Error!");
     EXPECT_EQ(boxes_[0].text, "Patch Error: Entpacken\n");
