@@ -103,10 +103,18 @@ bool IsFolder(const std::string& path);
 [[nodiscard]] bool FileSize(const std::string& path, std::uint64_t* size);
 
 [[nodiscard]] ErrorCode RemoveFile(const std::string& path);
+// Removes the file at path when nobody holds it (see File::HoldExclusively): the leftover
+// of a writer that has gone. kOk when removed or already gone; an error when a running
+// writer still holds it or it cannot go.
+[[nodiscard]] ErrorCode RemoveIfUnheld(const std::string& path);
 [[nodiscard]] ErrorCode CreateFolder(const std::string& path);
 // Creates a folder only the current user may enter (mode 0700 on posix). An
 // existing name of any kind, a symbolic link included, fails with kErrAlreadyExists.
 [[nodiscard]] ErrorCode CreatePrivateFolder(const std::string& path);
+// True for a folder (not a link to one) that only the current user may enter, as
+// CreatePrivateFolder makes it: on posix owned by the user with no access for group or
+// others; on Windows every folder of the user's own temporary folder counts.
+bool IsPrivateFolder(const std::string& path);
 // Removes an empty folder.
 [[nodiscard]] ErrorCode RemoveFolder(const std::string& path);
 [[nodiscard]] ErrorCode CopyFileTo(const std::string& from, const std::string& to, bool overwrite);

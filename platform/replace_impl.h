@@ -21,9 +21,6 @@ namespace replace_impl {
 // Gives the copy at copyPath what from's mode makes it (posix: the permission bits, so a
 // program stays executable; a file system without modes keeps its own).
 void CarryMode(const std::string& from, const std::string& copyPath);
-// Removes path when it is the leftover of a writer that has gone: kOk when removed, an
-// error when a running writer still holds it (see File::HoldExclusively) or it cannot go.
-[[nodiscard]] ErrorCode RemoveUnheld(const std::string& path);
 
 }  // namespace replace_impl
 }  // namespace platform

@@ -42,7 +42,7 @@ ErrorCode CreateNamed(const std::string& folder, const std::string& name, File::
                 continue;
             }
             if (e != kErrFileExists && e != kErrAlreadyExists) break;
-            if (RemoveUnheld(*path) != kOk) break;  // a running writer's: the next name
+            if (RemoveIfUnheld(*path) != kOk) break;  // a running writer's: the next name
         }
         if (e == kErrFilenameTooLong && stem.size() > folder.size() + 8) {
             stem = folder + ".qzpatch";

@@ -257,6 +257,11 @@ ErrorCode CreatePrivateFolder(const std::string& path) {
     return errno == EEXIST ? FailWith(kErrAlreadyExists) : Fail();
 }
 
+bool IsPrivateFolder(const std::string& path) {
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) == 0;
+}
+
 ErrorCode RemoveFolder(const std::string& path) {
     return ::rmdir(path.c_str()) != 0 ? Fail() : kOk;
 }

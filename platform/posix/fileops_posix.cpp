@@ -97,9 +97,11 @@ void CarryMode(const std::string& from, const std::string& copyPath) {
     if (stat(from.c_str(), &st) == 0) (void)chmod(copyPath.c_str(), st.st_mode & 07777);
 }
 
+}  // namespace replace_impl
+
 // A writer holds its file with flock from creation to close; a lock that can be taken
 // at once belongs to nobody.
-ErrorCode RemoveUnheld(const std::string& path) {
+ErrorCode RemoveIfUnheld(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return errno == ENOENT ? kOk : MapErrno(errno);  // gone already: the name is free
     struct stat held {}, there {};
@@ -112,8 +114,6 @@ ErrorCode RemoveUnheld(const std::string& path) {
     ::close(fd);
     return e;
 }
-
-}  // namespace replace_impl
 
 std::string FinalPath(const std::string& path) {
     struct stat st {};

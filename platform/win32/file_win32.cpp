@@ -192,6 +192,11 @@ ErrorCode CreatePrivateFolder(const std::string& path) {
     return CreateFolder(path);
 }
 
+bool IsPrivateFolder(const std::string& path) {
+    const DWORD a = GetFileAttributesW(Widen(path).c_str());
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) && !(a & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
 ErrorCode RemoveFolder(const std::string& path) {
     return RemoveDirectoryW(Widen(path).c_str()) ? kOk : Fail();
 }
