@@ -115,6 +115,13 @@ TEST_F(WineStub, PatchesAndReportsEveryMainOutcome) {
     EXPECT_TRUE(ReadFile(target) == newContent);
     EXPECT_EQ(run({}), 0);  // already new
 
+    // Cut before its trailer the program is damaged, never "already new"; the bare stub is no patch program.
+    const std::string whole = ReadFile(program);
+    WriteFile(Path("Cut.exe"), whole.substr(0, whole.size() - 20));
+    EXPECT_EQ(Wine({Path("Cut.exe"), "/quiet"}), 6);
+    EXPECT_EQ(Wine({stub, "/quiet"}), 0);
+    EXPECT_TRUE(ReadFile(target) == newContent);
+
     WriteFile(target, "another version");
     EXPECT_EQ(run({}), 4);
     EXPECT_EQ(ReadFile(target), "another version");
