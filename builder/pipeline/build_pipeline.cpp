@@ -353,7 +353,12 @@ void BuildPipeline::MoveToSaveLocation() {
     // target is kept, nothing would replace it, and the store fails as a move that
     // found nothing to move, also where the program would have stayed.
     platform::ErrorCode moved = finishedProgram_;
+    // The move that failed: the finished program to its name in the build folder, or
+    // from there to the target.
+    std::string from = Work(kProgramWork), to = built;
     if (moved == platform::kOk) {
+        from = built;
+        to = target;
         // A target that is the build folder's own "Setup.exe" (however spelled) stays;
         // deleting it first would lose the patch program.
         if (SameLocation(target, built)) {
@@ -370,8 +375,8 @@ void BuildPipeline::MoveToSaveLocation() {
     }
     std::string reason;
     (void)SystemErrorText(moved, &reason);
-    Log("*** Das Verschieben der Datei:'" + built + "'");
-    Log("*** nach: '" + target + "' schlug fehl!");
+    Log("*** Das Verschieben der Datei:'" + from + "'");
+    Log("*** nach: '" + to + "' schlug fehl!");
     Log("*** Grund: " + reason);
     Log(SeparatorLine());
 }
