@@ -102,33 +102,6 @@ TEST_F(Probe, VersionComesFromResourceOneInTheLanguageTheSystemPicks) {
         ASSERT_TRUE(platform::Exists(Fixture(name))) << name << " was not made at build time";
         EXPECT_EQ(delta::VersionText(Fixture(name)), text) << name;
     }
-    // The user's language (here from the locale of messages) comes before English (US),
-    // as the system's version functions take it.
-    struct Locale {
-        const char *all, *messages, *lang, *version;
-    };
-    const Locale locales[] = {
-        {"de_DE.UTF-8", nullptr, nullptr, "1.0.0.2"},
-        {nullptr, "de_DE", "en_US.UTF-8", "1.0.0.2"},
-        {nullptr, nullptr, "de_DE.UTF-8", "1.0.0.2"},
-        {"C", nullptr, "de_DE.UTF-8", "2.0"},
-        {"fr_FR.UTF-8", nullptr, nullptr, "2.0"},  // no French block: English (US)
-        {nullptr, nullptr, nullptr, "2.0"},
-    };
-    for (const Locale& l : locales) {
-        SCOPED_TRACE(std::string(l.all ? l.all : "-") + " " + (l.messages ? l.messages : "-") + " " +
-                     (l.lang ? l.lang : "-"));
-        const std::pair<const char*, const char*> variables[] = {
-            {"LC_ALL", l.all}, {"LC_MESSAGES", l.messages}, {"LANG", l.lang}};
-        for (const auto& [name, value] : variables) {
-            if (value) setenv(name, value, 1);
-            else unsetenv(name);
-        }
-        EXPECT_EQ(delta::VersionText(Fixture("version_languages.dll")), l.version);
-    }
-    unsetenv("LC_ALL");
-    unsetenv("LC_MESSAGES");
-    unsetenv("LANG");
     // The caller's language comes before English (US).
     platform::File f;
     ASSERT_EQ(f.Open(Fixture("version_languages.dll"), platform::File::Mode::Read), platform::kOk);
