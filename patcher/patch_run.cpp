@@ -13,6 +13,7 @@
 #include "platform/fileops.h"
 #include "platform/profile.h"
 #include "platform/startup.h"
+#include "platform/text.h"  // Utf8PrefixOfBytes
 
 namespace patcher {
 
@@ -123,7 +124,7 @@ bool PatchRun::ReclaimEndedRunsFolder(const std::string& folder) {
     (void)platform::RemoveFile(folder + kDeltaFileName);
     if (!named.empty() && platform::FileNamePart(named) == named) {
         (void)platform::RemoveFile(folder + named);
-        (void)platform::RemoveFile(folder + named + kBackupSuffix);
+        (void)platform::RemoveFile(BackupPath(folder, named));
     }
     return platform::RemoveFolder(folder) == platform::kOk;
 }
@@ -265,14 +266,14 @@ PatchRun::Next PatchRun::ExtractDelta() {
 }
 
 PatchRun::Next PatchRun::MakeBackup() {
-    if (platform::CopyFileTo(targetFile_, workFolder_ + fileName_ + kBackupSuffix, true) == platform::kOk)
+    if (platform::CopyFileTo(targetFile_, BackupPath(workFolder_, fileName_), true) == platform::kOk)
         return Next::Go;
     ShowScriptMessage(Outcome::kNoBackup, nullptr);
     return Next::Stop;
 }
 
 PatchRun::Next PatchRun::ApplyDelta() {
-    const std::string backup = workFolder_ + fileName_ + kBackupSuffix;
+    const std::string backup = BackupPath(workFolder_, fileName_);
     if (settings_.services.applyDelta(backup, workFolder_ + kDeltaFileName, workFolder_ + fileName_) != 0) {
         ShowScriptMessage(Outcome::kPatchFailed, nullptr);  // backup and partial result stay for inspection
         return Next::Stop;
@@ -371,6 +372,14 @@ void PatchRun::CleanUp() {
 }
 
 std::string PatchRun::ScriptText(const char* key) const { return platform::Cp1252ToUtf8(script_.Text(key)); }
+
+// The file name and "~"; a name as long as the system allows gives up its last
+// characters for the "~".
+std::string PatchRun::BackupPath(const std::string& folder, const std::string& fileName) {
+    const std::size_t limit = platform::MaxFileNameLength(folder);
+    const std::string name = fileName.size() < limit ? fileName : platform::Utf8PrefixOfBytes(fileName, limit - 1);
+    return folder + name + kBackupSuffix;
+}
 
 std::uint32_t PatchRun::NewChecksum() const { return script_.Number(package::kKeyNewCrc, 0); }
 

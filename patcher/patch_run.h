@@ -107,6 +107,7 @@ private:
     std::uint32_t Checksum(const std::string& path) const;
     std::uint32_t NewChecksum() const;
     static std::string TargetIdentity(const std::string& path);
+    static std::string BackupPath(const std::string& folder, const std::string& fileName);
 
     PatchRunSettings settings_;
     Switches switches_;

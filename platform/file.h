@@ -96,6 +96,10 @@ struct DirEntry {
     bool isFolder = false;
 };
 
+// The longest name a file in folder may have (in bytes of UTF-8 on posix, where the file
+// system's limit is taken, usually 255; 255 on Windows).
+std::size_t MaxFileNameLength(const std::string& folder);
+
 // Anything (file or folder) exists at the path.
 bool Exists(const std::string& path);
 bool IsFolder(const std::string& path);

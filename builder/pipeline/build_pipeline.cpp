@@ -43,6 +43,9 @@ constexpr const char* kImageAndScriptWork = "t0.tmp";
 constexpr const char* kImageWork = "t1.tmp";
 constexpr const char* kProgramWork = "t1.tmp";
 constexpr const char* kStaleWork = "t5.tmp";
+// Room a work file's name leaves for what the steps add: an extension of 4 and a
+// replacement's "." + name + ".qzpatch99" (11).
+constexpr std::size_t kWorkNameRoom = 16;
 constexpr const char* kPatchProgram = "Setup.exe";
 
 bool WriteAll(platform::File& file, const void* data, std::size_t size) {
@@ -188,7 +191,12 @@ bool BuildPipeline::PrepareBuildFolder() {
     (void)platform::CreateFolder(platform::JoinPath(settings_.programFolder, "Patch"));
     buildFolder_ = BuildFolderFor(project_);
     (void)platform::CreateFolder(buildFolder_);
-    const std::string base = platform::BaseName(OldFileName(project_));
+    // The steps add to a work file's name (libzip's ".XXXXXX", a replacement's "." and
+    // ".qzpatchNN"): a base name too long for that is cut for the work files.
+    std::string base = platform::BaseName(OldFileName(project_));
+    const std::size_t limit = platform::MaxFileNameLength(buildFolder_);
+    if (limit > kWorkNameRoom && base.size() > limit - kWorkNameRoom)
+        base = platform::Utf8PrefixOfBytes(base, limit - kWorkNameRoom);
     deltaPath_ = Work(base + ".pch");
     rebuiltPath_ = Work(base + ".tmp");
     deltaArchivePath_ = rebuiltPath_;

@@ -257,6 +257,12 @@ ErrorCode CreatePrivateFolder(const std::string& path) {
     return errno == EEXIST ? FailWith(kErrAlreadyExists) : Fail();
 }
 
+std::size_t MaxFileNameLength(const std::string& folder) {
+    constexpr std::size_t kUsual = 255;  // NAME_MAX of the common file systems
+    const long limit = pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+    return limit > 0 ? static_cast<std::size_t>(limit) : kUsual;
+}
+
 bool IsPrivateFolder(const std::string& path) {
     struct stat st {};
     return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) == 0;

@@ -192,6 +192,8 @@ ErrorCode CreatePrivateFolder(const std::string& path) {
     return CreateFolder(path);
 }
 
+std::size_t MaxFileNameLength(const std::string&) { return MAX_PATH - 5; }  // 255, as the file systems take it
+
 bool IsPrivateFolder(const std::string& path) {
     const DWORD a = GetFileAttributesW(Widen(path).c_str());
     return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) && !(a & FILE_ATTRIBUTE_REPARSE_POINT);
