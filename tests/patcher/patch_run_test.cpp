@@ -15,6 +15,7 @@
 #include "platform/fileops.h"
 #include "platform/registry.h"
 #include "test_files.h"
+#include "tests/support/commands.h"  // HoldingChild
 
 namespace {
 
@@ -534,26 +535,12 @@ TEST_F(PatchRunTest, AKilledRunsWorkingFolderIsTakenBackAndARunningOnesIsNot) {
     ASSERT_EQ(platform::CreatePrivateFolder(Work(1)), platform::kOk);
     WriteFile(Work(1) + "patch.ini", "[main]\r\nfilename=tool.bin\r\n");
     WriteFile(Work(1) + "tool.bin~", "backup");
-    int ready[2], done[2];
-    ASSERT_EQ(pipe(ready), 0);
-    ASSERT_EQ(pipe(done), 0);
-    const pid_t running = fork();
-    ASSERT_GE(running, 0);
-    if (running == 0) {
-        alarm(120);
-        close(done[1]);
-        platform::File held;
-        const bool ok = held.Open(Work(1) + "patch.ini", platform::File::Mode::Read) == platform::kOk &&
-                        held.HoldExclusively(Work(1) + "patch.ini") == platform::kOk;
-        (void)!write(ready[1], ok ? "y" : "n", 1);
-        char c = 0;
-        (void)!read(done[0], &c, 1);
-        _exit(0);
-    }
-    close(done[0]);
-    char ok = 0;
-    ASSERT_EQ(read(ready[0], &ok, 1), 1);
-    EXPECT_EQ(ok, 'y');
+    platform::File held;
+    qztest::HoldingChild running([&] {
+        return held.Open(Work(1) + "patch.ini", platform::File::Mode::Read) == platform::kOk &&
+               held.HoldExclusively(Work(1) + "patch.ini") == platform::kOk;
+    });
+    EXPECT_TRUE(running.Held());
 
     script_.fixpath = "<TEMPDIR>";  // shows which folder the run took
     script_.filename = "patch.ini";
@@ -562,10 +549,6 @@ TEST_F(PatchRunTest, AKilledRunsWorkingFolderIsTakenBackAndARunningOnesIsNot) {
     ExpectOneBox("Patch-Error!", Work() + "patch.ini\nFalsche Checksumme.");
     EXPECT_FALSE(platform::Exists(Work()));
     EXPECT_TRUE(platform::Exists(Work(1) + "tool.bin~"));
-    close(done[1]);
-    waitpid(running, nullptr, 0);
-    close(ready[0]);
-    close(ready[1]);
 }
 
 TEST_F(PatchRunTest, AFileTheUserMayWriteIsUpdatedWhereTheFolderRefusesASwap) {

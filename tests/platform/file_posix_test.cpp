@@ -18,6 +18,7 @@
 
 #include "platform/file.h"
 #include "platform/fileops.h"
+#include "tests/support/commands.h"  // HoldingChild
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -272,26 +273,13 @@ TEST_F(PosixFiles, AFileLockedByAnotherProgramIsNotExclusivelyWritable) {
     };
     for (const Lock& lock : locks) {
         SCOPED_TRACE(lock.what);
-        int ready[2], done[2];
-        ASSERT_EQ(pipe(ready), 0);
-        ASSERT_EQ(pipe(done), 0);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
+        qztest::HoldingChild holder([&] {
             const int fd = open(Path("tool").c_str(), O_RDWR);
-            const char ok = fd >= 0 && lock.take(fd) ? 'y' : 'n';
-            (void)!write(ready[1], &ok, 1);
-            char c;
-            (void)!read(done[0], &c, 1);  // hold the lock until the parent has looked
-            _exit(0);
-        }
-        char ok = 0;
-        ASSERT_EQ(read(ready[0], &ok, 1), 1);
-        EXPECT_EQ(ok, 'y');
+            return fd >= 0 && lock.take(fd);
+        });
+        EXPECT_TRUE(holder.Held());
         EXPECT_FALSE(IsExclusivelyWritable(Path("tool")));
-        (void)!write(done[1], "x", 1);
-        waitpid(child, nullptr, 0);
-        for (int fd : {ready[0], ready[1], done[0], done[1]}) close(fd);
+        holder.Release();
         EXPECT_TRUE(IsExclusivelyWritable(Path("tool")));  // the probe leaves no lock of its own
     }
 }
@@ -369,33 +357,9 @@ TEST_F(PosixFiles, AMoveThatCannotRemoveTheSourceFailsAndUndoesTheLink) {
 TEST_F(PosixFiles, AKilledWritersLeftoverGoesWithTheNextReplacementAndARunningWritersStays) {
     Write(Path("tool"), "old");
     // A writer still running, holding the first name.
-    int ready[2], done[2];
-    ASSERT_EQ(pipe(ready), 0);
-    ASSERT_EQ(pipe(done), 0);
-    const pid_t running = fork();
-    ASSERT_GE(running, 0);
-    if (running == 0) {
-        alarm(120);
-        close(done[1]);
-        {
-            ReplacementFile replacement;
-            const bool begun = replacement.Begin(Path("tool")) == kOk;
-            (void)!write(ready[1], begun ? "y" : "n", 1);
-            char c = 0;
-            (void)!read(done[0], &c, 1);
-        }  // abandoned: its file goes
-        _exit(0);
-    }
-    close(done[0]);
-    char ok = 0;
-    ASSERT_EQ(read(ready[0], &ok, 1), 1);
-    const auto release = [&] {
-        close(done[1]);
-        waitpid(running, nullptr, 0);
-        close(ready[0]);
-        close(ready[1]);
-    };
-    EXPECT_EQ(ok, 'y');
+    ReplacementFile running;
+    qztest::HoldingChild writer([&] { return running.Begin(Path("tool")) == kOk; });
+    EXPECT_TRUE(writer.Held());
     EXPECT_TRUE(Exists(Path(".tool.qzpatch0")));
     // A writer killed after writing its content, under the next name.
     const std::string big(1 << 20, 'L');
@@ -419,8 +383,10 @@ TEST_F(PosixFiles, AKilledWritersLeftoverGoesWithTheNextReplacementAndARunningWr
     EXPECT_TRUE(Exists(Path(".tool.qzpatch0")));  // the running writer's
     EXPECT_FALSE(Exists(Path(".tool.qzpatch1")));
     for (const char* name : {".tool.qzpatchx", ".other.qzpatch0", "tool.qzpatch2"}) EXPECT_TRUE(Exists(Path(name)));
-    release();
-    EXPECT_FALSE(Exists(Path(".tool.qzpatch0")));  // its writer gave it up
+    // Once that writer has ended without finishing, its file goes with the next replacement too.
+    writer.Release();
+    EXPECT_EQ(Replace(Path("tool"), "newer"), kOk);
+    EXPECT_FALSE(Exists(Path(".tool.qzpatch0")));
 }
 
 TEST(PosixFolders, TheSystemFolderIsUsrLibOnEverySystem) {
