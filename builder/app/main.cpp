@@ -9,6 +9,7 @@
 #include "builder/app/startup.h"
 #include "builder/pipeline/build_pipeline.h"
 #include "builder/pipeline/messages.h"
+#include "builder/pipeline/program_places.h"
 #include "builder/project/project_file.h"
 #include "platform/file.h"
 #include "platform/startup.h"
@@ -33,10 +34,11 @@ int main(int argc, char** argv) {
     const bool startedWithOutput = platform::UseParentConsole();
     platform::UseUserMessageLanguage();
     app::RegisterEmbeddedPatchers();
-    const std::string programFolder = app::ProgramFolder();
-    const app::BuilderSettings stored = app::ReadSettingsFile(app::SettingsFilePath(programFolder));
+    const pipeline::ProgramPlaces places = pipeline::ProgramPlacesFor(app::ProgramFolder());
+    const std::string& programFolder = places.programFolder;
+    const app::BuilderSettings stored = app::ReadSettingsFile(app::SettingsFilePath(places.settingsFolder));
     const bool loadLastProject = stored.loadLastProject;
-    app::EmptyUpdateFolder(app::UpdateFolder(programFolder));
+    app::EmptyUpdateFolder(app::UpdateFolder(places.updateBase));
     (void)project::StandardTexts();
 
     const app::CommandLine commandLine = app::ParseCommandLine(platform::CommandLineArguments(argc, argv));
@@ -56,6 +58,7 @@ int main(int argc, char** argv) {
     AppOptions windowOptions;
     windowOptions.commandLine = commandLine;
     windowOptions.programFolder = programFolder;
+    windowOptions.places = places;
     windowOptions.patcherResourceId = patcherId;
     windowOptions.echoStatusLines = startedWithOutput && commandLine.compile;
     if (windowOptions.echoStatusLines) platform::UseUtf8Console();
@@ -85,6 +88,7 @@ int main(int argc, char** argv) {
 
     pipeline::PipelineSettings settings;
     settings.programFolder = programFolder;
+    if (places.redirected) settings.userWorkFolder = places.workFolder;
     settings.patcherResourceId = patcherId;
     settings.deltaPacking = packing;
     // The pause lets a window repaint its list and bars; a console has nothing to repaint.

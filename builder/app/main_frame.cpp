@@ -280,7 +280,7 @@ void CMainFrame::OnAbout(wxCommandEvent&) {
 
 void CMainFrame::OnCheckForUpdate(wxCommandEvent&) {
     CQzPatchStdApp& theApp = TheApp();
-    const std::string tool = PrepareUpdate(theApp.ProgramFolder(), platform::ModulePath(),
+    const std::string tool = PrepareUpdate(theApp.ProgramFolder(), theApp.Places().updateBase, platform::ModulePath(),
                                            static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(GetHandle())));
     const wxString line =
         "\"" + wxString::FromUTF8(tool) + "\" " + wxString::FromUTF8(platform::SwitchFor("udt_id")) + " FromQzPatchStd";

@@ -50,7 +50,7 @@ public:
         CQzPatchStdApp& theApp = TheApp();
         choosers::FileChoice choice;
         choice.openMode = true;
-        choice.initialPath = app::OpenDialogStart(theApp.LastOpenFolder(), theApp.ProgramFolder());
+        choice.initialPath = app::OpenDialogStart(theApp.LastOpenFolder(), theApp.Places().workFolder);
         choice.filter = choosers::kProjectOpenFilter;
         choice.title = choosers::kProjectOpenTitle;
         std::string chosen;
@@ -140,10 +140,12 @@ bool CQzPatchStdApp::OnInit() {
     });
     // 2. to 5. Program folder, settings file, update folder, standard texts.
     if (options_.programFolder.empty()) options_.programFolder = app::ProgramFolder();
-    const app::BuilderSettings stored = app::ReadSettingsFile(app::SettingsFilePath(options_.programFolder));
+    if (options_.places.programFolder.empty())
+        options_.places = pipeline::DecideProgramPlaces(options_.programFolder, true, {}, {});
+    const app::BuilderSettings stored = app::ReadSettingsFile(app::SettingsFilePath(options_.places.settingsFolder));
     loadLastProject_ = stored.loadLastProject;
     deltaPacking_ = stored.deltaPacking;
-    app::EmptyUpdateFolder(app::UpdateFolder(options_.programFolder));
+    app::EmptyUpdateFolder(app::UpdateFolder(options_.places.updateBase));
     (void)project::StandardTexts();
 
     // 7. The document template.
@@ -221,7 +223,8 @@ int CQzPatchStdApp::OnExit() {
     (void)platform::CloseRunningHelpViewer();
     // The settings file only when the settings dialog was confirmed.
     if (settingsChanged_)
-        (void)app::WriteSettingsFile(app::SettingsFilePath(options_.programFolder), {loadLastProject_, deltaPacking_});
+        (void)app::WriteSettingsFile(app::SettingsFilePath(options_.places.settingsFolder),
+                                     {loadLastProject_, deltaPacking_});
     docManager_.reset();
     delete wxConfigBase::Set(nullptr);
     return wxApp::OnExit();

@@ -9,6 +9,7 @@
 #include <wx/docview.h>
 
 #include "builder/app/command_line.h"
+#include "builder/pipeline/program_places.h"
 
 class CMainFrame;
 
@@ -17,6 +18,9 @@ struct AppOptions {
     app::CommandLine commandLine;
     // The program folder (Project, Patch, Tools, UpdateDir and the settings file below it).
     std::string programFolder;
+    // Where projects, build folders, the settings file and the update folder go; left empty,
+    // all of them are the program folder's (DecideProgramPlaces for a writable one).
+    pipeline::ProgramPlaces places;
     // Where QzUtil is looked for; empty: the program folder, then the system.
     std::vector<std::string> libraryCandidates;
     int patcherResourceId = 0;
@@ -37,6 +41,7 @@ public:
 
     const AppOptions& Options() const { return options_; }
     const std::string& ProgramFolder() const { return options_.programFolder; }
+    const pipeline::ProgramPlaces& Places() const { return options_.places; }
     bool CompileFlag() const { return options_.commandLine.compile; }
     bool QuitFlag() const { return options_.commandLine.quit; }
 
