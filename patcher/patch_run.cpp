@@ -122,6 +122,7 @@ bool PatchRun::ReclaimEndedRunsFolder(const std::string& folder) {
         NativeFileName(platform::Cp1252ToUtf8(package::PatchScriptReader(scriptPath).Text(package::kKeyFileName)));
     if (platform::RemoveIfUnheld(scriptPath) != platform::kOk) return false;
     (void)platform::RemoveFile(folder + kDeltaFileName);
+    (void)platform::RemoveFile(folder + kPendingReplacePiece);
     if (!named.empty() && platform::FileNamePart(named) == named) {
         (void)platform::RemoveFile(folder + named);
         (void)platform::RemoveFile(BackupPath(folder, named));
@@ -337,7 +338,8 @@ PatchRun::Next PatchRun::FinishInterruptedReplace() {
             return Next::Stop;
         }
         // In place now, or nothing left to put there: that run's folder goes.
-        for (const char* name : {pending.contentName.c_str(), kPendingReplaceName, kScriptFileName, kDeltaFileName})
+        for (const char* name :
+             {pending.contentName.c_str(), kPendingReplaceName, kPendingReplacePiece, kScriptFileName, kDeltaFileName})
             (void)platform::RemoveFile(folder + name);
         (void)platform::RemoveFolder(folder);
     }

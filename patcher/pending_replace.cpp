@@ -3,7 +3,7 @@
 
 #include <cstdlib>  // strtoul
 
-#include "platform/fileops.h"
+#include "platform/file.h"
 #include "platform/profile.h"
 
 namespace patcher {
@@ -34,10 +34,16 @@ bool WritePendingReplace(const std::string& folder, const PendingReplace& note) 
         if (line[1].empty() || !OneLine(line[1])) return false;
         text += line[0] + "=" + line[1] + "\r\n";
     }
-    platform::ReplacementFile file;
-    platform::ErrorCode e = file.Begin(folder + kPendingReplaceName);
-    if (e == platform::kOk) e = file.Content().Write(text.data(), text.size());
-    return e == platform::kOk && file.Commit() == platform::kOk;
+    // Written under a name of its own and then given the note's name: whole or missing.
+    const std::string piece = folder + kPendingReplacePiece;
+    platform::File file;
+    platform::ErrorCode e = file.Open(piece, platform::File::Mode::CreateAlways);
+    if (e == platform::kOk) e = file.Write(text.data(), text.size());
+    if (e == platform::kOk) e = file.Flush();
+    file.Close();
+    if (e == platform::kOk) e = platform::MoveFileTo(piece, folder + kPendingReplaceName);
+    if (e != platform::kOk) (void)platform::RemoveFile(piece);
+    return e == platform::kOk;
 }
 
 bool ReadPendingReplace(const std::string& folder, PendingReplace* note) {

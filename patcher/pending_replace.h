@@ -14,6 +14,8 @@ namespace patcher {
 // of the replacement, which may have left the installed file partly written (the
 // in-place copy is not atomic).
 constexpr char kPendingReplaceName[] = "replace.ini";
+// The note while it is written.
+constexpr char kPendingReplacePiece[] = "replace.tmp";
 
 struct PendingReplace {
     std::string target;       // the installed file, links resolved
@@ -22,8 +24,8 @@ struct PendingReplace {
     std::uint32_t newCrc = 0;
 };
 
-// Writes the note into folder (with its trailing separator) in one swap, so it is either
-// whole or missing; false when it cannot be written.
+// Writes the note into folder (with its trailing separator) so that it is either whole or
+// missing; false when it cannot be written.
 [[nodiscard]] bool WritePendingReplace(const std::string& folder, const PendingReplace& note);
 // Reads the note of folder; false when there is none or it is not whole.
 [[nodiscard]] bool ReadPendingReplace(const std::string& folder, PendingReplace* note);

@@ -529,6 +529,7 @@ TEST_F(PatchRunTest, AKilledRunsWorkingFolderIsTakenBackAndARunningOnesIsNot) {
     ASSERT_EQ(waitpid(killed, nullptr, 0), killed);
     ASSERT_TRUE(platform::Exists(Work() + "tool.bin~"));
     ASSERT_TRUE(platform::Exists(Work() + "tool.bin"));
+    WriteFile(Work() + "replace.tmp", "[replace]\r\ntarget=");  // as a kill leaves a note half written
     services_.applyDelta = &FakeApply;
 
     // A run that is still going: its script file is held.
