@@ -317,7 +317,7 @@ PatchRun::Next PatchRun::ReplaceTarget() {
 // have left it partly written. Before anything else looks at the file, the same patch
 // finishes that run's work with the rebuilt content it left, checked once more, and then
 // clears that run's folder. Notes of other patches or other files are left alone, and so
-// is a folder that is not the user's own.
+// are a folder that is not the user's own and the note of a run that still goes on.
 PatchRun::Next PatchRun::FinishInterruptedReplace() {
     const std::string target = TargetIdentity(targetFile_);
     const std::uint32_t newCrc = NewChecksum();
@@ -329,8 +329,10 @@ PatchRun::Next PatchRun::FinishInterruptedReplace() {
             continue;
         PendingReplace pending;
         if (!ReadPendingReplace(folder, &pending) || pending.target != target || pending.oldCrc != oldCrc_ ||
-            pending.newCrc != newCrc)
+            pending.newCrc != newCrc || platform::FileNamePart(pending.contentName) != pending.contentName)
             continue;
+        // A run that still goes on holds its script file; one that ended does not.
+        if (platform::RemoveIfUnheld(folder + kScriptFileName) != platform::kOk) continue;
         const std::string content = folder + pending.contentName;
         if (Checksum(targetFile_) != newCrc && Checksum(content) == newCrc &&
             settings_.services.replaceTarget(targetFile_, content) != platform::kOk) {
@@ -338,8 +340,7 @@ PatchRun::Next PatchRun::FinishInterruptedReplace() {
             return Next::Stop;
         }
         // In place now, or nothing left to put there: that run's folder goes.
-        for (const char* name :
-             {pending.contentName.c_str(), kPendingReplaceName, kPendingReplacePiece, kScriptFileName, kDeltaFileName})
+        for (const char* name : {pending.contentName.c_str(), kPendingReplaceName, kPendingReplacePiece, kDeltaFileName})
             (void)platform::RemoveFile(folder + name);
         (void)platform::RemoveFolder(folder);
     }

@@ -507,8 +507,9 @@ TEST_F(PatchRunTest, ARunStoppedWhileReplacingIsFinishedByTheNextRun) {
     }
 }
 
-// The note speaks for one patch of one file: a run of another patch leaves it alone.
-TEST_F(PatchRunTest, AnotherPatchsNoteIsLeftAlone) {
+// The note speaks for one patch of one file and for a run that has ended: a run of
+// another patch, or one while the noting run still goes on, leaves it alone.
+TEST_F(PatchRunTest, AnotherPatchsNoteAndARunningRunsNoteAreLeftAlone) {
     gReplaceStop = ReplaceStop::FailsHalfWay;
     services_.replaceTarget = &StoppingReplace;
     EXPECT_EQ(Run({"-quiet"}), 10);
@@ -517,6 +518,20 @@ TEST_F(PatchRunTest, AnotherPatchsNoteIsLeftAlone) {
     EXPECT_EQ(Run({"-quiet"}), 4);
     EXPECT_TRUE(platform::Exists(Work() + "replace.ini"));
     EXPECT_TRUE(ReadFile(Work() + "tool.bin") == kNew);
+
+    script_.newCrc ^= 1;
+    WriteFile(Work() + "patch.ini", "as the running run holds it");
+    platform::File held;
+    qztest::HoldingChild running([&] {
+        return held.Open(Work() + "patch.ini", platform::File::Mode::Read) == platform::kOk &&
+               held.HoldExclusively(Work() + "patch.ini") == platform::kOk;
+    });
+    ASSERT_TRUE(running.Held());
+    EXPECT_EQ(Run({"-quiet"}), 4);  // the file as that run left it so far
+    EXPECT_TRUE(platform::Exists(Work() + "replace.ini"));
+    running.Release();
+    EXPECT_EQ(Run({"-quiet"}), 0);  // ended now: its write is finished
+    EXPECT_TRUE(ReadFile(Target()) == kNew);
 }
 
 // A killed run's working folder holds full-size copies; the next run takes it back
