@@ -3,6 +3,7 @@
 
 #include <cstdlib>  // strtoul
 
+#include "package/script.h"  // the checksums' keys
 #include "platform/file.h"
 #include "platform/profile.h"
 
@@ -13,8 +14,9 @@ namespace {
 constexpr char kSection[] = "replace";
 constexpr char kKeyTarget[] = "target";
 constexpr char kKeyContent[] = "content";
-constexpr char kKeyOldCrc[] = "oldcrc";
-constexpr char kKeyNewCrc[] = "newcrc";
+// The checksums under the names the patch script gives them.
+using package::kKeyNewCrc;
+using package::kKeyOldCrc;
 // A path of the longest kind the system takes, with room.
 constexpr std::size_t kValueBuffer = 8192;
 
