@@ -88,7 +88,7 @@ std::string Utf8ToUtf16(const std::string& utf8, bool bigEndian) {
     for (std::size_t i = 0; i < utf8.size();) {
         std::uint32_t cp = 0;
         const std::size_t len = DecodeUtf8(utf8, i, &cp);
-        if (len == 0) cp = CodePoint(static_cast<unsigned char>(utf8[i]));
+        if (len == 0) cp = Cp1252CodePoint(utf8[i]);
         i += len == 0 ? 1 : len;
         if (cp >= 0x10000) {
             put(0xD800 + ((cp - 0x10000) >> 10));
