@@ -37,6 +37,7 @@ CMainSheet::CMainSheet(wxWindow* parent)
     SetActivePage(0);
     Bind(wxEVT_PAINT, &CMainSheet::OnPaint, this);
     Bind(wxEVT_LEFT_DOWN, &CMainSheet::OnLeftDown, this);
+    Bind(wxEVT_CHAR_HOOK, &CMainSheet::OnCharHook, this);
 }
 
 void CMainSheet::SetDocument(CQzPatchStdDoc* document) {
@@ -48,6 +49,28 @@ void CMainSheet::SetDocument(CQzPatchStdDoc* document) {
 void CMainSheet::ActivatePage(int index) {
     if (GetActiveIndex() != index) SetActivePage(index);
     Refresh();
+}
+
+void CMainSheet::StepPage(int step) {
+    const int count = GetPageCount();
+    if (count <= 0) return;
+    const int index = ((GetActiveIndex() + step) % count + count) % count;
+    ActivatePage(index);
+    if (CPropertyPageLayout* page = GetPage(index)) page->SetFocus();
+}
+
+void CMainSheet::OnCharHook(wxKeyEvent& event) {
+    const int key = event.GetKeyCode();
+    if (event.GetModifiers() == wxMOD_CONTROL && (key == WXK_TAB || key == WXK_PAGEDOWN)) {
+        StepPage(1);
+        return;
+    }
+    if ((event.GetModifiers() == (wxMOD_CONTROL | wxMOD_SHIFT) && key == WXK_TAB) ||
+        (event.GetModifiers() == wxMOD_CONTROL && key == WXK_PAGEUP)) {
+        StepPage(-1);
+        return;
+    }
+    event.Skip();
 }
 
 pages::TabRow CMainSheet::Tabs() const {

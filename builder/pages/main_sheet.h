@@ -22,6 +22,9 @@ public:
     void SetDocument(CQzPatchStdDoc* document);
     // Activates a page as the commands do (clicks on the tabs do it too).
     void ActivatePage(int index);
+    // Ctrl+Tab and Ctrl+PgDn go to the next page, Ctrl+Shift+Tab and Ctrl+PgUp to the one before,
+    // round the three; the keyboard focus moves into the page.
+    void StepPage(int step);
 
     // Where the tabs lie inside the strip.
     pages::TabRow Tabs() const;
@@ -29,6 +32,7 @@ public:
 private:
     void OnPaint(wxPaintEvent& event);
     void OnLeftDown(wxMouseEvent& event);
+    void OnCharHook(wxKeyEvent& event);
 
     CProjektEinstellungen* filePage_ = nullptr;
     CSonstiges* textsPage_ = nullptr;

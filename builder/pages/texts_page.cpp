@@ -73,6 +73,11 @@ CSonstiges::CSonstiges(wxWindow* parent) : CPropertyPageLayout(parent, 105) {
     list_->Bind(wxEVT_LIST_ITEM_SELECTED, &CSonstiges::OnSelected, this);
     list_->Bind(wxEVT_LIST_ITEM_CHECKED, &CSonstiges::OnChecked, this);
     list_->Bind(wxEVT_LIST_ITEM_UNCHECKED, &CSonstiges::OnChecked, this);
+    list_->Bind(wxEVT_KEY_DOWN, &CSonstiges::OnListKey, this);
+    // The space character belongs to the check box, not to the list's search by typing.
+    list_->Bind(wxEVT_CHAR, [](wxKeyEvent& event) {
+        if (event.GetKeyCode() != WXK_SPACE || event.HasAnyModifiers()) event.Skip();
+    });
     own_->Bind(wxEVT_TEXT, &CSonstiges::OnOwnText, this);
     patchName_->Bind(wxEVT_TEXT, &CSonstiges::OnNameOrPath, this);
     Bind(wxEVT_TEXT, &CSonstiges::OnNameOrPath, this, IDC_SAVEPATH);
@@ -120,6 +125,16 @@ void CSonstiges::OnSelected(wxListEvent&) {
     standard_->ChangeValue(U(project::StandardText(row)));
     own_->ChangeValue(U(document_->Project().texts[static_cast<std::size_t>(row)]));
     showing_ = false;
+}
+
+void CSonstiges::OnListKey(wxKeyEvent& event) {
+    // Space switches the check box of the row with the keyboard focus.
+    const long row = list_->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED);
+    if (event.GetKeyCode() != WXK_SPACE || event.HasAnyModifiers() || row < 0) {
+        event.Skip();
+        return;
+    }
+    list_->CheckItem(row, !list_->IsItemChecked(row));
 }
 
 void CSonstiges::OnOwnText(wxCommandEvent&) {

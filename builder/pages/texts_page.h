@@ -8,6 +8,7 @@
 
 class CFileEdit;
 class wxListCtrl;
+class wxKeyEvent;
 class wxListEvent;
 class wxTextCtrl;
 
@@ -37,6 +38,7 @@ private:
     int SelectedRow() const;
     void OnSelected(wxListEvent& event);
     void OnChecked(wxListEvent& event);
+    void OnListKey(wxKeyEvent& event);
     void OnOwnText(wxCommandEvent& event);
     void OnNameOrPath(wxCommandEvent& event);
     void OnBrowse(wxCommandEvent& event);
