@@ -4,6 +4,7 @@
 #include <wx/button.h>
 #include <wx/dnd.h>
 
+#include "layout/wx/accessible_overlay.h"
 #include "platform/fileops.h"
 
 wxDEFINE_EVENT(QZ_EVT_FILE_EDIT_BROWSE, wxCommandEvent);
@@ -57,6 +58,11 @@ void CFileEdit::OnSize(wxSizeEvent& event) {
     button_->SetSize(size.x - side - 2, 2, side, size.y - 4);
     button_->Raise();
     event.Skip();
+}
+
+void CFileEdit::NameFor(wxWindow* label, const wxString& fieldName, const wxString& buttonName) {
+    layout_wx::NameControl(text_, fieldName, label);
+    layout_wx::NameControl(button_, buttonName);
 }
 
 void CFileEdit::Browse() {

@@ -27,6 +27,10 @@ public:
     wxButton* BrowseButton() const { return button_; }
     bool Enable(bool enable = true) override;
 
+    // Names the field as its label reads (linked to it) and the browse button by what it chooses,
+    // for assistive programs.
+    void NameFor(wxWindow* label, const wxString& fieldName, const wxString& buttonName);
+
     // Sends the browse notification, as the button does.
     void Browse();
     // What a dropped file does to the text.

@@ -1,6 +1,8 @@
 // CMainSheet: the main window's sheet of three pages under an own tab strip.
 #pragma once
 
+#include <memory>
+
 #include "builder/pages/tab_strip.h"
 #include "layout/wx/property_sheet_layout.h"
 
@@ -11,8 +13,9 @@ class CPatchErstellen;
 
 class CMainSheet : public CPropertySheetLayout {
 public:
-    CMainSheet() = default;
+    CMainSheet();
     explicit CMainSheet(wxWindow* parent);
+    ~CMainSheet() override;
 
     CProjektEinstellungen* FilePage() const { return filePage_; }
     CSonstiges* TextsPage() const { return textsPage_; }
@@ -37,6 +40,9 @@ private:
     CProjektEinstellungen* filePage_ = nullptr;
     CSonstiges* textsPage_ = nullptr;
     CPatchErstellen* createPage_ = nullptr;
+    // The tabs for assistive programs: a page tab list over the strip.
+    class TabsAccess;
+    std::unique_ptr<TabsAccess> tabsAccess_;
 
     wxDECLARE_DYNAMIC_CLASS(CMainSheet);
 };

@@ -3,10 +3,15 @@
 
 #include <string>
 
+#include <memory>
+
 #include "builder/app/qzpatchstd_doc.h"
 #include "layout/wx/property_sheet_layout.h"
 
 class CFileEdit;
+namespace layout_wx {
+class ListOverlay;
+}
 class wxListCtrl;
 class wxKeyEvent;
 class wxListEvent;
@@ -28,6 +33,7 @@ public:
     };
 
     explicit CSonstiges(wxWindow* parent);
+    ~CSonstiges() override;
 
     void SetDocument(CQzPatchStdDoc* document);
     void RefreshFromProject();
@@ -51,4 +57,6 @@ private:
     wxTextCtrl* own_ = nullptr;
     wxTextCtrl* patchName_ = nullptr;
     CFileEdit* savePath_ = nullptr;
+    // The list's rows for assistive programs.
+    std::unique_ptr<layout_wx::ListOverlay> listAccess_;
 };
