@@ -5,15 +5,21 @@ Usage: a11y_tree.py PID [STEP...]
 Waits (up to QZ_A11Y_TIMEOUT seconds, default 60) until the program with that process id shows a
 window in the tree, then carries out the steps in order and prints the tree of every window of the
 program, one line per object: depth, role, name and states, separated by tabs, each window after a
-line "window<TAB>role<TAB>name".
+line "window<TAB>role<TAB>name", each dump after a line "dump".
 Steps:
   wait=ROLE:NAME       wait until an object of that role and name is there (in any window)
   do=ROLE:NAME:ACTION  carry out the named action of that object ("click", "activate", "press")
   select=ROLE:NAME     select that object in its parent (a page tab in its list, a row in its table)
+  key=ROLE:NAME:KEYS   give that object the keyboard focus and type the keys (xdotool's names) on the
+                       display: what opens a modal window is pressed this way, since an action runs
+                       inside the accessibility bus's own call and a modal loop there stops the bus
+  keys=KEYS            type the keys (xdotool's names, separated by "+" within a chord and by
+                       spaces between keys) on the display, to the window that has the focus
   dump                 print the tree now (otherwise once, after the last step)
 Exits 0, or 1 with a line on stderr saying what it waited for and what it saw.
 """
 import os
+import subprocess
 import sys
 import time
 
@@ -66,6 +72,7 @@ def clean(text):
 
 
 def dump(app):
+    print("dump")
     for w in range(app.childCount):
         window = app.getChildAtIndex(w)
         if window is None:
@@ -152,6 +159,19 @@ def main():
             app, node = wait_for(pid, role, name)
             parent = node.parent
             parent.querySelection().selectChild(node.getIndexInParent())
+        elif kind == "key":
+            role, name, keys = split(arg, 3)
+            app, node = wait_for(pid, role, name)
+            node.queryComponent().grabFocus()
+            end = time.time() + TIMEOUT
+            while not node.getState().contains(pyatspi.STATE_FOCUSED) and time.time() < end:
+                time.sleep(0.05)
+            if not node.getState().contains(pyatspi.STATE_FOCUSED):
+                sys.stderr.write("%s '%s' took no keyboard focus\n" % (role, name))
+                return 1
+            subprocess.run(["xdotool", "key", "--clearmodifiers"] + keys.split(), check=True)
+        elif kind == "keys":
+            subprocess.run(["xdotool", "key", "--clearmodifiers"] + arg.split(), check=True)
         elif kind == "dump":
             dump(app)
             dumped = True
