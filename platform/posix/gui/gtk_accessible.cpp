@@ -330,8 +330,12 @@ gboolean OnMap(GSignalInvocationHint*, guint count, const GValue* values, gpoint
 
 void NameAccessible(void* nativeControl, const std::string& name) {
     if (!nativeControl || !GTK_IS_WIDGET(nativeControl)) return;
-    if (AtkObject* accessible = gtk_widget_get_accessible(GTK_WIDGET(nativeControl)))
-        atk_object_set_name(accessible, name.c_str());
+    GtkWidget* widget = GTK_WIDGET(nativeControl);
+    if (AtkObject* accessible = gtk_widget_get_accessible(widget)) atk_object_set_name(accessible, name.c_str());
+    // A list or a text of several lines is a view inside a scrolled window: the view is the control.
+    if (GTK_IS_SCROLLED_WINDOW(widget))
+        if (GtkWidget* view = gtk_bin_get_child(GTK_BIN(widget)))
+            if (AtkObject* accessible = gtk_widget_get_accessible(view)) atk_object_set_name(accessible, name.c_str());
 }
 
 void LinkAccessibleLabel(void* nativeControl, void* nativeLabel) {
