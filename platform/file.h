@@ -28,9 +28,11 @@ std::string FileNamePart(const std::string& path);
 std::string BaseName(const std::string& path);
 // Everything up to and including the last separator, or empty.
 std::string FolderPart(const std::string& path);
-// A path written on either system in this system's form: every backslash becomes the
-// native separator, then runs of separators shrink to one. Texts written on Windows
-// (project files, patch scripts) name folders with backslashes wherever they are read.
+// A path written on either system in this system's form: every backslash, and every other
+// character the system takes as a separator (the slash on Windows), becomes the native
+// separator, then runs of separators shrink to one (but for a leading pair, a Windows
+// network path). Texts written on Windows (project files, patch scripts) name folders with
+// backslashes wherever they are read, and a project may name them with slashes.
 std::string NativeSeparators(const std::string& path);
 // True when the path does not lead from the current folder: it begins with a
 // separator or a backslash, or with a drive letter and a colon as Windows writes it

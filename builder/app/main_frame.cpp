@@ -16,6 +16,7 @@
 #include "builder/app/command_ids.h"
 #include "builder/app/help.h"
 #include "builder/app/message_boxes.h"
+#include "builder/app/program_icon.h"
 #include "builder/app/qzpatchstd_app.h"
 #include "builder/app/qzpatchstd_doc.h"
 #include "builder/app/qzpatchstd_view.h"
@@ -99,6 +100,7 @@ const char* CMainFrame::IdleText() { return "Bereit (Drücken Sie F1 um die Onli
 
 CMainFrame::CMainFrame(wxDocManager* manager, const wxString& title)
     : wxDocParentFrame(manager, nullptr, wxID_ANY, title, wxDefaultPosition, wxSize(550, 490)) {
+    SetIcon(ProgramIcon());
     CreateMenu();
     CreateToolbar();
     CreateStatus();

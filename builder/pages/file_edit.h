@@ -1,4 +1,4 @@
-// CFileEdit: an edit field with a browse button inside its right end that also takes dropped files.
+// CFileEdit: an edit field with a browse button at its right end that also takes dropped files.
 //
 // The button, Ctrl with the full stop or the keypad's decimal key send the owner a browse
 // notification (QZ_EVT_FILE_EDIT_BROWSE, id = the field's id); the owner runs its own choice.

@@ -15,6 +15,11 @@ public:
     bool AcceptsFocusFromKeyboard() const override { return false; }
 };
 
+// What changes a list's rows, and where they lie.
+const wxEventTypeTag<wxListEvent> kListEvents[] = {
+    wxEVT_LIST_INSERT_ITEM,    wxEVT_LIST_DELETE_ITEM, wxEVT_LIST_DELETE_ALL_ITEMS, wxEVT_LIST_ITEM_SELECTED,
+    wxEVT_LIST_ITEM_DESELECTED, wxEVT_LIST_ITEM_CHECKED, wxEVT_LIST_ITEM_UNCHECKED};
+
 }  // namespace
 
 void NameControl(wxWindow* control, const wxString& name, wxWindow* label) {
@@ -29,6 +34,7 @@ AccessibleOverlay::AccessibleOverlay(wxWindow* host, platform::AccessibleRole ro
 }
 
 AccessibleOverlay::~AccessibleOverlay() {
+    *alive_ = false;
     if (wxWindow* window = window_.get()) platform::ReleaseAccessibleOverlay(window->GetHandle());
 }
 
@@ -42,8 +48,9 @@ void AccessibleOverlay::Place(const wxRect& rect) {
 void AccessibleOverlay::Changed() {
     if (!window_.get() || pending_) return;
     pending_ = true;
-    // Pending calls of a destroyed host are dropped with it.
-    host_->CallAfter([this] {
+    // Pending calls of a destroyed host are dropped with it; those of a destroyed overlay do nothing.
+    host_->CallAfter([this, alive = alive_] {
+        if (!*alive) return;
         pending_ = false;
         if (wxWindow* window = window_.get()) platform::AccessibleOverlayChanged(window->GetHandle());
     });
@@ -52,14 +59,19 @@ void AccessibleOverlay::Changed() {
 ListOverlay::ListOverlay(wxListCtrl* list, const wxString& name)
     : AccessibleOverlay(list->GetParent(), platform::AccessibleRole::List), list_(list), name_(name.utf8_string()) {
     if (!Window()) return;
-    for (const auto type : {wxEVT_LIST_INSERT_ITEM, wxEVT_LIST_DELETE_ITEM, wxEVT_LIST_DELETE_ALL_ITEMS,
-                            wxEVT_LIST_ITEM_SELECTED, wxEVT_LIST_ITEM_DESELECTED, wxEVT_LIST_ITEM_CHECKED,
-                            wxEVT_LIST_ITEM_UNCHECKED})
-        list->Bind(type, &ListOverlay::Follow, this);
+    for (const auto type : kListEvents) list->Bind(type, &ListOverlay::Follow, this);
     list->Bind(wxEVT_SIZE, &ListOverlay::Follow, this);
     list->Bind(wxEVT_MOVE, &ListOverlay::Follow, this);
     list->Bind(wxEVT_SCROLLWIN_THUMBRELEASE, &ListOverlay::Follow, this);
     Place(list->GetRect());
+}
+
+ListOverlay::~ListOverlay() {
+    if (!Window()) return;
+    for (const auto type : kListEvents) list_->Unbind(type, &ListOverlay::Follow, this);
+    list_->Unbind(wxEVT_SIZE, &ListOverlay::Follow, this);
+    list_->Unbind(wxEVT_MOVE, &ListOverlay::Follow, this);
+    list_->Unbind(wxEVT_SCROLLWIN_THUMBRELEASE, &ListOverlay::Follow, this);
 }
 
 void ListOverlay::Follow(wxEvent& event) {

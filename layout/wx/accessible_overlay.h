@@ -4,6 +4,8 @@
 // (Windows), no overlay window is made.
 #pragma once
 
+#include <memory>
+
 #include <wx/listctrl.h>
 #include <wx/weakref.h>
 #include <wx/window.h>
@@ -35,6 +37,8 @@ private:
     wxWindow* host_;
     wxWeakRef<wxWindow> window_;
     bool pending_ = false;
+    // Cleared when the overlay goes, for a call still waiting in the host's queue.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 // The rows of a list control: one list item per row, its columns joined with their headers, with a
@@ -42,6 +46,8 @@ private:
 class ListOverlay : public AccessibleOverlay {
 public:
     ListOverlay(wxListCtrl* list, const wxString& name);
+    // The list may outlive the overlay (its owner goes first): it forgets the overlay's handlers.
+    ~ListOverlay() override;
     std::string Name() const override { return name_; }
     int Count() const override;
     platform::AccessibleEntry Entry(int index) const override;

@@ -23,9 +23,11 @@
 #include <wx/evtloop.h>
 #include <wx/fileconf.h>
 #include <wx/gauge.h>
+#include <wx/image.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/radiobut.h>
+#include <wx/statbmp.h>
 #include <wx/stattext.h>
 #include <wx/timer.h>
 #include <wx/statusbr.h>
@@ -1010,6 +1012,36 @@ TEST_F(WindowTest, TheAllFilesFilterOfTheFileChooserMatchesNamesWithoutADot) {
     EXPECT_EQ(filterName, "Alle Dateien (*.*)");
     EXPECT_TRUE(toolPasses) << "a file without a dot is hidden";
     EXPECT_TRUE(dotPasses);
+}
+
+// A project beside its files names them relative to its folder: the file dialog starts in the file's
+// folder all the same, not in the program's current folder.
+TEST_F(WindowTest, TheFileDialogOfARelativeOldFileStartsInTheProjectsFolder) {
+    MakeVersionedFiles();
+    project::Project project;
+    project.oldFileName = "in/lager.dll";
+    ASSERT_TRUE(project::SaveProjectFile(Path("rel.QzPatchStd"), project, nullptr));
+    Open(Path("rel.QzPatchStd"));
+    ASSERT_EQ(Control<CFileEdit>(Sheet()->FilePage(), CProjektEinstellungen::IDC_OLDFILE)->GetValue(), "in/lager.dll");
+    choosers_.answers = {""};
+    Control<CFileEdit>(Sheet()->FilePage(), CProjektEinstellungen::IDC_OLDFILE)->Browse();
+    ASSERT_EQ(choosers_.fileChoices.size(), 1u);
+    EXPECT_EQ(choosers_.fileChoices[0].initialPath, Path("in/lager.dll"));
+}
+
+// The about box shows the program's own icon, the one the window has.
+TEST_F(WindowTest, TheAboutBoxShowsTheProgramsIcon) {
+    CAboutBox box(Frame());
+    const wxStaticBitmap* picture = nullptr;
+    for (wxWindow* child : box.GetChildren())
+        if (auto* found = dynamic_cast<wxStaticBitmap*>(child)) picture = found;
+    ASSERT_NE(picture, nullptr);
+    ASSERT_TRUE(Frame()->GetIcon().IsOk()) << "the window has no icon";
+    const wxImage shown = picture->GetBitmap().ConvertToImage();
+    const wxImage own = wxBitmap(Frame()->GetIcon()).ConvertToImage();
+    ASSERT_EQ(shown.GetSize(), own.GetSize());
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(shown.GetData()), static_cast<std::size_t>(shown.GetWidth() * shown.GetHeight() * 3)),
+              std::string(reinterpret_cast<const char*>(own.GetData()), static_cast<std::size_t>(own.GetWidth() * own.GetHeight() * 3)));
 }
 
 }  // namespace

@@ -31,6 +31,17 @@ TEST(PathText, TrailingSeparatorAndParts) {
     EXPECT_EQ(FolderPart(std::string("x") + s + "y"), std::string("x") + s);
 }
 
+// One separator style in a path made of a folder and a project's relative name: the system's own.
+TEST(PathText, NativeSeparatorsTakeEveryStyleTheSystemReadsAsOne) {
+    const std::string s(1, PathSeparator());
+    EXPECT_EQ(NativeSeparators("alt\\lager.cfg"), "alt" + s + "lager.cfg");
+    EXPECT_EQ(NativeSeparators("proj" + s + "alt/nichtda.exe"), "proj" + s + "alt" + s + "nichtda.exe");
+    EXPECT_EQ(NativeSeparators("a\\\\b//c"), "a" + s + "b" + s + "c");
+    // A leading pair stays: a network path on Windows.
+    EXPECT_EQ(NativeSeparators("\\\\server\\share"), s + s + "server" + s + "share");
+    EXPECT_EQ(NativeSeparators(""), "");
+}
+
 TEST(Encoding, GermanTextsRoundTripThroughCp1252) {
     const std::string utf8 = "Zieldatei lässt sich nicht exklusiv öffnen. Größe € „“";
     const std::string cp = Utf8ToCp1252(utf8);
