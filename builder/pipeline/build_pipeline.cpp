@@ -120,8 +120,13 @@ std::string OldFileName(const project::Project& project) {
     return platform::FileNamePart(platform::NativeSeparators(project.oldFileName));
 }
 
+std::string BuildPipeline::PatchFolder() const {
+    return platform::JoinPath(settings_.userWorkFolder.empty() ? settings_.programFolder : settings_.userWorkFolder,
+                              "Patch");
+}
+
 std::string BuildPipeline::BuildFolderFor(const project::Project& project) const {
-    const std::string patchFolder = platform::JoinPath(settings_.programFolder, "Patch");
+    const std::string patchFolder = PatchFolder();
     return platform::WithTrailingSeparator(platform::JoinPath(patchFolder, platform::BaseName(OldFileName(project))));
 }
 
@@ -138,6 +143,8 @@ std::string BuildPipeline::SaveTargetFor(const project::Project& project) const 
 }
 
 std::string BuildPipeline::Work(const std::string& name) const { return buildFolder_ + name; }
+
+std::string BuildPipeline::ProgramWork() const { return Work(kProgramWork); }
 
 void BuildPipeline::Abort(const std::string& line) {
     Log(line);
@@ -172,9 +179,14 @@ BuildResult BuildPipeline::BuildPatch(const project::Project& project) {
                            !CancelRequested() && WriteImage();
         if (built) {
             MeasureSizes();
-            Assemble();
-            LogSummary();
-            MoveToSaveLocation();
+            // A program that did not come together goes on to the store step, which says so;
+            // one that fails its signing or its self-test is never named, let alone stored.
+            const bool assembled = Assemble();
+            if (!assembled || (SignProgram() && SelfTestProgram())) {
+                if (assembled) NameProgram();
+                LogSummary();
+                MoveToSaveLocation();
+            }
         }
         CleanUp();
         delta::SetCancelCheck(nullptr);
@@ -186,7 +198,7 @@ BuildResult BuildPipeline::BuildPatch(const project::Project& project) {
 }
 
 bool BuildPipeline::PrepareBuildFolder() {
-    (void)platform::CreateFolder(platform::JoinPath(settings_.programFolder, "Patch"));
+    (void)platform::CreateFolder(PatchFolder());
     buildFolder_ = BuildFolderFor(project_);
     (void)platform::CreateFolder(buildFolder_);
     const std::string base = platform::BaseName(OldFileName(project_));
@@ -194,6 +206,9 @@ bool BuildPipeline::PrepareBuildFolder() {
     rebuiltPath_ = Work(base + ".tmp");
     deltaArchivePath_ = rebuiltPath_;
     Log(" ");
+    // An installed builder works in the user's folder: the log says which.
+    if (!settings_.userWorkFolder.empty())
+        Log("Programmverzeichnis schreibgeschützt, erstellt wird in: " + buildFolder_);
     DeleteMatching(buildFolder_, "*.tmp", false);
     DeleteMatching(buildFolder_, "*.pch", false);
     (void)DeleteWithRetry(frontEnd_, Work(kPatchProgram));
@@ -322,18 +337,21 @@ void BuildPipeline::MeasureSizes() {
     newSize_ = FileSize(project_.newFileName);
 }
 
-void BuildPipeline::Assemble() {
+bool BuildPipeline::Assemble() {
     (void)platform::RemoveFile(Work(kImageAndScriptWork));
     const bool scriptJoined = AppendFile(Work(kImageWork), Work(kScriptArchiveCopyWork), Work(kImageAndScriptWork));
     const bool deltaJoined = AppendFile(Work(kImageAndScriptWork), deltaArchivePath_, Work(kProgramWork));
     WriteTrailer(Work(kProgramWork));
     // A piece that did not go in leaves a file that only looks like a patch program:
     // it never becomes "Setup.exe" (the clean-up removes it), so the store step finds
-    // no program and says so. A failed rename is not reported here; but a "Setup.exe"
-    // that this build did not make (one left standing at the start) is never taken
-    // for its patch program.
-    if (scriptJoined && deltaJoined)
-        finishedProgram_ = platform::MoveFileTo(Work(kProgramWork), Work(kPatchProgram));
+    // no program and says so.
+    return scriptJoined && deltaJoined;
+}
+
+void BuildPipeline::NameProgram() {
+    // A failed rename is not reported here; but a "Setup.exe" that this build did not
+    // make (one left standing at the start) is never taken for its patch program.
+    finishedProgram_ = platform::MoveFileTo(Work(kProgramWork), Work(kPatchProgram));
 }
 
 void BuildPipeline::LogSummary() {

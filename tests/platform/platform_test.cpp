@@ -8,6 +8,8 @@
 #include "platform/fileops.h"
 #include "platform/profile.h"
 #include "platform/registry.h"
+#include "platform/text.h"  // EqualsIgnoringAsciiCase
+#include "platform/user_folders.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -50,6 +52,13 @@ TEST(Encoding, GermanTextsRoundTripThroughCp1252) {
     EXPECT_EQ(Cp1252ToUtf8(cp), utf8);
     EXPECT_EQ(Utf8ToCp1252("\xE4"), "\xE4");  // stray byte stays as it is
     EXPECT_EQ(Utf8ToCp1252("\xE2\x88\x9E"), "?");  // infinity has no CP1252 form
+    // One byte at a time: the Windows characters of 0x80..0x9F, the five undefined bytes as
+    // their C1 controls, Latin-1 as itself.
+    EXPECT_EQ(Cp1252CodePoint('\x80'), 0x20ACu);
+    EXPECT_EQ(Cp1252CodePoint('\x84'), 0x201Eu);
+    EXPECT_EQ(Cp1252CodePoint('\x81'), 0x81u);
+    EXPECT_EQ(Cp1252CodePoint('\xE4'), 0xE4u);
+    EXPECT_EQ(Cp1252CodePoint('A'), 0x41u);
 }
 
 // text as UTF-16 code units in the given byte order, behind the byte-order mark.
@@ -150,6 +159,22 @@ TEST_F(TempDir, MissingFilesReportFileNotFound) {
     EXPECT_FALSE(FileSize(Path("none"), &size));
     EXPECT_FALSE(ModulePath().empty());
     EXPECT_FALSE(TempFolder().empty());
+}
+
+// Windows: the documents and local application data folders; posix: the XDG folders (its own test
+// covers their rules). Either way QzPatch's own folder inside, and a write test that makes no file.
+TEST_F(TempDir, TheUsersFoldersAreQzPatchsOwnAndTheWriteTestLeavesNothing) {
+    for (const std::string& folder : {UserDataFolder(), UserSettingsFolder()}) {
+        ASSERT_FALSE(folder.empty());
+        EXPECT_TRUE(IsRootedPath(folder)) << folder;
+        EXPECT_TRUE(EqualsIgnoringAsciiCase(FileNamePart(folder), "qzpatch")) << folder;
+    }
+    EXPECT_NE(UserDataFolder(), UserSettingsFolder());
+    EXPECT_TRUE(CanCreateFilesIn(dir_));
+    EXPECT_TRUE(qztest::SortedNames(dir_).empty());
+    EXPECT_FALSE(CanCreateFilesIn(Path("missing")));
+    EXPECT_TRUE(CreateFolders(Path("a/b")));
+    EXPECT_TRUE(IsFolder(Path("a/b")));
 }
 
 TEST(RegistryPath, SplitsAtTheFirstAndLastBackslash) {
