@@ -1,11 +1,9 @@
-// The program's icon: on Windows from the program file's resources, elsewhere from the picture itself.
+// The program's icon on Windows: the program file's own icon resource.
 #include "builder/app/program_icon.h"
-
-#include "builder/app/qzpatchstd.xpm"
 
 namespace app {
 
-// wxICON takes the resource of that name on Windows and the picture qzpatchstd_xpm elsewhere.
-wxIcon ProgramIcon() { return wxICON(qzpatchstd); }
+// "#128": the resource by its number, as the system's loaders take it.
+wxIcon ProgramIcon() { return wxIcon("#128", wxBITMAP_TYPE_ICO_RESOURCE, 32, 32); }
 
 }  // namespace app

@@ -1,5 +1,6 @@
-// The program's icon: the window's and the about box's; on Windows also the program file's own
-// icon resource "qzpatchstd", made from the same picture (builder/app/qzpatchstd.xpm).
+// The program's icon, the window's and the about box's: the picture resources/icons/qzpatchstd.svg,
+// on Windows the program file's icon resource 128 made from it, elsewhere rendered from it at build
+// time and carried inside the program.
 #pragma once
 
 #include <wx/icon.h>
