@@ -46,10 +46,17 @@ std::string NativeSeparators(const std::string& path) {
     std::string out;
     out.reserve(path.size());
     for (char c : path) {
-        if (c == '\\' || IsPathSeparator(c)) c = sep;
-        if (c == sep && out.size() > 1 && out.back() == sep) continue;
+        if (c == '\\') c = sep;
+        if (c == sep && !out.empty() && out.back() == sep) continue;
         out += c;
     }
+    return out;
+}
+
+std::string NativePath(const std::string& path) {
+    std::string out = path;
+    for (char& c : out)
+        if (IsPathSeparator(c)) c = PathSeparator();
     return out;
 }
 

@@ -21,7 +21,7 @@ public:
         const wxString wildcard = U(ToolkitWildcard(choice.filter));
         std::string folder;
         std::string name;
-        SplitInitialPath(platform::NativeSeparators(choice.initialPath), &folder, &name);
+        SplitInitialPath(platform::NativePath(choice.initialPath), &folder, &name);
         const wxString title =
             !choice.title.empty() ? U(choice.title) : U(choice.openMode ? "Öffnen" : "Speichern unter");
         const long style = choice.openMode ? (wxFD_OPEN | wxFD_FILE_MUST_EXIST) : (wxFD_SAVE | wxFD_OVERWRITE_PROMPT);

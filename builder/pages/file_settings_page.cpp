@@ -221,7 +221,7 @@ void CProjektEinstellungen::ChooseFile(CFileEdit* field, const std::string& star
     choice.openMode = true;
     // A path beside the project is taken from the project's folder, in the system's own form,
     // as the dialog needs it to open in the file's folder.
-    choice.initialPath = platform::NativeSeparators(document_ ? document_->Resolved(start) : start);
+    choice.initialPath = platform::NativePath(document_ ? document_->Resolved(start) : start);
     choice.filter = choosers::kAllFilesFilter;
     std::string path;
     if (!choosers::Current().ChooseFile(choice, &path)) return;

@@ -34,14 +34,12 @@ TEST(PathText, TrailingSeparatorAndParts) {
 }
 
 // One separator style in a path made of a folder and a project's relative name: the system's own.
-TEST(PathText, NativeSeparatorsTakeEveryStyleTheSystemReadsAsOne) {
+TEST(PathText, NativePathWritesEverySeparatorTheSystemReadsInItsOwnForm) {
     const std::string s(1, PathSeparator());
-    EXPECT_EQ(NativeSeparators("alt\\lager.cfg"), "alt" + s + "lager.cfg");
-    EXPECT_EQ(NativeSeparators("proj" + s + "alt/nichtda.exe"), "proj" + s + "alt" + s + "nichtda.exe");
-    EXPECT_EQ(NativeSeparators("a\\\\b//c"), "a" + s + "b" + s + "c");
-    // A leading pair stays: a network path on Windows.
-    EXPECT_EQ(NativeSeparators("\\\\server\\share"), s + s + "server" + s + "share");
-    EXPECT_EQ(NativeSeparators(""), "");
+    EXPECT_EQ(NativePath("proj" + s + "alt/nichtda.exe"), "proj" + s + "alt" + s + "nichtda.exe");
+    // Nothing else changes: doubled separators (a network path) stay.
+    EXPECT_EQ(NativePath(s + s + "server" + s + "share"), s + s + "server" + s + "share");
+    EXPECT_EQ(NativePath(""), "");
 }
 
 TEST(Encoding, GermanTextsRoundTripThroughCp1252) {

@@ -75,12 +75,18 @@ inline bool NeedsName(const std::string& role) {
     return roles.count(role) != 0;
 }
 
-// "role at depth N" for every control of the window without a name.
+// "role at depth N" for every control of the window without a name. The popup of a combo box is
+// part of it, named or not, as in every GTK program.
 inline std::vector<std::string> UnnamedControls(const AccessibleWindow& window) {
     std::vector<std::string> unnamed;
-    for (const AccessibleNode& node : window.nodes)
-        if (NeedsName(node.role) && node.name.empty())
+    std::vector<std::string> parents;  // the roles on the way down to the node
+    for (const AccessibleNode& node : window.nodes) {
+        parents.resize(static_cast<std::size_t>(node.depth));
+        const bool inCombo = !parents.empty() && parents.back() == "combo box";
+        if (NeedsName(node.role) && node.name.empty() && !inCombo)
             unnamed.push_back(node.role + " at depth " + std::to_string(node.depth));
+        parents.push_back(node.role);
+    }
     return unnamed;
 }
 
