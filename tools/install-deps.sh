@@ -14,6 +14,8 @@ packages=(
   dpkg-dev patch
   # display, screenshots, window scripting
   xvfb xauth xdotool x11-utils imagemagick openbox poppler-utils
+  # the accessibility tree of the windows, read over AT-SPI by the window tests
+  at-spi2-core libatk-adaptor python3-pyatspi dbus
   # German system messages for the builder's language test (a private locale is made from these)
   locales libc-l10n
   # archive checks and help compiler
