@@ -34,10 +34,7 @@ int main(int argc, char** argv) {
     platform::UseUserMessageLanguage();
     app::RegisterEmbeddedPatchers();
     const std::string programFolder = app::ProgramFolder();
-    const app::BuilderSettings stored = app::ReadSettingsFile(app::SettingsFilePath(programFolder));
-    const bool loadLastProject = stored.loadLastProject;
-    app::EmptyUpdateFolder(app::UpdateFolder(programFolder));
-    (void)project::StandardTexts();
+    const app::BuilderSettings stored = app::StartUp(programFolder);
 
     const app::CommandLine commandLine = app::ParseCommandLine(platform::CommandLineArguments(argc, argv));
     int patcherId = pipeline::kWindowsPatcherId;
@@ -56,6 +53,7 @@ int main(int argc, char** argv) {
     AppOptions windowOptions;
     windowOptions.commandLine = commandLine;
     windowOptions.programFolder = programFolder;
+    windowOptions.settings = stored;
     windowOptions.patcherResourceId = patcherId;
     windowOptions.echoStatusLines = startedWithOutput && commandLine.compile;
     if (windowOptions.echoStatusLines) platform::UseUtf8Console();
@@ -64,7 +62,6 @@ int main(int argc, char** argv) {
 
     // Without a window there is nothing to do but build; the last project of the
     // recent-file list belongs to the window's profile.
-    (void)loadLastProject;
     if (!commandLine.compile) {
         Usage();
         return kExitUsage;

@@ -1,20 +1,22 @@
-// The window program's start-up in the order of the builder's start, its document template and recent files, and its exit.
+// The window program's start-up in the order of the builder's start, its document template and recent files,
+// the settings, and its exit.
 #include "builder/app/qzpatchstd_app.h"
+
+#include <functional>
+#include <utility>
 
 #include <wx/config.h>
 #include <wx/fileconf.h>
 #include <wx/image.h>
 
 #include "builder/app/command_ids.h"
-#include "builder/app/document_rules.h"
-#include "builder/app/main_frame.h"
-#include "builder/app/message_boxes.h"
-#include "builder/app/qzpatchstd_doc.h"
 #include "builder/app/qzpatchstd_view.h"
 #include "builder/app/recent_files.h"
-#include "builder/app/startup.h"
+#include "builder/app/settings_dialog.h"
 #include "builder/choosers/choosers.h"
-#include "builder/project/project.h"
+#include "builder/document/document_rules.h"
+#include "builder/document/message_boxes.h"
+#include "builder/document/qzpatchstd_doc.h"
 #include "platform/file.h"
 #include "platform/help_viewer.h"
 #include "platform/startup.h"  // WindowSystemAvailable
@@ -34,23 +36,22 @@ wxString U(const std::string& text) { return wxString::FromUTF8(text); }
 // The framework's document management with the builder's dialogs and its recent-file list.
 class CDocManager : public wxDocManager {
 public:
-    explicit CDocManager(app::RecentFiles* recent) : wxDocManager(0, false), recent_(recent) {
+    CDocManager(CQzPatchStdApp* app, app::RecentFiles* recent) : wxDocManager(0, false), app_(app), recent_(recent) {
         SetMaxDocsOpen(1);
         // While busy no new project, and no other one either: opening one would close the
         // project under the running build. These come before the framework's own handlers.
         for (int id : {static_cast<int>(wxID_NEW), static_cast<int>(wxID_OPEN)}) {
-            Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& event) { event.Enable(!Busy()); }, id);
-            Bind(wxEVT_MENU, [](wxCommandEvent& event) {
+            Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) { event.Enable(!Busy()); }, id);
+            Bind(wxEVT_MENU, [this](wxCommandEvent& event) {
                 if (!Busy()) event.Skip();
             }, id);
         }
     }
 
     wxDocTemplate* SelectDocumentPath(wxDocTemplate** templates, int count, wxString& path, long, bool) override {
-        CQzPatchStdApp& theApp = TheApp();
         choosers::FileChoice choice;
         choice.openMode = true;
-        choice.initialPath = app::OpenDialogStart(theApp.LastOpenFolder(), theApp.ProgramFolder());
+        choice.initialPath = document::OpenDialogStart(app_->LastOpenFolder(), app_->ProgramFolder());
         choice.filter = choosers::kProjectOpenFilter;
         choice.title = choosers::kProjectOpenTitle;
         std::string chosen;
@@ -58,7 +59,7 @@ public:
             path.clear();
             return nullptr;
         }
-        theApp.SetLastOpenFolder(platform::FolderPart(chosen));
+        app_->SetLastOpenFolder(platform::FolderPart(chosen));
         path = U(chosen);
         return templates[0];
     }
@@ -86,13 +87,13 @@ public:
     }
 
 private:
-    static bool Busy() {
-        const CMainFrame* frame = TheApp().MainFrame();
+    bool Busy() const {
+        const CMainFrame* frame = app_->MainFrame();
         return frame && frame->IsBusy();
     }
 
     void Refresh() {
-        if (CMainFrame* frame = TheApp().MainFrame()) frame->RefreshRecentFiles(recent_->Entries());
+        if (CMainFrame* frame = app_->MainFrame()) frame->RefreshRecentFiles(recent_->Entries());
         if (wxConfigBase* config = wxConfigBase::Get(false)) {
             const wxString old = config->GetPath();
             config->SetPath(wxString("/") + app::RecentFiles::kSection);
@@ -105,7 +106,26 @@ private:
         }
     }
 
+    CQzPatchStdApp* app_;
     app::RecentFiles* recent_;
+};
+
+// The project's document type: documents and views made with what they need from the program.
+class CDocTemplate : public wxDocTemplate {
+public:
+    CDocTemplate(wxDocManager* manager, std::function<wxDocument*()> makeDocument, std::function<wxView*()> makeView)
+        : wxDocTemplate(manager, U("Dateityp QzPatchStd (*.QzPatchStd)"), "*.QzPatchStd", {}, "QzPatchStd",
+                        "QzPatchStd.Document", U("QzPatchStd Document")),
+          makeDocument_(std::move(makeDocument)),
+          makeView_(std::move(makeView)) {}
+
+protected:
+    wxDocument* DoCreateDocument() override { return makeDocument_(); }
+    wxView* DoCreateView() override { return makeView_(); }
+
+private:
+    std::function<wxDocument*()> makeDocument_;
+    std::function<wxView*()> makeView_;
 };
 
 app::RecentFiles& Recent() {
@@ -124,7 +144,7 @@ bool CQzPatchStdApp::OnInit() {
     SetVendorName(kVendor);
     SetAppDisplayName(U(kTitle));
     wxInitAllImageHandlers();
-    app::InstallWxMessageBoxes();
+    document::InstallWxMessageBoxes();
 
     // 1. The profile and its recent-file list of ten: the system's own place for the vendor and
     // the program (the registry key Software\Olvenar\QzPatchStd on Windows, ~/.QzPatchStd elsewhere).
@@ -138,29 +158,45 @@ bool CQzPatchStdApp::OnInit() {
         config->Read(wxString("/") + app::RecentFiles::kSection + "/" + key, &value);
         return value.utf8_string();
     });
-    // 2. to 5. Program folder, settings file, update folder, standard texts.
-    if (options_.programFolder.empty()) options_.programFolder = app::ProgramFolder();
-    const app::BuilderSettings stored = app::ReadSettingsFile(app::SettingsFilePath(options_.programFolder));
-    loadLastProject_ = stored.loadLastProject;
-    deltaPacking_ = stored.deltaPacking;
-    app::EmptyUpdateFolder(app::UpdateFolder(options_.programFolder));
-    (void)project::StandardTexts();
+    // 2. to 5. Program folder, settings file, update folder and standard texts came with app::StartUp.
+    loadLastProject_ = options_.settings.loadLastProject;
+    deltaPacking_ = options_.settings.deltaPacking;
 
-    // 7. The document template.
-    docManager_ = std::make_unique<CDocManager>(&Recent());
-    new wxDocTemplate(docManager_.get(), U("Dateityp QzPatchStd (*.QzPatchStd)"), "*.QzPatchStd", {},
-                      "QzPatchStd", "QzPatchStd.Document", U("QzPatchStd Document"), CLASSINFO(CQzPatchStdDoc),
-                      CLASSINFO(CQzPatchStdView));
+    // 7. The document template: documents and views get what they need from here.
+    docManager_ = std::make_unique<CDocManager>(this, &Recent());
+    DocumentContext documentContext;
+    documentContext.programFolder = options_.programFolder;
+    documentContext.setBusy = [this](bool busy) { SetBusy(busy); };
+    new CDocTemplate(
+        docManager_.get(), [documentContext] { return new CQzPatchStdDoc(documentContext); },
+        [this] {
+            ViewContext view;
+            view.frame = frame_.get();
+            view.quitAfterCommandLineBuild = QuitFlag();
+            view.setExitCode = [this](int code) { SetExitCode(code); };
+            return new CQzPatchStdView(std::move(view));
+        });
 
-    // 8. The main window, hidden until its placement is restored.
-    frame_ = new CMainFrame(docManager_.get(), U(kTitle));
-    SetTopWindow(frame_);
+    // 8. The main window, hidden until its placement is restored; its pages get what they need from here.
+    pages::PageContext pageContext;
+    pageContext.programFolder = options_.programFolder;
+    pageContext.libraryCandidates = options_.libraryCandidates;
+    pageContext.patcherResourceId = options_.patcherResourceId;
+    pageContext.echoStatusLines = options_.echoStatusLines;
+    pageContext.buildPacking = [this] { return BuildDeltaPacking(); };
+    pageContext.setBusy = [this](bool busy) { SetBusy(busy); };
+    frame_ = new CMainFrame(docManager_.get(), U(kTitle), pageContext);
+    SetTopWindow(frame_.get());
+    frame_->Bind(wxEVT_MENU, &CQzPatchStdApp::OnSettings, this, app::ID_SETTINGS);
+    frame_->Bind(wxEVT_MENU, [this](wxCommandEvent& event) {
+        OpenRecentFile(static_cast<std::size_t>(event.GetId() - app::kRecentFileFirstId));
+    }, app::kRecentFileFirstId, app::kRecentFileLastId);
     frame_->RefreshRecentFiles(Recent().Entries());
 
     // 10. A new project, whatever the command line asked for.
     if (!docManager_->CreateNewDocument()) {
         frame_->Destroy();
-        frame_ = nullptr;
+        frame_.Release();
         return false;
     }
 
@@ -184,6 +220,18 @@ bool CQzPatchStdApp::OnInit() {
     return true;
 }
 
+void CQzPatchStdApp::SetBusy(bool busy) {
+    if (frame_) frame_->SetBusy(busy);
+}
+
+void CQzPatchStdApp::OnSettings(wxCommandEvent&) {
+    CSettingsDialog dialog(frame_.get(), loadLastProject_, deltaPacking_ == pipeline::DeltaPacking::kXz);
+    if (dialog.ShowModal() == wxID_OK) {
+        SetLoadLastProject(dialog.LoadLastProject());
+        SetDeltaPacking(dialog.PackWithLzma() ? pipeline::DeltaPacking::kXz : pipeline::DeltaPacking::kDeflate);
+    }
+}
+
 void CQzPatchStdApp::OpenStartProject() {
     const std::string& named = options_.commandLine.projectFile;
     if (!named.empty()) {
@@ -204,7 +252,7 @@ void CQzPatchStdApp::OpenRecentFile(std::size_t index) {
     if (!platform::Exists(path)) {
         // The framework's question whether to save comes first, as for any open.
         if (!docManager_->CloseDocuments(false)) return;
-        (void)app::BuilderMessage("Die Datei " + path + "\nkonnte nicht gefunden werden!", platform::BoxIcon::Error);
+        (void)document::BuilderMessage("Die Datei " + path + "\nkonnte nicht gefunden werden!", platform::BoxIcon::Error);
         docManager_->RemoveFileFromHistory(index);
         docManager_->CreateDocument(wxString(), wxDOC_NEW);
         return;

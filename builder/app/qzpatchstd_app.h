@@ -7,16 +7,20 @@
 
 #include <wx/app.h>
 #include <wx/docview.h>
+#include <wx/weakref.h>
 
 #include "builder/app/command_line.h"
+#include "builder/app/main_frame.h"
+#include "builder/app/startup.h"  // BuilderSettings
 
-class CMainFrame;
-
-// What a start of the window program is given: the parsed command line and where things live.
+// What a start of the window program is given: the parsed command line, where things live
+// and what the start-up read.
 struct AppOptions {
     app::CommandLine commandLine;
     // The program folder (Project, Patch, Tools, UpdateDir and the settings file below it).
     std::string programFolder;
+    // The settings file's values, as app::StartUp read them.
+    app::BuilderSettings settings;
     // Where QzUtil is looked for; empty: the program folder, then the system.
     std::vector<std::string> libraryCandidates;
     int patcherResourceId = 0;
@@ -66,9 +70,8 @@ public:
     void SetExitCode(int code) { exitCode_ = code; }
     int ExitCode() const { return exitCode_; }
 
-    CMainFrame* MainFrame() const { return frame_; }
-    // The main window is gone (its destructor says so).
-    void ForgetMainFrame() { frame_ = nullptr; }
+    // The main window; null once it is gone.
+    CMainFrame* MainFrame() const { return frame_.get(); }
     wxDocManager* DocManager() const { return docManager_.get(); }
 
     // Opens entry index of the recent-file list; an entry that fails to open leaves the list.
@@ -76,10 +79,12 @@ public:
 
 private:
     void OpenStartProject();
+    void SetBusy(bool busy);
+    void OnSettings(wxCommandEvent& event);
 
     AppOptions options_;
     std::unique_ptr<wxDocManager> docManager_;
-    CMainFrame* frame_ = nullptr;
+    wxWeakRef<CMainFrame> frame_;
     bool loadLastProject_ = false;
     pipeline::DeltaPacking deltaPacking_ = pipeline::DeltaPacking::kDeflate;
     bool settingsChanged_ = false;

@@ -35,4 +35,9 @@ std::string UpdateFolder(const std::string& programFolder);
 // read-only first; subfolders and the folder itself stay.
 void EmptyUpdateFolder(const std::string& updateFolder);
 
+// The start-up steps that need no window, done once per run before the window or the
+// console takes over: the settings file of the program folder read, its update folder
+// emptied, the standard texts made. The settings read.
+BuilderSettings StartUp(const std::string& programFolder);
+
 }  // namespace app

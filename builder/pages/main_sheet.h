@@ -1,6 +1,7 @@
 // CMainSheet: the main window's sheet of three pages under an own tab strip.
 #pragma once
 
+#include "builder/pages/page_context.h"
 #include "builder/pages/tab_strip.h"
 #include "layout/wx/property_sheet_layout.h"
 
@@ -12,7 +13,8 @@ class CPatchErstellen;
 class CMainSheet : public CPropertySheetLayout {
 public:
     CMainSheet() = default;
-    explicit CMainSheet(wxWindow* parent);
+    // The pages get what they need from the program through context.
+    CMainSheet(wxWindow* parent, const pages::PageContext& context);
 
     CProjektEinstellungen* FilePage() const { return filePage_; }
     CSonstiges* TextsPage() const { return textsPage_; }

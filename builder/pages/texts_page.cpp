@@ -1,13 +1,14 @@
 // The texts page.
 #include "builder/pages/texts_page.h"
 
+#include <utility>
+
 #include <wx/app.h>
 #include <wx/listctrl.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
-#include "builder/app/qzpatchstd_app.h"
 #include "builder/choosers/choosers.h"
 #include "builder/pages/file_edit.h"
 #include "builder/pages/page_rules.h"
@@ -20,7 +21,8 @@ constexpr int kColumnWidth = 300;
 
 }  // namespace
 
-CSonstiges::CSonstiges(wxWindow* parent) : CPropertyPageLayout(parent, 105) {
+CSonstiges::CSonstiges(wxWindow* parent, std::string programFolder)
+    : CPropertyPageLayout(parent, 105), programFolder_(std::move(programFolder)) {
     new wxStaticText(this, IDC_PATCHNAME_LABEL, U("Patchname:"));
     new wxStaticText(this, IDC_SAVEPATH_LABEL, U("Speicher-Pfad:"));
     patchName_ = new wxTextCtrl(this, IDC_PATCHNAME, U(project::kDefaultPatchName));
@@ -158,8 +160,7 @@ void CSonstiges::OnBrowse(wxCommandEvent&) {
         document_->SetPatchSavePath(project::kDefaultPlaceholder);
         return;
     }
-    std::string folder = pages::SavePathChoiceStart(TheApp().ProgramFolder(), document_->Project(),
-                                                    savePath_->GetValue().utf8_string());
+    std::string folder = pages::SavePathChoiceStart(programFolder_, document_->Project(), savePath_->GetValue().utf8_string());
     if (!choosers::Current().ChooseFolder(choosers::kFolderTitle, &folder)) return;
     const std::string chosen = pages::ChosenSaveFolder(folder);
     showing_ = true;

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "builder/app/qzpatchstd_doc.h"
+#include "builder/document/qzpatchstd_doc.h"
 #include "layout/wx/property_sheet_layout.h"
 
 class CFileEdit;
@@ -26,7 +26,8 @@ public:
         IDC_SAVEPATH_LABEL = 1031,
     };
 
-    explicit CSonstiges(wxWindow* parent);
+    // programFolder: where the save path's folder dialog starts for the build folder.
+    CSonstiges(wxWindow* parent, std::string programFolder);
 
     void SetDocument(CQzPatchStdDoc* document);
     void RefreshFromProject();
@@ -41,6 +42,7 @@ private:
     void OnNameOrPath(wxCommandEvent& event);
     void OnBrowse(wxCommandEvent& event);
 
+    const std::string programFolder_;
     CQzPatchStdDoc* document_ = nullptr;
     bool listFilled_ = false;
     bool showing_ = false;

@@ -99,22 +99,6 @@ BuildPipeline::~BuildPipeline() {
     if (currentArchive_ != nullptr && library_.IsBound()) library_.closeArchive(currentArchive_);
 }
 
-std::string ResolveProjectPath(const std::string& projectFile, const std::string& path) {
-    if (path.empty() || platform::IsRootedPath(path)) return path;
-    const std::string folder = platform::FolderPart(projectFile);
-    return folder.empty() ? path : folder + platform::NativeSeparators(path);
-}
-
-project::Project WithPathsResolved(const project::Project& project, const std::string& projectFile) {
-    project::Project resolved = project;
-    resolved.oldFileName = ResolveProjectPath(projectFile, project.oldFileName);
-    resolved.newFileName = ResolveProjectPath(projectFile, project.newFileName);
-    const std::string placeholder = project::kDefaultPlaceholder;
-    if (!platform::EqualsIgnoringAsciiCase(project.patchSavePath.substr(0, placeholder.size()), placeholder))
-        resolved.patchSavePath = ResolveProjectPath(projectFile, project.patchSavePath);
-    return resolved;
-}
-
 std::string OldFileName(const project::Project& project) {
     return platform::FileNamePart(platform::NativeSeparators(project.oldFileName));
 }
@@ -144,7 +128,7 @@ void BuildPipeline::Abort(const std::string& line) {
 }
 
 BuildResult BuildPipeline::BuildPatch(const project::ProjectDocument& document) {
-    return BuildPatch(WithPathsResolved(document.Data(), document.Path()));
+    return BuildPatch(project::WithPathsResolved(document.Data(), document.Path()));
 }
 
 BuildResult BuildPipeline::BuildPatch(const project::Project& project) {

@@ -498,47 +498,6 @@ TEST_F(Pipeline, AnEmptySavePathPutsTheSeparatorBeforeThePatchName) {
     EXPECT_EQ(builder.SaveTargetFor(project_), std::string(1, platform::PathSeparator()) + "Update.exe");
 }
 
-TEST(ProjectPaths, EveryRelativePathOfAProjectIsTakenBesideTheProjectFile) {
-    const struct {
-        std::string projectFile, path, resolved;
-    } cases[] = {
-        {"/p/x.QzPatchStd", "alt/a.cfg", "/p/alt/a.cfg"},
-        {"/p/x.QzPatchStd", "a.cfg", "/p/a.cfg"},
-        {"/p/x.QzPatchStd", "../neu/a.cfg", "/p/../neu/a.cfg"},
-        {"/p/x.QzPatchStd", "/abs/a.cfg", "/abs/a.cfg"},
-        {"/p/x.QzPatchStd", "", ""},
-        {"x.QzPatchStd", "alt/a.cfg", "alt/a.cfg"},
-        {"", "alt/a.cfg", "alt/a.cfg"},
-        // Written on Windows: a drive or a leading backslash is rooted, and the
-        // backslashes of a relative path are separators.
-        {"/p/x.QzPatchStd", "C:\\Alt\\a.cfg", "C:\\Alt\\a.cfg"},
-        {"/p/x.QzPatchStd", "d:a.cfg", "d:a.cfg"},
-        {"/p/x.QzPatchStd", "\\Alt\\a.cfg", "\\Alt\\a.cfg"},
-        {"/p/x.QzPatchStd", "alt\\a.cfg", std::string("/p/alt") + platform::PathSeparator() + "a.cfg"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(pipeline::ResolveProjectPath(c.projectFile, c.path), c.resolved) << c.projectFile << " + " << c.path;
-
-    project::Project p;
-    p.oldFileName = "alt/a.cfg";
-    p.newFileName = "/abs/neu.cfg";
-    p.patchSavePath = "dist";
-    p.fileName = "a.cfg";
-    p.patchName = "sub/Update.exe";
-    project::Project resolved = pipeline::WithPathsResolved(p, "/p/x.QzPatchStd");
-    EXPECT_EQ(resolved.oldFileName, "/p/alt/a.cfg");
-    EXPECT_EQ(resolved.newFileName, "/abs/neu.cfg");
-    EXPECT_EQ(resolved.patchSavePath, "/p/dist");
-    EXPECT_EQ(resolved.fileName, "a.cfg") << "the installed name is no path of this machine";
-    EXPECT_EQ(resolved.patchName, "sub/Update.exe") << "the name goes behind the save path";
-    for (const char* placeholder : {"<DEFAULT>", "<default>\\sub", ""}) {
-        p.patchSavePath = placeholder;
-        EXPECT_EQ(pipeline::WithPathsResolved(p, "/p/x.QzPatchStd").patchSavePath, placeholder);
-    }
-    p.patchSavePath = "dist";
-    EXPECT_EQ(pipeline::WithPathsResolved(p, "").oldFileName, "alt/a.cfg") << "a project without a file";
-}
-
 TEST_F(Pipeline, ADocumentBuildsFromPathsBesideItsProjectFile) {
     ASSERT_EQ(platform::CreateFolder(Path("dist")), platform::kOk);
     project::ProjectDocument document;

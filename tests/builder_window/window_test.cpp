@@ -35,9 +35,10 @@
 #include "builder/app/about_box.h"
 #include "builder/app/command_ids.h"
 #include "builder/app/embedded_patchers.h"
+#include "builder/app/main_form.h"
 #include "builder/app/main_frame.h"
 #include "builder/app/qzpatchstd_app.h"
-#include "builder/app/qzpatchstd_doc.h"
+#include "builder/document/qzpatchstd_doc.h"
 #include "builder/app/qzpatchstd_view.h"
 #include "builder/app/settings_dialog.h"
 #include "builder/app/startup.h"
@@ -134,6 +135,8 @@ protected:
 
         AppOptions options;
         options.programFolder = Path("program");
+        // The start-up of main() that needs no window.
+        options.settings = app::StartUp(options.programFolder);
         options.libraryCandidates = {QZ_UTIL_LIBRARY};
         // The patch programs of these tests run here, so the Linux patcher goes in front.
         options.patcherResourceId = pipeline::kLinuxPatcherId;

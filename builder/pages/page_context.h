@@ -1,0 +1,27 @@
+// What the pages need from the program that makes them, handed to them when they are made.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "builder/pipeline/lzma_pack.h"  // DeltaPacking
+
+namespace pages {
+
+struct PageContext {
+    // The program folder (Project, Patch and Tools below it).
+    std::string programFolder;
+    // Where QzUtil is looked for; empty: the program folder, then the system.
+    std::vector<std::string> libraryCandidates;
+    // Which patcher image goes in front of the patch program; 0: the pipeline's own choice.
+    int patcherResourceId = 0;
+    // The build log also goes to stdout, so that a build script sees the status lines.
+    bool echoStatusLines = false;
+    // The delta packing of the next build: the settings', or the "pack" switch's when given.
+    std::function<pipeline::DeltaPacking()> buildPacking;
+    // The window is busy (true) or free again (false) around a build.
+    std::function<void(bool)> setBusy;
+};
+
+}  // namespace pages
