@@ -44,6 +44,13 @@ constexpr std::uint32_t Latin1Lower(std::uint32_t codePoint) {
 // well-formed sequences stay. The byte length never changes.
 std::string Latin1Lower(const std::string& utf8);
 
+// The one case fold of names and paths that ignore case (Windows paths, help-file objects,
+// registered message names): the Latin-1 fold above, so "\xC3\x84rger.TXT" and "\xC3\xA4RGER.txt"
+// fold alike. Two such names are the same when their folded forms are equal. Byte length and
+// every byte that is not a letter of the range stay, whatever the locale.
+inline std::string FoldPathCase(const std::string& utf8) { return Latin1Lower(utf8); }
+bool SameFoldedPath(const std::string& a, const std::string& b);
+
 // text with every occurrence of from replaced by to, left to right; a replacement is
 // not searched again. An empty from leaves the text as it is.
 std::string ReplaceAll(std::string text, const std::string& from, const std::string& to);

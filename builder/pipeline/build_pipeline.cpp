@@ -67,14 +67,7 @@ std::string ReplaceIgnoringCase(const std::string& text, const std::string& what
 // Doubled separators name the same place; so do the two spellings of a
 // case-blind file system.
 bool SameLocation(const std::string& a, const std::string& b) {
-    auto collapse = [](const std::string& path) {
-        std::string out;
-        for (const char c : path)
-            if (!(platform::IsPathSeparator(c) && !out.empty() && platform::IsPathSeparator(out.back())))
-                out += platform::IsPathSeparator(c) ? platform::PathSeparator() : c;
-        return out;
-    };
-    return SamePath(collapse(a), collapse(b));
+    return platform::SamePath(platform::CollapsedSeparators(a), platform::CollapsedSeparators(b));
 }
 
 }  // namespace
@@ -111,7 +104,7 @@ std::string BuildPipeline::BuildFolderFor(const project::Project& project) const
 std::string BuildPipeline::SaveTargetFor(const project::Project& project) const {
     const std::string folder = BuildFolderFor(project);
     if (platform::EqualsIgnoringAsciiCase(project.patchSavePath, project::kDefaultPlaceholder) &&
-        SamePath(project.patchName, kPatchProgram))
+        platform::SamePath(project.patchName, kPatchProgram))
         return folder + kPatchProgram;
     // The separator goes on even to an empty save path: the patch program never lands
     // in whatever folder the builder was started from.
@@ -388,7 +381,7 @@ void BuildPipeline::SetOverallProgress(int percent) {
 }
 
 bool BuildPipeline::CompareFiles(const std::string& first, const std::string& second) {
-    if (SamePath(first, second)) return true;
+    if (platform::SamePath(first, second)) return true;
     if (!compareFirst_ && !compareSecond_) {
         ShowBuilderMessage(frontEnd_, "Keinen Speicher bekommen!!!", platform::BoxIcon::None);
         return false;
@@ -523,7 +516,7 @@ bool BuildPipeline::AppendFile(const std::string& destination, const std::string
     }
     bar.SetPosition(small ? 1 : static_cast<std::int32_t>((destinationSize + sourceSize) / chunk));
     (void)platform::RemoveFile(source);
-    if (!SamePath(destination, finalName)) (void)platform::MoveFileTo(destination, finalName);
+    if (!platform::SamePath(destination, finalName)) (void)platform::MoveFileTo(destination, finalName);
     return appended;
 }
 
