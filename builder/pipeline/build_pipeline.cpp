@@ -32,6 +32,11 @@ constexpr std::uint64_t kMemoryReserve = std::uint64_t{10} << 20;
 
 constexpr unsigned kTrailerRetryPauseMs = 2000;
 
+// UTZipAddFile's flags for every member the builder packs: bit 0, replace a member of the
+// same name, stays clear, as the archive was deleted and made anew just before and holds
+// none; the library gives the other bits no meaning. The builder has always passed 4.
+constexpr std::int32_t kAddFileFlags = 4;
+
 // The work files named by what they hold at each step; three files serve twice.
 // "t2.tmp": the patch script's text, then a copy of the script archive (the piece appended).
 constexpr const char* kScriptTextWork = "t2.tmp";
@@ -138,14 +143,22 @@ BuildResult BuildPipeline::BuildPatch(const project::Project& project) {
     frontEnd_.SetOverallPosition(0);
     frontEnd_.SetOverallRange(0, 100);
 
-    if (PrepareBuildFolder() && CheckLibrary() && CheckInputFiles()) {
+    PrepareBuildFolder();
+    if (CheckLibrary() && CheckInputFiles()) {
         frontEnd_.SetBusy(true);
         delta::SetCancelCheck(this);
         LogTitle();
         ComputeChecksums();
-        const bool built = !CancelRequested() && CreateDelta() && !CancelRequested() && ApplyDelta() &&
-                           !CancelRequested() && VerifyDelta() && PackDelta() && PackScript() &&
-                           !CancelRequested() && WriteImage();
+        bool built = !CancelRequested();
+        if (built) {
+            CreateDelta();
+            built = !CancelRequested();
+        }
+        if (built) {
+            ApplyDelta();
+            built = !CancelRequested() && VerifyDelta() && PackDelta() && PackScript() && !CancelRequested() &&
+                    WriteImage();
+        }
         if (built) {
             MeasureSizes();
             Assemble();
@@ -161,7 +174,7 @@ BuildResult BuildPipeline::BuildPatch(const project::Project& project) {
     return stored_ ? BuildResult::kStored : BuildResult::kFailed;
 }
 
-bool BuildPipeline::PrepareBuildFolder() {
+void BuildPipeline::PrepareBuildFolder() {
     (void)platform::CreateFolder(platform::JoinPath(settings_.programFolder, "Patch"));
     buildFolder_ = BuildFolderFor(project_);
     (void)platform::CreateFolder(buildFolder_);
@@ -174,7 +187,6 @@ bool BuildPipeline::PrepareBuildFolder() {
     DeleteMatching(buildFolder_, "*.pch", false);
     (void)DeleteWithRetry(frontEnd_, Work(kPatchProgram));
     frontEnd_.SetWaitCursor(true);
-    return true;
 }
 
 bool BuildPipeline::CheckLibrary() {
@@ -215,20 +227,19 @@ void BuildPipeline::ComputeChecksums() {
     SetOverallProgress(30);
 }
 
-bool BuildPipeline::CreateDelta() {
+void BuildPipeline::CreateDelta() {
     Log("Erstelle Patch (dieser Vorgang kann einige Zeit in Anspruch nehmen!)...");
     // A failed creation shows up in the proof that follows.
     (void)delta::RunDeltaJob(delta::kModeCreate, &frontEnd_.StepBar(), project_.oldFileName, project_.newFileName,
                              deltaPath_);
-    return true;
 }
 
-bool BuildPipeline::ApplyDelta() {
+void BuildPipeline::ApplyDelta() {
     SetOverallProgress(40);
     Log("Prüfe Patch...");
+    // A delta that does not rebuild the new file fails the comparison that follows.
     (void)delta::RunDeltaJob(delta::kModeApply, &frontEnd_.StepBar(), project_.oldFileName, deltaPath_,
                              rebuiltPath_);
-    return true;
 }
 
 bool BuildPipeline::VerifyDelta() {
@@ -436,7 +447,7 @@ bool BuildPipeline::PackFile(const std::string& archivePath, const std::string& 
     // The library takes its texts in the system's 8-bit encoding.
     currentArchive_ = library_.openArchive(platform::Utf8ToSystemText(archivePath).c_str(), nullptr);
     if (currentArchive_ == nullptr) return false;
-    (void)library_.addFile(currentArchive_, platform::Utf8ToSystemText(filePath).c_str(), nullptr, 4);
+    (void)library_.addFile(currentArchive_, platform::Utf8ToSystemText(filePath).c_str(), nullptr, kAddFileFlags);
     library_.closeArchive(currentArchive_);
     currentArchive_ = nullptr;
     return true;

@@ -78,14 +78,15 @@ public:
     void WriteTrailer(const std::string& path);
 
 private:
-    // One method per step; false ends the run at that point.
-    bool PrepareBuildFolder();
+    // One method per step; false ends the run at that point. A step that cannot end the
+    // run returns nothing: a failed creation or application shows up in the verification.
+    void PrepareBuildFolder();
     bool CheckLibrary();
     bool CheckInputFiles();
     void LogTitle();
     void ComputeChecksums();
-    bool CreateDelta();
-    bool ApplyDelta();
+    void CreateDelta();
+    void ApplyDelta();
     bool VerifyDelta();
     bool PackDelta();
     bool PackXz();

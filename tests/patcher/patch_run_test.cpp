@@ -21,13 +21,14 @@ namespace {
 using namespace qztest;
 
 // The stand-in delta: "DELTA" followed by the new file's bytes; "FAIL" makes applying fail.
-int FakeApply(const std::string& oldPath, const std::string& deltaPath, const std::string& output) {
-    if (!platform::Exists(oldPath)) return 2;
-    const std::string delta = ReadFile(deltaPath);
-    if (delta.compare(0, 5, "DELTA") != 0) return 5;
+delta::DeltaResult FakeApply(const std::string& oldPath, const std::string& deltaPath, const std::string& output) {
+    if (!platform::Exists(oldPath)) return delta::kDeltaInputUnreadable;
+    const std::string bytes = ReadFile(deltaPath);
+    if (bytes.compare(0, 5, "DELTA") != 0) return delta::kDeltaApplyFailed;
     platform::File out;
-    if (out.Open(output, platform::File::Mode::CreateAlways) != platform::kOk) return 10;
-    return out.Write(delta.data() + 5, delta.size() - 5) == platform::kOk ? 0 : 10;
+    if (out.Open(output, platform::File::Mode::CreateAlways) != platform::kOk) return delta::kDeltaOutputNotCreatable;
+    return out.Write(bytes.data() + 5, bytes.size() - 5) == platform::kOk ? delta::kDeltaOk
+                                                                           : delta::kDeltaOutputNotCreatable;
 }
 
 bool FakeChecksum(const std::string& path, std::uint32_t* crc) {
@@ -476,11 +477,12 @@ TEST_F(PatchRunTest, ExtractionTruncatesAnExistingOutputFile) {
     request.directory = dir_ + "/";
     request.outputName = "/elsewhere/patch.ini";  // only the name counts
     request.offset = 64;
-    EXPECT_EQ(patcher::ExtractMember(request), platform::kOk);
+    EXPECT_EQ(patcher::ExtractMember(request), patcher::ExtractResult::kOk);
     EXPECT_EQ(ReadFile(Path("patch.ini")), "short");
 
     request.directory = Path("missing-folder");
-    EXPECT_NE(patcher::ExtractMember(request), platform::kOk);
+    EXPECT_EQ(patcher::ExtractMember(request), patcher::ExtractResult::kOutputNotCreated);
+    EXPECT_NE(platform::LastError(), platform::kOk) << "the system's code of the failed create";
     ASSERT_EQ(boxes_.size(), 1u);
     EXPECT_EQ(boxes_[0].text, "Patch Zieldatei l\u00e4sst sich nicht \u00f6ffen");
 }
