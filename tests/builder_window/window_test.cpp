@@ -57,6 +57,7 @@
 #include "platform/help_viewer.h"
 #include "platform/instance.h"
 #include "platform/registry.h"
+#include "tests/support/box_recorder.h"
 #include "tests/support/commands.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/private_display.h"
@@ -99,24 +100,6 @@ private:
     }
 };
 
-struct Boxes {
-    std::vector<platform::BoxRequest> shown;
-    std::deque<platform::BoxAnswer> answers;
-    std::function<void()> onBox;
-};
-
-platform::BoxAnswer ScriptedBox(const platform::BoxRequest& request, void* context) {
-    auto* boxes = static_cast<Boxes*>(context);
-    boxes->shown.push_back(request);
-    if (boxes->onBox) boxes->onBox();
-    if (!boxes->answers.empty()) {
-        const platform::BoxAnswer answer = boxes->answers.front();
-        boxes->answers.pop_front();
-        return answer;
-    }
-    return request.buttons == platform::BoxButtons::Ok ? platform::BoxAnswer::Ok : platform::BoxAnswer::No;
-}
-
 // One window program per test process (ctest runs every case on its own), on its own display.
 class WindowTest : public qztest::TestFolder {
 protected:
@@ -149,7 +132,7 @@ protected:
         loop_ = std::make_unique<wxGUIEventLoop>();
         activator_ = std::make_unique<wxEventLoopActivator>(loop_.get());
         ASSERT_TRUE(wxTheApp->CallOnInit());
-        platform::SetMessageBoxHandler(ScriptedBox, &boxes_);
+        boxes_.Install();  // over the window's own boxes
         choosers::SetCurrent(&choosers_);
         Pump(300);
     }
@@ -247,7 +230,7 @@ protected:
     std::unique_ptr<wxGUIEventLoop> loop_;
     std::unique_ptr<wxEventLoopActivator> activator_;
     ScriptedChoosers choosers_;
-    Boxes boxes_;
+    qztest::BoxRecorder boxes_;
 };
 
 TEST_F(WindowTest, FirstStartIsCentredAtLeast550By490WithTheThreeTabs) {
@@ -386,9 +369,9 @@ TEST_F(WindowTest, TypingMarksTheProjectModifiedAndEnablesSave) {
     EXPECT_EQ(Doc()->Project().installDir, "<INSTALLDIR>\\");
 
     Command(wxID_NEW);  // asks about the change: No
-    ASSERT_EQ(boxes_.shown.size(), 1u);
-    EXPECT_EQ(boxes_.shown[0].caption, "QzPatch Standard");
-    EXPECT_EQ(boxes_.shown[0].text, "Änderungen in Unbenannt speichern?");
+    ASSERT_EQ(boxes_.boxes().size(), 1u);
+    EXPECT_EQ(boxes_.boxes()[0].caption, "QzPatch Standard");
+    EXPECT_EQ(boxes_.boxes()[0].text, "Änderungen in Unbenannt speichern?");
     EXPECT_FALSE(Doc()->IsModified());
     EXPECT_FALSE(SaveEnabled());
     EXPECT_EQ(name->GetValue(), "");
@@ -429,7 +412,7 @@ TEST_F(WindowTest, SaveAsAndOpenRoundTripByteForByteWithTheProjectFileWriter) {
     EXPECT_EQ(choosers_.fileChoices[1].initialPath, Path("program/Project/"));
     EXPECT_EQ(Control<CFileEdit>(Sheet()->FilePage(), CProjektEinstellungen::IDC_FILENAME)->GetValue().utf8_string(),
               "a<b>&c'\"ä.exe");
-    EXPECT_TRUE(boxes_.shown.empty());
+    EXPECT_TRUE(boxes_.boxes().empty());
     EXPECT_FALSE(Doc()->IsModified());
     // Saving again writes the same bytes, and the open dialog now starts in the project's folder.
     Command(wxID_SAVEAS);
@@ -456,9 +439,9 @@ TEST_F(WindowTest, ReadOnlyProjectIsRefusedWithTheMessageAndStaysUnchanged) {
     Control<CFileEdit>(Sheet()->FilePage(), CProjektEinstellungen::IDC_FILENAME)->SetValue("x.exe");
     choosers_.answers = {Path("locked.QzPatchStd")};
     Command(wxID_SAVEAS);
-    ASSERT_EQ(boxes_.shown.size(), 1u);
-    EXPECT_EQ(boxes_.shown[0].caption, "QzPatcher Standard");
-    EXPECT_EQ(boxes_.shown[0].text, Path("locked.QzPatchStd") + "\nDatei ließ sich nicht speichern!");
+    ASSERT_EQ(boxes_.boxes().size(), 1u);
+    EXPECT_EQ(boxes_.boxes()[0].caption, "QzPatcher Standard");
+    EXPECT_EQ(boxes_.boxes()[0].text, Path("locked.QzPatchStd") + "\nDatei ließ sich nicht speichern!");
     EXPECT_EQ(ReadFile(Path("locked.QzPatchStd")), "unchanged");
     EXPECT_TRUE(Doc()->IsModified());
     (void)platform::SetReadOnly(Path("locked.QzPatchStd"), false);
@@ -595,8 +578,8 @@ TEST_F(WindowTest, EscapeDuringABuildAsksAndYesCancelsIt) {
         Frame()->ProcessWindowEvent(open);
         sim.KeyDown(WXK_ESCAPE);
     });
-    boxes_.onBox = [&sim] { sim.KeyUp(WXK_ESCAPE); };
-    boxes_.answers = {platform::BoxAnswer::Yes};
+    boxes_.OnBox([&sim] { sim.KeyUp(WXK_ESCAPE); });
+    boxes_.Answer({platform::BoxAnswer::Yes});
     timer.Start(5);
     Command(app::ID_BUILD);
     timer.Stop();
@@ -605,10 +588,10 @@ TEST_F(WindowTest, EscapeDuringABuildAsksAndYesCancelsIt) {
     EXPECT_FALSE(closed);
     EXPECT_FALSE(newEnabled);
     EXPECT_TRUE(choosers_.fileChoices.empty());
-    ASSERT_EQ(boxes_.shown.size(), 1u);
-    EXPECT_EQ(boxes_.shown[0].text, "Wollen Sie den Vorgang abbrechen?");
-    EXPECT_EQ(boxes_.shown[0].caption, "QzPatcher Standard");
-    EXPECT_EQ(boxes_.shown[0].buttons, platform::BoxButtons::YesNo);
+    ASSERT_EQ(boxes_.boxes().size(), 1u);
+    EXPECT_EQ(boxes_.boxes()[0].text, "Wollen Sie den Vorgang abbrechen?");
+    EXPECT_EQ(boxes_.boxes()[0].caption, "QzPatcher Standard");
+    EXPECT_EQ(boxes_.boxes()[0].buttons, platform::BoxButtons::YesNo);
     const std::vector<std::string> lines = StatusLines();
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[lines.size() - 2], "Aufräumen...");
@@ -622,10 +605,10 @@ TEST_F(WindowTest, ExplorerWithoutABuildFolderSaysSo) {
     Open(ProjectWithFiles("lager.QzPatchStd"));
     Sheet()->ActivatePage(2);
     Sheet()->CreatePage()->OpenBuildFolder();
-    ASSERT_EQ(boxes_.shown.size(), 1u);
-    EXPECT_EQ(boxes_.shown[0].text, "Verzeichnis ließ sich nicht öffnen?");
-    EXPECT_EQ(boxes_.shown[0].caption, "QzPatcher Standard");
-    EXPECT_TRUE(boxes_.shown[0].topmost);
+    ASSERT_EQ(boxes_.boxes().size(), 1u);
+    EXPECT_EQ(boxes_.boxes()[0].text, "Verzeichnis ließ sich nicht öffnen?");
+    EXPECT_EQ(boxes_.boxes()[0].caption, "QzPatcher Standard");
+    EXPECT_TRUE(boxes_.boxes()[0].topmost);
 }
 
 TEST_F(WindowTest, SavePathBrowseWithCtrlGivesDefaultAndOtherwiseAFolderWithSeparator) {
@@ -675,9 +658,9 @@ TEST_F(WindowTest, FileNameBrowseKeepsOnlyTheNameAndNewFileStartsAtTheOldOne) {
 
 TEST_F(WindowTest, UpdateCheckWithoutTheToolSaysSoAfterWritingItsParameters) {
     Command(app::ID_CHECK_FOR_UPDATE);
-    ASSERT_EQ(boxes_.shown.size(), 1u);
-    EXPECT_EQ(boxes_.shown[0].text, "Update ließ sich nicht starten?");
-    EXPECT_EQ(boxes_.shown[0].caption, "QzPatcher Standard");
+    ASSERT_EQ(boxes_.boxes().size(), 1u);
+    EXPECT_EQ(boxes_.boxes()[0].text, "Update ließ sich nicht starten?");
+    EXPECT_EQ(boxes_.boxes()[0].caption, "QzPatcher Standard");
     const std::string script = ReadFile(Path("program/UpdateDir/udt_scr.ini"));
     EXPECT_NE(script.find("ApplicationName=QzPatchStandard"), std::string::npos) << script;
     EXPECT_NE(script.find("[qzpatchstd.zip]"), std::string::npos) << script;
@@ -685,9 +668,9 @@ TEST_F(WindowTest, UpdateCheckWithoutTheToolSaysSoAfterWritingItsParameters) {
 
 TEST_F(WindowTest, F1OpensThePagesTopicInTheViewerOrSaysTheViewerIsMissing) {
     Command(wxID_HELP);
-    ASSERT_EQ(boxes_.shown.size(), 1u);
-    EXPECT_EQ(boxes_.shown[0].text, "Vistrel nicht gefunden?");
-    EXPECT_EQ(boxes_.shown[0].caption, "QzPatch Standard");
+    ASSERT_EQ(boxes_.boxes().size(), 1u);
+    EXPECT_EQ(boxes_.boxes()[0].text, "Vistrel nicht gefunden?");
+    EXPECT_EQ(boxes_.boxes()[0].caption, "QzPatch Standard");
 
     // A stand-in viewer that writes down its command line.
     ASSERT_EQ(platform::CreateFolder(Path("program/Tools")), platform::kOk);
@@ -704,7 +687,7 @@ TEST_F(WindowTest, F1OpensThePagesTopicInTheViewerOrSaysTheViewerIsMissing) {
         EXPECT_EQ(ReadFile(viewer + ".args"), "-titel|QzPatch Standard - Online-Hilfe|-chmfile|" + Path("program/QzPatcher.chm") +
                                                  "|-htmlfile|" + topics[page] + "|-startfile|hilfe.html|");
     }
-    EXPECT_EQ(boxes_.shown.size(), 1u);
+    EXPECT_EQ(boxes_.boxes().size(), 1u);
 }
 
 TEST_F(WindowTest, RegistryValueChooserOffersTheStoreAndReturnsThePathAsGiven) {

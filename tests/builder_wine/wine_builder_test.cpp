@@ -26,18 +26,13 @@ namespace {
 using qztest::Installed;
 using qztest::Output;
 using qztest::Quote;
+using qztest::RunCommand;
+using qztest::Tool;
 using qztest::Spawn;
 
 using qztest::ReadFile;
 
-std::string Tools() { return std::string(QZ_SOURCE_DIR) + "/tools/"; }
 std::string WindowsProgram() { return std::string(QZ_WINDOWS_DIST_DIR) + "/QzPatchStd.exe"; }
-
-// Runs a shell command with stdout and stderr into files and no input; the exit status.
-int RunCommand(const std::string& command, const std::string& out, const std::string& err) {
-    const int status = std::system(("{ " + command + "; } >" + Quote(out) + " 2>" + Quote(err) + " </dev/null").c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 std::string WithoutCarriageReturns(std::string text) {
     std::string out;
@@ -82,7 +77,7 @@ protected:
 
     // The Windows builder's unattended build, headless, as a build script starts it.
     int BuildOnWindows(const std::string& extra) {
-        return RunCommand("unset QZ_WINE_DISPLAY; " + Quote(Tools() + "wine-run") + " " + Quote(windows_ + "/QzPatchStd.exe") +
+        return RunCommand("unset QZ_WINE_DISPLAY; " + Quote(Tool("wine-run")) + " " + Quote(windows_ + "/QzPatchStd.exe") +
                        " " + Quote("Z:" + project_) + " /compile /quit" + extra,
                    Path("windows.out"), Path("windows.err"));
     }
@@ -116,7 +111,7 @@ TEST_F(WineBuilder, UnattendedBuildLogsAsOnLinuxAndItsPatchProgramUpdatesTheInst
     const std::string setup = windows_ + "/Patch/lager/Setup.exe";
     EXPECT_EQ(ReadFile(setup).substr(0, 2), "MZ");
     const std::string folder = FreshInstall();
-    const std::string run = Quote(Tools() + "wine-run") + " " + Quote(setup) + " /path " + Quote("Z:" + folder);
+    const std::string run = Quote(Tool("wine-run")) + " " + Quote(setup) + " /path " + Quote("Z:" + folder);
     EXPECT_EQ(RunCommand(run, Path("run.out"), Path("run.err")), 1) << ReadFile(Path("run.err"));
     EXPECT_EQ(ReadFile(folder + "/lager.cfg"), ReadFile(Path("lager/neu/lager.cfg")));
     EXPECT_EQ(RunCommand(run, Path("run.out"), Path("run.err")), 0) << "already the new version";
@@ -216,7 +211,7 @@ protected:
         (void)std::system(("WINEPREFIX=" + Quote(started_.prefix) + " wineserver -k >/dev/null 2>&1").c_str());
         setenv("WINEPREFIX", started_.prefix.c_str(), 1);
         setenv("QZ_WINE_DISPLAY", display_->Name().c_str(), 1);
-        (void)std::system((Quote(Tools() + "wine-run") + " reg delete 'HKCU\\Software\\Olvenar' /f >/dev/null 2>&1").c_str());
+        (void)std::system((Quote(Tool("wine-run")) + " reg delete 'HKCU\\Software\\Olvenar' /f >/dev/null 2>&1").c_str());
     }
     void TearDown() override {
         started_.End();
@@ -227,7 +222,7 @@ protected:
     // Starts the builder with these arguments and waits for its window with the project's name
     // (the command line's file name reaches the builder in lower case, as Windows builders take it).
     std::string StartAndFindWindow(const std::vector<std::string>& arguments, const std::string& out = "/dev/null") {
-        std::vector<std::string> command = {Tools() + "wine-run", windows_ + "/QzPatchStd.exe"};
+        std::vector<std::string> command = {Tool("wine-run"), windows_ + "/QzPatchStd.exe"};
         command.insert(command.end(), arguments.begin(), arguments.end());
         started_.program = Spawn(command, out);
         std::string window;
@@ -265,7 +260,7 @@ TEST_F(WineBuilderWindow, TheThreePagesAppearAroundTheProjectFromTheCommandLineA
     const std::string shots = std::string(QZ_BINARY_DIR) + "/builder_window_wine_";
     auto look = [&](const std::string& page) {
         EXPECT_EQ(std::system((x + "import -window root " + Quote(shots + page + ".png")).c_str()), 0);
-        return ParseProbe(Output(Quote(Tools() + "wine-run") + " " + Quote(probe) +
+        return ParseProbe(Output(Quote(Tool("wine-run")) + " " + Quote(probe) +
                                  " 'QzPatch Standard' Datei-Einstellung Sonstiges Erstellen 2>/dev/null"));
     };
 

@@ -15,6 +15,7 @@
 #include "platform/fileops.h"
 #include "platform/registry.h"
 #include "test_files.h"
+#include "tests/support/box_recorder.h"
 
 namespace {
 
@@ -40,16 +41,6 @@ bool FakeChecksum(const std::string& path, std::uint32_t* crc) {
 
 platform::ErrorCode FailingReplace(const std::string&, const std::string&) { return platform::kErrDiskFull; }
 
-struct Box {
-    std::string caption, text;
-    platform::BoxIcon icon;
-};
-
-platform::BoxAnswer RecordBox(const platform::BoxRequest& request, void* context) {
-    static_cast<std::vector<Box>*>(context)->push_back({request.caption, request.text, request.icon});
-    return platform::BoxAnswer::Ok;
-}
-
 const std::string kOld = "old version of the tool\n" + std::string(3000, 'o');
 const std::string kNew = "new version of the tool\n" + std::string(5000, 'n');
 
@@ -60,13 +51,11 @@ public:
         temp_ = MakeFolder("temp");
         install_ = MakeFolder("install");
         setenv("XDG_CONFIG_HOME", Path("config").c_str(), 1);
-        platform::SetMessageBoxHandler(&RecordBox, &boxes_);
         script_ = FixedPathScript(install_, "tool.bin", kOld, kNew);
         WriteFile(install_ + "tool.bin", kOld);
     }
     void TearDown() override {
-        platform::SetMessageBoxHandler(nullptr, nullptr);
-        boxes_.clear();
+        boxes_.ClearBoxes();
         scriptZip_.clear();
         deltaZip_.clear();
         services_ = patcher::PatchServices {&FakeApply, &FakeChecksum, &patcher::ReplaceFileContent};
@@ -91,10 +80,10 @@ public:
     std::string Work(int n = 0) const { return temp_ + "SetupTemp" + std::to_string(n) + "/"; }
     std::string Target() const { return install_ + "tool.bin"; }
     void ExpectOneBox(const std::string& caption, const std::string& text) {
-        ASSERT_EQ(boxes_.size(), 1u);
-        EXPECT_EQ(boxes_[0].caption, caption);
-        EXPECT_EQ(boxes_[0].text, text);
-        EXPECT_EQ(boxes_[0].icon, caption == "Patch-Information" ? platform::BoxIcon::Information
+        ASSERT_EQ(boxes_.boxes().size(), 1u);
+        EXPECT_EQ(boxes_.boxes()[0].caption, caption);
+        EXPECT_EQ(boxes_.boxes()[0].text, text);
+        EXPECT_EQ(boxes_.boxes()[0].icon, caption == "Patch-Information" ? platform::BoxIcon::Information
                                                                  : platform::BoxIcon::Error);
     }
 
@@ -102,7 +91,7 @@ public:
     package::PatchScriptValues script_;
     std::string scriptZip_, deltaZip_;
     patcher::PatchServices services_ {&FakeApply, &FakeChecksum, &patcher::ReplaceFileContent};
-    std::vector<Box> boxes_;
+    qztest::BoxRecorder boxes_;
 };
 
 TEST_F(PatchRunTest, UpdatesTheTargetKeepsItsModeReportsSuccessAndCleansUp) {
@@ -142,7 +131,7 @@ TEST_F(PatchRunTest, ALinkedTargetStaysALinkAndTheFileKeepsItsOwner) {
 
 TEST_F(PatchRunTest, RunningTheSamePatchTwiceFindsTheNewVersion) {
     EXPECT_EQ(Run(), 1);
-    boxes_.clear();
+    boxes_.ClearBoxes();
     EXPECT_EQ(Run(), 0);
     ExpectOneBox("Patch-Information", Target() + "\nist bereits die neue Version.");
 }
@@ -201,11 +190,11 @@ TEST_F(PatchRunTest, ABrokenDeltaArchiveShowsTheExtractionErrorThenMessage6) {
     zip[14] ^= 0x55;  // the stored CRC-32 no longer matches
     deltaZip_ = zip;
     EXPECT_EQ(Run(), 6);
-    ASSERT_EQ(boxes_.size(), 2u);
-    EXPECT_EQ(boxes_[0].caption, "Error!");
-    EXPECT_EQ(boxes_[0].text, "Patch Error: Entpacken\n");
-    EXPECT_EQ(boxes_[1].caption, "Patch-Error!");
-    EXPECT_EQ(boxes_[1].text, "Entpacken schlug fehl.");
+    ASSERT_EQ(boxes_.boxes().size(), 2u);
+    EXPECT_EQ(boxes_.boxes()[0].caption, "Error!");
+    EXPECT_EQ(boxes_.boxes()[0].text, "Patch Error: Entpacken\n");
+    EXPECT_EQ(boxes_.boxes()[1].caption, "Patch-Error!");
+    EXPECT_EQ(boxes_.boxes()[1].text, "Entpacken schlug fehl.");
     EXPECT_EQ(ReadFile(Target()), kOld);
 }
 
@@ -220,11 +209,11 @@ TEST_F(PatchRunTest, AFileNameWithASubfolderCannotBeBackedUp) {
 TEST_F(PatchRunTest, ShortOrEmptyTextsAreSilentButStillSetTheExitCode) {
     script_.messages[1] = "";
     EXPECT_EQ(Run(), 1);
-    EXPECT_TRUE(boxes_.empty());
+    EXPECT_TRUE(boxes_.boxes().empty());
 
     script_.messages[0] = "x";
     EXPECT_EQ(Run(), 0);
-    EXPECT_TRUE(boxes_.empty());
+    EXPECT_TRUE(boxes_.boxes().empty());
 
     script_.oldCrc = 1;
     script_.newCrc = 2;
@@ -247,17 +236,17 @@ TEST_F(PatchRunTest, QuietShowsNoBoxAtAll) {
     zip[14] ^= 0x55;
     deltaZip_ = zip;
     EXPECT_EQ(Run({"-quiet"}), 6);
-    EXPECT_TRUE(boxes_.empty());
+    EXPECT_TRUE(boxes_.boxes().empty());
     deltaZip_.clear();
     EXPECT_EQ(Run({"-quiet"}), 1);
-    EXPECT_TRUE(boxes_.empty());
+    EXPECT_TRUE(boxes_.boxes().empty());
     EXPECT_EQ(ReadFile(Target()), kNew);
 }
 
 TEST_F(PatchRunTest, AnEmptyInstallDirEndsSilentlyWithExitCode0) {
     script_.installdir = "";
     EXPECT_EQ(Run(), 0);
-    EXPECT_TRUE(boxes_.empty());
+    EXPECT_TRUE(boxes_.boxes().empty());
     EXPECT_EQ(ReadFile(Target()), kOld);
     EXPECT_FALSE(platform::Exists(Work()));
 }
@@ -324,13 +313,13 @@ TEST_F(PatchRunTest, PlaceholdersStandForTheScriptsAndTheSystemsFolders) {
     EXPECT_EQ(Run(), 3);
     ExpectOneBox("Patch-Error!", Work() + "patch.ini\nFalsche Checksumme.");
 
-    boxes_.clear();
+    boxes_.ClearBoxes();
     script_.fixpath = "<WINDOWS>\\<SYSTEM>";
     script_.filename = "nothing-here";
     EXPECT_EQ(Run(), 2);
     ExpectOneBox("Patch-Error!", "/etc/usr/lib/nothing-here\nDatei nicht gefunden.");
 
-    boxes_.clear();
+    boxes_.ClearBoxes();
     script_.installdir = "/opt\\<TEMPDIR>";  // inserted text is searched by later placeholders
     script_.fixpath = "<INSTALLDIR>x";
     EXPECT_EQ(Run(), 2);
@@ -351,7 +340,7 @@ TEST_F(PatchRunTest, TheWorkingFolderIsTheFirstFreePrivateName) {
     ExpectOneBox("Patch-Error!", Work(5) + "patch.ini\nFalsche Checksumme.");
 
     // A link where the next name would be is skipped, and what it points at stays untouched.
-    boxes_.clear();
+    boxes_.ClearBoxes();
     ASSERT_EQ(platform::CreateFolder(Work(5)), platform::kOk);
     WriteFile(Work(5) + "left-over", "x");
     EXPECT_EQ(Run(), 3);
@@ -375,7 +364,7 @@ TEST_F(PatchRunTest, WithAllTwoHundredNamesTakenTheRunEndsSilently) {
         WriteFile(Work(n) + "x", "x");
     }
     EXPECT_EQ(Run(), 0);
-    EXPECT_TRUE(boxes_.empty());
+    EXPECT_TRUE(boxes_.boxes().empty());
     EXPECT_EQ(ReadFile(Target()), kOld);
 }
 
@@ -387,7 +376,7 @@ TEST_F(PatchRunTest, AProgramWithoutTrailerOrWithABadScriptArchiveEndsSilently) 
     settings.tempFolder = temp_;
     settings.services = services_;
     EXPECT_EQ(patcher::PatchRun(settings).Run(), 0);
-    EXPECT_TRUE(boxes_.empty());
+    EXPECT_TRUE(boxes_.boxes().empty());
     EXPECT_TRUE(platform::IsFolder(Work()));  // left as it is, removed by the next run
 
     // Offset 0 fails the extraction without a box.
@@ -395,19 +384,19 @@ TEST_F(PatchRunTest, AProgramWithoutTrailerOrWithABadScriptArchiveEndsSilently) 
     const auto trailer = package::EncodePackageTrailer(t);
     WriteFile(program, std::string(100, 'M') + std::string(trailer.begin(), trailer.end()));
     EXPECT_EQ(patcher::PatchRun(settings).Run(), 0);
-    EXPECT_TRUE(boxes_.empty());
+    EXPECT_TRUE(boxes_.boxes().empty());
 
     // An offset at bytes that are no archive: the reader's box and the failure box.
     t.scriptOffset = 10;
     const auto bad = package::EncodePackageTrailer(t);
     WriteFile(program, std::string(100, 'M') + std::string(bad.begin(), bad.end()));
     EXPECT_EQ(patcher::PatchRun(settings).Run(), 0);
-    ASSERT_EQ(boxes_.size(), 2u);
-    EXPECT_EQ(boxes_[0].caption, "Setup");
-    EXPECT_EQ(boxes_[0].text, "Packmodus unbekannt!");
-    EXPECT_EQ(boxes_[0].icon, platform::BoxIcon::Warning);
-    EXPECT_EQ(boxes_[1].caption, "Error!");
-    EXPECT_EQ(boxes_[1].text, "Patch Error: Entpacken\n");
+    ASSERT_EQ(boxes_.boxes().size(), 2u);
+    EXPECT_EQ(boxes_.boxes()[0].caption, "Setup");
+    EXPECT_EQ(boxes_.boxes()[0].text, "Packmodus unbekannt!");
+    EXPECT_EQ(boxes_.boxes()[0].icon, platform::BoxIcon::Warning);
+    EXPECT_EQ(boxes_.boxes()[1].caption, "Error!");
+    EXPECT_EQ(boxes_.boxes()[1].text, "Patch Error: Entpacken\n");
 }
 
 TEST_F(PatchRunTest, AScriptTooLargeForTheScriptReaderIsADamagedProgram) {
@@ -415,13 +404,13 @@ TEST_F(PatchRunTest, AScriptTooLargeForTheScriptReaderIsADamagedProgram) {
     const std::string script = package::ComposePatchScript(script_);
     scriptZip_ = ZipOf("t2.tmp", script + std::string((16u << 20) + 1 - script.size(), ';'));
     EXPECT_EQ(Run(), 0);
-    ASSERT_EQ(boxes_.size(), 1u);
-    EXPECT_EQ(boxes_[0].caption, "Error!");
-    EXPECT_EQ(boxes_[0].text, "Patch Error: Entpacken\n");
+    ASSERT_EQ(boxes_.boxes().size(), 1u);
+    EXPECT_EQ(boxes_.boxes()[0].caption, "Error!");
+    EXPECT_EQ(boxes_.boxes()[0].text, "Patch Error: Entpacken\n");
     EXPECT_EQ(ReadFile(Target()), kOld);
 
     // Exactly as large as the reader takes is still a script.
-    boxes_.clear();
+    boxes_.ClearBoxes();
     scriptZip_ = ZipOf("t2.tmp", script + "\r\n;" + std::string((16u << 20) - script.size() - 3, ';'));
     EXPECT_EQ(Run(), 1);
     EXPECT_EQ(ReadFile(Target()), kNew);
@@ -483,8 +472,8 @@ TEST_F(PatchRunTest, ExtractionTruncatesAnExistingOutputFile) {
     request.directory = Path("missing-folder");
     EXPECT_EQ(patcher::ExtractMember(request), patcher::ExtractResult::kOutputNotCreated);
     EXPECT_NE(platform::LastError(), platform::kOk) << "the system's code of the failed create";
-    ASSERT_EQ(boxes_.size(), 1u);
-    EXPECT_EQ(boxes_[0].text, "Patch Zieldatei l\u00e4sst sich nicht \u00f6ffen");
+    ASSERT_EQ(boxes_.boxes().size(), 1u);
+    EXPECT_EQ(boxes_.boxes()[0].text, "Patch Zieldatei l\u00e4sst sich nicht \u00f6ffen");
 }
 
 TEST_F(PatchRunTest, AReplaceThatFailsHalfWayLeavesTheOldFileIntact) {

@@ -13,6 +13,7 @@
 #include "builder/pipeline/lzma_pack.h"
 #include "delta/delta.h"
 #include "test_files.h"
+#include "tests/support/commands.h"
 #include "wine_support.h"
 
 namespace {
@@ -20,11 +21,9 @@ namespace {
 using namespace qztest;
 
 int Wine(const std::vector<std::string>& args) {
-    std::string cmd = "'" + std::string(QZ_SOURCE_DIR) + "/tools/wine-run'";
-    for (const std::string& a : args) cmd += " '" + a + "'";
-    cmd += " >/dev/null 2>&1 </dev/null";
-    const int status = std::system(cmd.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::string cmd = Quote(Tool("wine-run"));
+    for (const std::string& a : args) cmd += " " + Quote(a);
+    return Shell(cmd + " </dev/null");
 }
 
 class WineStub : public TestFolder {};
