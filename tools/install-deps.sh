@@ -22,6 +22,8 @@ packages=(
   locales libc-l10n
   # archive checks and help compiler
   unzip zip p7zip-full python3 fp-utils
+  # packaging: the Debian package and its checks, icons rendered at build time
+  debhelper fakeroot lintian desktop-file-utils librsvg2-bin icoutils
   # fuzzing and sanitizers
   "clang-$clang_version" "libclang-rt-$clang_version-dev"
   # benchmark peers

@@ -9,6 +9,7 @@
 #include "builder/app/startup.h"
 #include "builder/pipeline/build_pipeline.h"
 #include "builder/pipeline/messages.h"
+#include "builder/pipeline/program_places.h"
 #include "builder/project/project_file.h"
 #include "platform/file.h"
 #include "platform/startup.h"
@@ -33,8 +34,9 @@ int main(int argc, char** argv) {
     const bool startedWithOutput = platform::UseParentConsole();
     platform::UseUserMessageLanguage();
     app::RegisterEmbeddedPatchers();
-    const std::string programFolder = app::ProgramFolder();
-    const app::BuilderSettings stored = app::StartUp(programFolder);
+    const pipeline::ProgramPlaces places = pipeline::ProgramPlacesFor(app::ProgramFolder());
+    const std::string& programFolder = places.programFolder;
+    const app::BuilderSettings stored = app::StartUp(places);
 
     const app::CommandLine commandLine = app::ParseCommandLine(platform::CommandLineArguments(argc, argv));
     int patcherId = pipeline::kWindowsPatcherId;
@@ -53,6 +55,7 @@ int main(int argc, char** argv) {
     AppOptions windowOptions;
     windowOptions.commandLine = commandLine;
     windowOptions.programFolder = programFolder;
+    windowOptions.places = places;
     windowOptions.settings = stored;
     windowOptions.patcherResourceId = patcherId;
     windowOptions.echoStatusLines = startedWithOutput && commandLine.compile;
@@ -82,6 +85,7 @@ int main(int argc, char** argv) {
 
     pipeline::PipelineSettings settings;
     settings.programFolder = programFolder;
+    if (places.redirected) settings.userWorkFolder = places.workFolder;
     settings.patcherResourceId = patcherId;
     settings.deltaPacking = packing;
     // The pause lets a window repaint its list and bars; a console has nothing to repaint.

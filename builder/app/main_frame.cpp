@@ -95,7 +95,7 @@ const char* CMainFrame::IdleText() { return "Bereit (Drücken Sie F1 um die Onli
 
 CMainFrame::CMainFrame(wxDocManager* manager, const wxString& title, const pages::PageContext& pages)
     : wxDocParentFrame(manager, nullptr, wxID_ANY, title, wxDefaultPosition, wxSize(550, 490)),
-      programFolder_(pages.programFolder) {
+      places_(pages.places) {
     CreateMenu();
     CreateToolbar();
     CreateStatus();
@@ -263,7 +263,7 @@ void CMainFrame::OnAbout(wxCommandEvent&) {
 }
 
 void CMainFrame::OnCheckForUpdate(wxCommandEvent&) {
-    const std::string tool = PrepareUpdate(programFolder_, platform::ModulePath(),
+    const std::string tool = PrepareUpdate(places_.programFolder, places_.updateBase, platform::ModulePath(),
                                            static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(GetHandle())));
     const wxString line =
         "\"" + wxString::FromUTF8(tool) + "\" " + wxString::FromUTF8(platform::SwitchFor("udt_id")) + " FromQzPatchStd";
@@ -275,7 +275,7 @@ void CMainFrame::OnCheckForUpdate(wxCommandEvent&) {
 void CMainFrame::OnHelp(wxCommandEvent&) {
     const CMainSheet* sheet = form_ ? form_->Sheet() : nullptr;
     const char* topic = PageHelpTopic(sheet ? sheet->GetActiveIndex() : -1);
-    if (!OpenHelpTopic(programFolder_, topic)) document::ApplicationMessage(kViewerMissing);
+    if (!OpenHelpTopic(places_.programFolder, topic)) document::ApplicationMessage(kViewerMissing);
 }
 
 void CMainFrame::OnToggleToolbar(wxCommandEvent&) {

@@ -48,7 +48,7 @@ private:
     void OnDropFiles(wxDropFilesEvent& event);
     void OnIndicatorTimer(wxTimerEvent& event);
 
-    const std::string programFolder_;
+    const pipeline::ProgramPlaces places_;
     CMainForm* form_ = nullptr;
     wxTimer indicatorTimer_;
     int busy_ = 0;

@@ -51,7 +51,7 @@ public:
     wxDocTemplate* SelectDocumentPath(wxDocTemplate** templates, int count, wxString& path, long, bool) override {
         choosers::FileChoice choice;
         choice.openMode = true;
-        choice.initialPath = document::OpenDialogStart(app_->LastOpenFolder(), app_->ProgramFolder());
+        choice.initialPath = document::OpenDialogStart(app_->LastOpenFolder(), app_->Places().workFolder);
         choice.filter = choosers::kProjectOpenFilter;
         choice.title = choosers::kProjectOpenTitle;
         std::string chosen;
@@ -158,14 +158,15 @@ bool CQzPatchStdApp::OnInit() {
         config->Read(wxString("/") + app::RecentFiles::kSection + "/" + key, &value);
         return value.utf8_string();
     });
-    // 2. to 5. Program folder, settings file, update folder and standard texts came with app::StartUp.
+    // 2. to 5. Program folder and its places, settings file, update folder and standard texts came
+    // with app::StartUp.
     loadLastProject_ = options_.settings.loadLastProject;
     deltaPacking_ = options_.settings.deltaPacking;
 
     // 7. The document template: documents and views get what they need from here.
     docManager_ = std::make_unique<CDocManager>(this, &Recent());
     DocumentContext documentContext;
-    documentContext.programFolder = options_.programFolder;
+    documentContext.workFolder = options_.places.workFolder;
     documentContext.setBusy = [this](bool busy) { SetBusy(busy); };
     new CDocTemplate(
         docManager_.get(), [documentContext] { return new CQzPatchStdDoc(documentContext); },
@@ -179,7 +180,7 @@ bool CQzPatchStdApp::OnInit() {
 
     // 8. The main window, hidden until its placement is restored; its pages get what they need from here.
     pages::PageContext pageContext;
-    pageContext.programFolder = options_.programFolder;
+    pageContext.places = options_.places;
     pageContext.libraryCandidates = options_.libraryCandidates;
     pageContext.patcherResourceId = options_.patcherResourceId;
     pageContext.echoStatusLines = options_.echoStatusLines;
@@ -269,7 +270,8 @@ int CQzPatchStdApp::OnExit() {
     (void)platform::CloseRunningHelpViewer();
     // The settings file only when the settings dialog was confirmed.
     if (settingsChanged_)
-        (void)app::WriteSettingsFile(app::SettingsFilePath(options_.programFolder), {loadLastProject_, deltaPacking_});
+        (void)app::WriteSettingsFile(app::SettingsFilePath(options_.places.settingsFolder),
+                                     {loadLastProject_, deltaPacking_});
     docManager_.reset();
     delete wxConfigBase::Set(nullptr);
     return wxApp::OnExit();

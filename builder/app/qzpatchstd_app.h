@@ -12,6 +12,7 @@
 #include "builder/app/command_line.h"
 #include "builder/app/main_frame.h"
 #include "builder/app/startup.h"  // BuilderSettings
+#include "builder/pipeline/program_places.h"
 
 // What a start of the window program is given: the parsed command line, where things live
 // and what the start-up read.
@@ -19,6 +20,9 @@ struct AppOptions {
     app::CommandLine commandLine;
     // The program folder (Project, Patch, Tools, UpdateDir and the settings file below it).
     std::string programFolder;
+    // Where projects, build folders, the settings file and the update folder go
+    // (pipeline::DecideProgramPlaces; for a writable program folder all of them are its own).
+    pipeline::ProgramPlaces places;
     // The settings file's values, as app::StartUp read them.
     app::BuilderSettings settings;
     // Where QzUtil is looked for; empty: the program folder, then the system.
@@ -41,6 +45,7 @@ public:
 
     const AppOptions& Options() const { return options_; }
     const std::string& ProgramFolder() const { return options_.programFolder; }
+    const pipeline::ProgramPlaces& Places() const { return options_.places; }
     bool CompileFlag() const { return options_.commandLine.compile; }
     bool QuitFlag() const { return options_.commandLine.quit; }
 

@@ -75,9 +75,9 @@ void EmptyUpdateFolder(const std::string& updateFolder) {
     }
 }
 
-BuilderSettings StartUp(const std::string& programFolder) {
-    const BuilderSettings settings = ReadSettingsFile(SettingsFilePath(programFolder));
-    EmptyUpdateFolder(UpdateFolder(programFolder));
+BuilderSettings StartUp(const pipeline::ProgramPlaces& places) {
+    const BuilderSettings settings = ReadSettingsFile(SettingsFilePath(places.settingsFolder));
+    EmptyUpdateFolder(UpdateFolder(places.updateBase));
     (void)project::StandardTexts();
     return settings;
 }

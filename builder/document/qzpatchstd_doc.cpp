@@ -137,7 +137,7 @@ bool CQzPatchStdDoc::Save() {
 bool CQzPatchStdDoc::SaveAs() {
     choosers::FileChoice choice;
     choice.openMode = false;
-    choice.initialPath = document::SaveDialogStart(context_.programFolder);
+    choice.initialPath = document::SaveDialogStart(context_.workFolder);
     // Projects have their own folder in the program folder; the first save makes it.
     (void)platform::CreateFolder(choice.initialPath);
     choice.filter = document::SaveDialogFilter();

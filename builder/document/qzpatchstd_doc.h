@@ -23,8 +23,8 @@ struct FileSettings {
 
 // What the document needs from the program that makes it.
 struct DocumentContext {
-    // The program folder: the save dialog starts in its "Project" folder.
-    std::string programFolder;
+    // Where projects go: the save dialog starts in its "Project" folder.
+    std::string workFolder;
     // The window is busy (true) or free again (false) while a project is loaded or saved.
     std::function<void(bool)> setBusy;
 };

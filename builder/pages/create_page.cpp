@@ -14,6 +14,7 @@
 
 #include "builder/document/message_boxes.h"
 #include "builder/pages/page_rules.h"
+#include "platform/shell.h"
 
 namespace {
 
@@ -88,7 +89,8 @@ CPatchErstellen::CPatchErstellen(wxWindow* parent, pages::PageContext context)
     EndGroup(&margins);
 
     pipeline::PipelineSettings settings;
-    settings.programFolder = context_.programFolder;
+    settings.programFolder = context_.places.programFolder;
+    if (context_.places.redirected) settings.userWorkFolder = context_.places.workFolder;
     settings.libraryCandidates = context_.libraryCandidates;
     if (context_.patcherResourceId != 0) settings.patcherResourceId = context_.patcherResourceId;
     pipeline_ = std::make_unique<pipeline::BuildPipeline>(*this, settings);
@@ -117,8 +119,8 @@ pipeline::BuildResult CPatchErstellen::BuildPatch() {
 void CPatchErstellen::OpenBuildFolder() {
     if (!document_) return;
     const std::string folder =
-        pages::BuildFolderWithoutSeparator(context_.programFolder, document_->ProjectForBuild());
-    if (!wxDirExists(U(folder)) || !wxLaunchDefaultApplication(U(folder)))
+        pages::BuildFolderWithoutSeparator(context_.places.workFolder, document_->ProjectForBuild());
+    if (!wxDirExists(U(folder)) || !platform::ExploreFolder(folder))
         (void)document::BuilderMessage("Verzeichnis ließ sich nicht öffnen?");
 }
 

@@ -29,7 +29,7 @@ CMainSheet::CMainSheet(wxWindow* parent, const pages::PageContext& context)
                            wxSize(100, 100), kStripHeight) {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     filePage_ = new CProjektEinstellungen(GetTabControl());
-    textsPage_ = new CSonstiges(GetTabControl(), context.programFolder);
+    textsPage_ = new CSonstiges(GetTabControl(), context.places);
     createPage_ = new CPatchErstellen(GetTabControl(), context);
     AddPage(filePage_, wxString::FromUTF8("Datei-Einstellung"));
     AddPage(textsPage_, wxString::FromUTF8("Sonstiges"));

@@ -5,13 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "builder/pipeline/lzma_pack.h"  // DeltaPacking
+#include "builder/pipeline/lzma_pack.h"       // DeltaPacking
+#include "builder/pipeline/program_places.h"  // ProgramPlaces
 
 namespace pages {
 
 struct PageContext {
-    // The program folder (Project, Patch and Tools below it).
-    std::string programFolder;
+    // The program folder (Tools, the help file) and where projects and build folders go.
+    pipeline::ProgramPlaces places;
     // Where QzUtil is looked for; empty: the program folder, then the system.
     std::vector<std::string> libraryCandidates;
     // Which patcher image goes in front of the patch program; 0: the pipeline's own choice.

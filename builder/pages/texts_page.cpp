@@ -21,13 +21,15 @@ constexpr int kColumnWidth = 300;
 
 }  // namespace
 
-CSonstiges::CSonstiges(wxWindow* parent, std::string programFolder)
-    : CPropertyPageLayout(parent, 105), programFolder_(std::move(programFolder)) {
+CSonstiges::CSonstiges(wxWindow* parent, pipeline::ProgramPlaces places)
+    : CPropertyPageLayout(parent, 105), places_(std::move(places)) {
     new wxStaticText(this, IDC_PATCHNAME_LABEL, U("Patchname:"));
     new wxStaticText(this, IDC_SAVEPATH_LABEL, U("Speicher-Pfad:"));
     patchName_ = new wxTextCtrl(this, IDC_PATCHNAME, U(project::kDefaultPatchName));
     savePath_ = new CFileEdit(this, IDC_SAVEPATH);
     savePath_->ChangeValue(U(project::kDefaultPlaceholder));
+    const std::string defaultHint = pages::DefaultSaveFolderHint(places_);
+    if (!defaultHint.empty()) savePath_->SetToolTip(U(defaultHint));
     new wxStaticText(this, IDC_TEXTS_LABEL, U("Texte:"));
     list_ = new wxListCtrl(this, IDC_TEXTS, wxDefaultPosition, wxSize(300, 120),
                            wxLC_REPORT | wxLC_SINGLE_SEL | wxLC_HRULES | wxLC_VRULES | wxLC_NO_SORT_HEADER |
@@ -160,7 +162,8 @@ void CSonstiges::OnBrowse(wxCommandEvent&) {
         document_->SetPatchSavePath(project::kDefaultPlaceholder);
         return;
     }
-    std::string folder = pages::SavePathChoiceStart(programFolder_, document_->Project(), savePath_->GetValue().utf8_string());
+    std::string folder = pages::SavePathChoiceStart(places_.workFolder, document_->Project(),
+                                                    savePath_->GetValue().utf8_string());
     if (!choosers::Current().ChooseFolder(choosers::kFolderTitle, &folder)) return;
     const std::string chosen = pages::ChosenSaveFolder(folder);
     showing_ = true;

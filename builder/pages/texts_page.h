@@ -4,6 +4,7 @@
 #include <string>
 
 #include "builder/document/qzpatchstd_doc.h"
+#include "builder/pipeline/program_places.h"
 #include "layout/wx/property_sheet_layout.h"
 
 class CFileEdit;
@@ -26,8 +27,8 @@ public:
         IDC_SAVEPATH_LABEL = 1031,
     };
 
-    // programFolder: where the save path's folder dialog starts for the build folder.
-    CSonstiges(wxWindow* parent, std::string programFolder);
+    // places: where the build folders lie (the save path's hint and its folder dialog).
+    CSonstiges(wxWindow* parent, pipeline::ProgramPlaces places);
 
     void SetDocument(CQzPatchStdDoc* document);
     void RefreshFromProject();
@@ -42,7 +43,7 @@ private:
     void OnNameOrPath(wxCommandEvent& event);
     void OnBrowse(wxCommandEvent& event);
 
-    const std::string programFolder_;
+    const pipeline::ProgramPlaces places_;
     CQzPatchStdDoc* document_ = nullptr;
     bool listFilled_ = false;
     bool showing_ = false;

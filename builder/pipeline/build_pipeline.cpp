@@ -101,8 +101,13 @@ std::string OldFileName(const project::Project& project) {
     return platform::FileNamePart(platform::NativeSeparators(project.oldFileName));
 }
 
+std::string BuildPipeline::PatchFolder() const {
+    return platform::JoinPath(settings_.userWorkFolder.empty() ? settings_.programFolder : settings_.userWorkFolder,
+                              "Patch");
+}
+
 std::string BuildPipeline::BuildFolderFor(const project::Project& project) const {
-    const std::string patchFolder = platform::JoinPath(settings_.programFolder, "Patch");
+    const std::string patchFolder = PatchFolder();
     return platform::WithTrailingSeparator(platform::JoinPath(patchFolder, platform::BaseName(OldFileName(project))));
 }
 
@@ -175,7 +180,7 @@ BuildResult BuildPipeline::BuildPatch(const project::Project& project) {
 }
 
 void BuildPipeline::PrepareBuildFolder() {
-    (void)platform::CreateFolder(platform::JoinPath(settings_.programFolder, "Patch"));
+    (void)platform::CreateFolder(PatchFolder());
     buildFolder_ = BuildFolderFor(project_);
     (void)platform::CreateFolder(buildFolder_);
     const std::string base = platform::BaseName(OldFileName(project_));
@@ -183,6 +188,9 @@ void BuildPipeline::PrepareBuildFolder() {
     rebuiltPath_ = Work(base + ".tmp");
     deltaArchivePath_ = rebuiltPath_;
     Log(" ");
+    // An installed builder works in the user's folder: the log says which.
+    if (!settings_.userWorkFolder.empty())
+        Log("Programmverzeichnis schreibgeschützt, erstellt wird in: " + buildFolder_);
     DeleteMatching(buildFolder_, "*.tmp", false);
     DeleteMatching(buildFolder_, "*.pch", false);
     (void)DeleteWithRetry(frontEnd_, Work(kPatchProgram));

@@ -25,6 +25,9 @@ constexpr int kLinuxPatcherId = 131;
 struct PipelineSettings {
     // The builder's program folder; "Patch" below it holds the build folders.
     std::string programFolder;
+    // Set when the program folder cannot be written (ProgramPlaces): "Patch" lies below this
+    // folder of the user's instead, and every build's log names the build folder it used.
+    std::string userWorkFolder;
     // Where QzUtil is looked for, in order; empty: the program folder, then the system.
     std::vector<std::string> libraryCandidates;
     // Which patcher image goes to the front of the patch program.
@@ -63,7 +66,7 @@ public:
     void SetPatcherResourceId(int id) { settings_.patcherResourceId = id; }
     void SetDeltaPacking(DeltaPacking packing) { settings_.deltaPacking = packing; }
 
-    // The build folder of a project: program folder, "Patch", the old file's base name.
+    // The build folder of a project: program folder (or the user's work folder), "Patch", the old file's base name.
     std::string BuildFolderFor(const project::Project& project) const;
     // Where the finished patch program goes (the build folder's "Setup.exe" when it stays).
     std::string SaveTargetFor(const project::Project& project) const;
@@ -101,6 +104,8 @@ private:
     void Log(const std::string& line) { frontEnd_.AppendStatusLine(line); }
     void Abort(const std::string& line);
     std::string Work(const std::string& name) const;
+    // "Patch" below the program folder or the user's work folder.
+    std::string PatchFolder() const;
 
     FrontEnd& frontEnd_;
     PipelineSettings settings_;

@@ -14,6 +14,7 @@
 #include "package/script.h"
 #include "package/trailer.h"
 #include "platform/resource.h"
+#include "platform/user_folders.h"
 #include "recording_front_end.h"
 #include "tests/support/temp_folder.h"
 
@@ -487,6 +488,31 @@ TEST_F(Pipeline, ThePatchProgramMovesToItsSaveLocation) {
     project_.patchName = "sub<DEFAULT>x.exe";
     BuildPipeline builder(frontEnd_, Settings());
     EXPECT_EQ(builder.SaveTargetFor(project_), BuildFolder() + "/sub" + BuildFolder() + "x.exe");
+}
+
+TEST_F(Pipeline, AnInstalledBuilderBuildsInTheUsersFolderAndItsLogSaysWhere) {
+    // The program folder of an installed builder is only read; ProgramPlaces gave the user's.
+    const std::string user = Path("home/.local/share/qzpatch");
+    ASSERT_TRUE(platform::CreateFolders(user));
+    pipeline::PipelineSettings settings = Settings();
+    settings.userWorkFolder = user;
+    BuildPipeline builder(frontEnd_, settings);
+    const std::string buildFolder = user + "/Patch/tool/";
+    EXPECT_EQ(builder.BuildFolderFor(project_), buildFolder);
+    EXPECT_EQ(builder.SaveTargetFor(project_), buildFolder + "Setup.exe");
+    ASSERT_EQ(builder.BuildPatch(project_), BuildResult::kStored);
+    const std::vector<std::string> log = Log();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.front(), "Programmverzeichnis schreibgeschützt, erstellt wird in: " + buildFolder);
+    EXPECT_EQ(log.back(), "Abgeschlossen");
+    EXPECT_EQ(qztest::SortedNames(buildFolder), std::vector<std::string>{"Setup.exe"});
+    EXPECT_TRUE(qztest::SortedNames(programFolder_).empty()) << "nothing is written beside the program";
+
+    // A writable program folder (no user folder given) logs no such line: the log is as it always was.
+    frontEnd_.lines.clear();
+    BuildPipeline portable(frontEnd_, Settings());
+    ASSERT_EQ(portable.BuildPatch(project_), BuildResult::kStored);
+    EXPECT_EQ(Log().front().rfind("Erstelle Patch von Version", 0), 0u) << Log().front();
 }
 
 TEST_F(Pipeline, AnEmptySavePathPutsTheSeparatorBeforeThePatchName) {

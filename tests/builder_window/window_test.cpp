@@ -50,6 +50,7 @@
 #include "builder/pages/main_sheet.h"
 #include "builder/pages/texts_page.h"
 #include "builder/pipeline/build_pipeline.h"
+#include "builder/pipeline/program_places.h"
 #include "builder/project/project_file.h"
 #include "delta/delta.h"
 #include "platform/dialogs.h"
@@ -118,8 +119,9 @@ protected:
 
         AppOptions options;
         options.programFolder = Path("program");
-        // The start-up of main() that needs no window.
-        options.settings = app::StartUp(options.programFolder);
+        // The start-up of main() that needs no window, for a program folder it may write.
+        options.places = pipeline::DecideProgramPlaces(options.programFolder, true, {}, {});
+        options.settings = app::StartUp(options.places);
         options.libraryCandidates = {QZ_UTIL_LIBRARY};
         // The patch programs of these tests run here, so the Linux patcher goes in front.
         options.patcherResourceId = pipeline::kLinuxPatcherId;
