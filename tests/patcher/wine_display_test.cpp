@@ -64,7 +64,7 @@ TEST_F(WineDisplay, TheSuccessBoxClosesWithReturnAndTheFolderBrowserCancelsWithE
     WriteFile(Path("new.bin"), newContent);
     ASSERT_EQ(delta::RunDeltaJob(delta::kModeCreate, nullptr, Path("old.bin"), Path("new.bin"), Path("d.pch")), 0);
     WriteFile(install + "tool.exe", oldContent);
-    package::PatchScriptValues script = FixedPathScript(WinPath(install), "tool.exe", oldContent, newContent);
+    package::PatchScriptValues script = FixedPathScript(WinePath(install), "tool.exe", oldContent, newContent);
     const std::string program = Path("Setup.exe");
     WriteFile(program, AssemblePatchProgram(ReadFile(stub), ZipOf("t2.tmp", package::ComposePatchScript(script)),
                                             ZipOf("d.pch", ReadFile(Path("d.pch")))));

@@ -1,4 +1,4 @@
-// Files in tests: whole-file reads and writes, sorted listings, and removing a tree.
+// Files in tests: whole-file reads and writes, sorted listings, removing a tree, and Wine's view of a path.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -20,6 +20,14 @@ inline std::string ReadFile(const std::string& path) {
     std::string bytes;
     if (platform::ReadWholeFile(path, UINT64_MAX, &bytes) == platform::kOk) return bytes;
     return platform::Exists(path) ? "<error>" : "<missing>";
+}
+
+// A path of this machine (a posix path) as Windows programs under Wine see it, through drive Z:.
+inline std::string WinePath(const std::string& posix) {
+    std::string path = "Z:" + posix;
+    for (char& c : path)
+        if (c == '/') c = '\\';
+    return path;
 }
 
 // Creates or truncates the file and writes bytes; a failure fails the test.

@@ -14,14 +14,6 @@
 
 namespace qztest {
 
-// A path of the build (a posix path) as Wine's Z: drive shows it.
-inline std::string WinePath(const std::string& posix) {
-    std::string path = "Z:" + posix;
-    for (char& c : path)
-        if (c == '/') c = '\\';
-    return path;
-}
-
 // QzUtil.dll, loaded by its file name and looked up by the exports' names, as a caller does.
 struct QzUtilDll {
     HMODULE module = nullptr;

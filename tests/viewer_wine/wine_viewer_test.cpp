@@ -28,16 +28,9 @@ using qztest::Tool;
 using qztest::Spawn;
 
 using qztest::ReadFile;
+using qztest::WinePath;
 
 std::string WindowsDist() { return QZ_WINDOWS_DIST_DIR; }
-
-// A Windows path for a Linux one, through Wine's drive Z:.
-std::string WinePath(const std::string& path) {
-    std::string out = "Z:" + path;
-    for (char& c : out)
-        if (c == '/') c = '\\';
-    return out;
-}
 
 // The exit status of a started program once it has ended by itself, or -1 after the time-out.
 int WaitForExit(pid_t* program, int seconds) {
