@@ -380,6 +380,19 @@ TEST_F(WindowTest, TypingMarksTheProjectModifiedAndEnablesSave) {
     EXPECT_EQ(Control<wxTextCtrl>(Sheet()->FilePage(), CProjektEinstellungen::IDC_INSTALLDIR)->GetValue(), "");
 }
 
+TEST_F(WindowTest, TheFirstProjectSavedWithItsFilePageUntouchedKeepsThePagesStartValues) {
+    // Only the texts page changes; the file page still shows its start values, and the save takes them.
+    Control<wxTextCtrl>(Sheet()->TextsPage(), CSonstiges::IDC_PATCHNAME)->SetValue("Update.exe");
+    ASSERT_TRUE(Doc()->IsModified());
+    choosers_.answers = {Path("first")};
+    Command(wxID_SAVE);
+    project::Project saved;
+    ASSERT_TRUE(project::LoadProjectFile(Path("first.QzPatchStd"), &saved, nullptr));
+    EXPECT_EQ(saved.installDir, "<INSTALLDIR>\\");
+    EXPECT_EQ(saved.installPathType, project::kPathRegistry);
+    EXPECT_EQ(saved.patchName, "Update.exe");
+}
+
 TEST_F(WindowTest, SaveAsAndOpenRoundTripByteForByteWithTheProjectFileWriter) {
     Control<CFileEdit>(Sheet()->FilePage(), CProjektEinstellungen::IDC_FILENAME)->SetValue(wxString::FromUTF8("a<b>&c'\"ä.exe"));
     Control<wxRadioButton>(Sheet()->FilePage(), CProjektEinstellungen::IDC_PATH_FIXED)->SetValue(true);
