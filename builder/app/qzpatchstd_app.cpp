@@ -17,8 +17,8 @@
 #include "builder/document/document_rules.h"
 #include "builder/document/message_boxes.h"
 #include "builder/document/qzpatchstd_doc.h"
+#include "handover/help_viewer.h"
 #include "platform/file.h"
-#include "platform/help_viewer.h"
 #include "platform/startup.h"  // WindowSystemAvailable
 
 namespace {
@@ -267,7 +267,7 @@ void CQzPatchStdApp::OpenRecentFile(std::size_t index) {
 
 int CQzPatchStdApp::OnExit() {
     // A help viewer started for this builder is asked to close with it.
-    (void)platform::CloseRunningHelpViewer();
+    (void)handover::CloseRunningHelpViewer();
     // The settings file only when the settings dialog was confirmed.
     if (settingsChanged_)
         (void)app::WriteSettingsFile(app::SettingsFilePath(options_.places.settingsFolder),
