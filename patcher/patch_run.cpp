@@ -103,6 +103,7 @@ PatchRun::Next PatchRun::ReadTrailer() {
     case package::TrailerResult::kOk: return Next::Go;
     case package::TrailerResult::kCannotOpen: return Next::Stop;
     case package::TrailerResult::kNoMarker: break;
+    case package::TrailerResult::kDamaged: break;  // changed after signing: as damaged as a wrong trailer
     }
     return Next::StopWithoutCleanUp;  // not a patch program
 }

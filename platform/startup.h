@@ -10,6 +10,9 @@ namespace platform {
 // wide command line (argc/argv are not used); on posix they are argv[1..].
 std::vector<std::string> CommandLineArguments(int argc, char** argv);
 
+// The value of a variable of the program's environment (UTF-8); false when it is not set.
+bool EnvironmentValue(const std::string& name, std::string* value);
+
 // True for an argument written as a switch: "/" or "-" first on Windows, "-" only on
 // posix (where "/" begins an absolute path).
 bool IsSwitchArgument(const std::string& argument);

@@ -8,11 +8,13 @@
 #include <wx/config.h>
 #include <wx/fileconf.h>
 #include <wx/image.h>
+#include <wx/init.h>
 
 #include "builder/app/command_ids.h"
 #include "builder/app/qzpatchstd_view.h"
 #include "builder/app/recent_files.h"
 #include "builder/app/settings_dialog.h"
+#include "builder/pipeline/build_pipeline.h"  // the choices a build takes
 #include "builder/choosers/choosers.h"
 #include "builder/document/document_rules.h"
 #include "builder/document/message_boxes.h"
@@ -127,6 +129,13 @@ private:
     std::function<wxDocument*()> makeDocument_;
     std::function<wxView*()> makeView_;
 };
+app::ProfileOptions ReadOptions(wxConfigBase& config) {
+    return app::LoadProfileOptions([&config](const std::string& key) {
+        wxString value;
+        config.Read(wxString("/") + U(key), &value);
+        return value.utf8_string();
+    });
+}
 
 app::RecentFiles& Recent() {
     static app::RecentFiles recent;
@@ -158,6 +167,7 @@ bool CQzPatchStdApp::OnInit() {
         config->Read(wxString("/") + app::RecentFiles::kSection + "/" + key, &value);
         return value.utf8_string();
     });
+    profileOptions_ = ReadOptions(*config);
     // 2. to 5. Program folder and its places, settings file, update folder and standard texts came
     // with app::StartUp.
     loadLastProject_ = options_.settings.loadLastProject;
@@ -184,7 +194,11 @@ bool CQzPatchStdApp::OnInit() {
     pageContext.libraryCandidates = options_.libraryCandidates;
     pageContext.patcherResourceId = options_.patcherResourceId;
     pageContext.echoStatusLines = options_.echoStatusLines;
-    pageContext.buildPacking = [this] { return BuildDeltaPacking(); };
+    pageContext.prepareBuild = [this](pipeline::BuildPipeline& pipeline) {
+        pipeline.SetDeltaPacking(BuildDeltaPacking());
+        pipeline.SetSigning(BuildSigning());
+        pipeline.SetSelfTest(BuildSelfTest());
+    };
     pageContext.setBusy = [this](bool busy) { SetBusy(busy); };
     frame_ = new CMainFrame(docManager_.get(), U(kTitle), pageContext);
     SetTopWindow(frame_.get());
@@ -226,11 +240,25 @@ void CQzPatchStdApp::SetBusy(bool busy) {
 }
 
 void CQzPatchStdApp::OnSettings(wxCommandEvent&) {
-    CSettingsDialog dialog(frame_.get(), loadLastProject_, deltaPacking_ == pipeline::DeltaPacking::kXz);
+    CSettingsDialog dialog(frame_.get(), loadLastProject_, deltaPacking_ == pipeline::DeltaPacking::kXz,
+                           profileOptions_);
     if (dialog.ShowModal() == wxID_OK) {
         SetLoadLastProject(dialog.LoadLastProject());
         SetDeltaPacking(dialog.PackWithLzma() ? pipeline::DeltaPacking::kXz : pipeline::DeltaPacking::kDeflate);
+        SetProfileOptions(dialog.Options());
     }
+}
+
+void CQzPatchStdApp::SetProfileOptions(const app::ProfileOptions& options) {
+    profileOptions_ = options;
+    options_.commandLine.signing = pipeline::SigningSettings();
+    options_.commandLine.selfTest = false;
+    wxConfigBase* config = wxConfigBase::Get(false);
+    if (!config) return;
+    app::SaveProfileOptions(options, [config](const std::string& key, const std::string& value) {
+        config->Write(wxString("/") + U(key), U(value));
+    });
+    config->Flush();
 }
 
 void CQzPatchStdApp::OpenStartProject() {
@@ -275,6 +303,17 @@ int CQzPatchStdApp::OnExit() {
     docManager_.reset();
     delete wxConfigBase::Set(nullptr);
     return wxApp::OnExit();
+}
+
+app::ProfileOptions ReadProfileOptionsWithoutWindow(int argc, char** argv) {
+    // A console application object is enough for the profile, and needs no display.
+    wxApp::SetInstance(new wxAppConsole);
+    wxInitializer toolkit(argc, argv);
+    if (!toolkit.IsOk()) return app::ProfileOptions();
+    wxTheApp->SetAppName(kProgram);
+    wxTheApp->SetVendorName(kVendor);
+    wxConfig config(kProgram, kVendor);
+    return ReadOptions(config);
 }
 
 bool RunWindowProgram(int argc, char** argv, AppOptions options, int* code) {

@@ -112,7 +112,7 @@ pipeline::BuildResult CPatchErstellen::BuildPatch() {
     escapeSeen_ = false;
     const project::Project project = document_->ProjectForBuild();
     lastSaveTarget_ = pipeline_->SaveTargetFor(project);
-    if (!pipeline_->IsRunning() && context_.buildPacking) pipeline_->SetDeltaPacking(context_.buildPacking());
+    if (!pipeline_->IsRunning() && context_.prepareBuild) context_.prepareBuild(*pipeline_);
     return pipeline_->BuildPatch(project);
 }
 

@@ -5,8 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "builder/pipeline/lzma_pack.h"       // DeltaPacking
 #include "builder/pipeline/program_places.h"  // ProgramPlaces
+
+namespace pipeline {
+class BuildPipeline;
+}
 
 namespace pages {
 
@@ -19,8 +22,9 @@ struct PageContext {
     int patcherResourceId = 0;
     // The build log also goes to stdout, so that a build script sees the status lines.
     bool echoStatusLines = false;
-    // The delta packing of the next build: the settings', or the "pack" switch's when given.
-    std::function<pipeline::DeltaPacking()> buildPacking;
+    // Gives the pipeline the application's choices for the next build (delta packing, signing,
+    // the self-test: the settings', or the command line's where it names them).
+    std::function<void(pipeline::BuildPipeline&)> prepareBuild;
     // The window is busy (true) or free again (false) around a build.
     std::function<void(bool)> setBusy;
 };

@@ -125,6 +125,8 @@ std::string BuildPipeline::SaveTargetFor(const project::Project& project) const 
 
 std::string BuildPipeline::Work(const std::string& name) const { return buildFolder_ + name; }
 
+std::string BuildPipeline::ProgramWork() const { return Work(kProgramWork); }
+
 void BuildPipeline::Abort(const std::string& line) {
     Log(line);
     Log("*** Abbruch!!!");
@@ -166,9 +168,14 @@ BuildResult BuildPipeline::BuildPatch(const project::Project& project) {
         }
         if (built) {
             MeasureSizes();
-            Assemble();
-            LogSummary();
-            MoveToSaveLocation();
+            // A program that did not come together goes on to the store step, which says so;
+            // one that fails its signing or its self-test is never named, let alone stored.
+            const bool assembled = Assemble();
+            if (!assembled || (SignProgram() && SelfTestProgram())) {
+                if (assembled) NameProgram();
+                LogSummary();
+                MoveToSaveLocation();
+            }
         }
         CleanUp();
         delta::SetCancelCheck(nullptr);
@@ -317,18 +324,21 @@ void BuildPipeline::MeasureSizes() {
     newSize_ = FileSize(project_.newFileName);
 }
 
-void BuildPipeline::Assemble() {
+bool BuildPipeline::Assemble() {
     (void)platform::RemoveFile(Work(kImageAndScriptWork));
     const bool scriptJoined = AppendFile(Work(kImageWork), Work(kScriptArchiveCopyWork), Work(kImageAndScriptWork));
     const bool deltaJoined = AppendFile(Work(kImageAndScriptWork), deltaArchivePath_, Work(kProgramWork));
     WriteTrailer(Work(kProgramWork));
     // A piece that did not go in leaves a file that only looks like a patch program:
     // it never becomes "Setup.exe" (the clean-up removes it), so the store step finds
-    // no program and says so. A failed rename is not reported here; but a "Setup.exe"
-    // that this build did not make (one left standing at the start) is never taken
-    // for its patch program.
-    if (scriptJoined && deltaJoined)
-        finishedProgram_ = platform::MoveFileTo(Work(kProgramWork), Work(kPatchProgram));
+    // no program and says so.
+    return scriptJoined && deltaJoined;
+}
+
+void BuildPipeline::NameProgram() {
+    // A failed rename is not reported here; but a "Setup.exe" that this build did not
+    // make (one left standing at the start) is never taken for its patch program.
+    finishedProgram_ = platform::MoveFileTo(Work(kProgramWork), Work(kPatchProgram));
 }
 
 void BuildPipeline::LogSummary() {

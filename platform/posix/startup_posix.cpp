@@ -2,6 +2,7 @@
 #include "platform/startup.h"
 
 #include <clocale>
+#include <cstdlib>
 #include <libintl.h>
 
 namespace platform {
@@ -10,6 +11,13 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv) {
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
     return args;
+}
+
+bool EnvironmentValue(const std::string& name, std::string* value) {
+    const char* text = std::getenv(name.c_str());
+    if (text == nullptr) return false;
+    *value = text;
+    return true;
 }
 
 void UseUtf8Console() {}

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/file.h"
+#include "tests/support/commands.h"  // WinPath
 
 namespace qztest {
 

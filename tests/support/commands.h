@@ -15,6 +15,14 @@ namespace qztest {
 // text in single quotes for the shell (texts of the tests hold no quote).
 inline std::string Quote(const std::string& text) { return "'" + text + "'"; }
 
+// A Unix path as Wine's drive Z: shows it.
+inline std::string WinPath(const std::string& path) {
+    std::string out = "Z:" + path;
+    for (char& c : out)
+        if (c == '/') c = '\\';
+    return out;
+}
+
 inline bool Installed(const char* tool) {
     return std::system(("command -v " + std::string(tool) + " >/dev/null 2>&1").c_str()) == 0;
 }
