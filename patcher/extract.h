@@ -39,4 +39,8 @@ enum class ExtractResult {
 // (caption "Error!") unless the system error is 5 or 32.
 [[nodiscard]] ExtractResult ExtractMember(const ExtractRequest& request);
 
+// The box of a failed reading of the payload, "Patch Error: Entpacken" (unless quiet), for a
+// payload that cannot even be found: a patch program cut before its trailer.
+void ShowPayloadFailure(bool quiet);
+
 }  // namespace patcher

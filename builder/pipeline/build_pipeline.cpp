@@ -48,6 +48,9 @@ constexpr const char* kImageAndScriptWork = "t0.tmp";
 constexpr const char* kImageWork = "t1.tmp";
 constexpr const char* kProgramWork = "t1.tmp";
 constexpr const char* kStaleWork = "t5.tmp";
+// Room a work file's name leaves for what the steps add: an extension of 4 and a
+// replacement's "." + name + ".qzpatch99" (11).
+constexpr std::size_t kWorkNameRoom = 16;
 constexpr const char* kPatchProgram = "Setup.exe";
 
 bool WriteAll(platform::File& file, const void* data, std::size_t size) {
@@ -190,7 +193,12 @@ void BuildPipeline::PrepareBuildFolder() {
     (void)platform::CreateFolder(PatchFolder());
     buildFolder_ = BuildFolderFor(project_);
     (void)platform::CreateFolder(buildFolder_);
-    const std::string base = platform::BaseName(OldFileName(project_));
+    // The steps add to a work file's name (libzip's ".XXXXXX", a replacement's "." and
+    // ".qzpatchNN"): a base name too long for that is cut for the work files.
+    std::string base = platform::BaseName(OldFileName(project_));
+    const std::size_t limit = platform::MaxFileNameLength(buildFolder_);
+    if (limit > kWorkNameRoom && base.size() > limit - kWorkNameRoom)
+        base = platform::Utf8PrefixOfBytes(base, limit - kWorkNameRoom);
     deltaPath_ = Work(base + ".pch");
     rebuiltPath_ = Work(base + ".tmp");
     deltaArchivePath_ = rebuiltPath_;
@@ -359,7 +367,12 @@ void BuildPipeline::MoveToSaveLocation() {
     // target is kept, nothing would replace it, and the store fails as a move that
     // found nothing to move, also where the program would have stayed.
     platform::ErrorCode moved = finishedProgram_;
+    // The move that failed: the finished program to its name in the build folder, or
+    // from there to the target.
+    std::string from = Work(kProgramWork), to = built;
     if (moved == platform::kOk) {
+        from = built;
+        to = target;
         // A target that is the build folder's own "Setup.exe" (however spelled) stays;
         // deleting it first would lose the patch program.
         if (SameLocation(target, built)) {
@@ -376,8 +389,8 @@ void BuildPipeline::MoveToSaveLocation() {
     }
     std::string reason;
     (void)SystemErrorText(moved, &reason);
-    Log("*** Das Verschieben der Datei:'" + built + "'");
-    Log("*** nach: '" + target + "' schlug fehl!");
+    Log("*** Das Verschieben der Datei:'" + from + "'");
+    Log("*** nach: '" + to + "' schlug fehl!");
     Log("*** Grund: " + reason);
     Log(SeparatorLine());
 }

@@ -102,6 +102,30 @@ TEST_F(EndToEnd, ALinuxPatchProgramUpdatesTheInstalledFileAndASecondRunReportsOu
     EXPECT_EQ(ReadFile(folder + "/lager.cfg"), ReadFile(Path("in/lager-neu.cfg")));
 }
 
+// Names as long as the file system allows: every work file of the build and of the patch
+// program's run still fits, so both go through as for any other name.
+TEST_F(EndToEnd, AnOldFileWithABaseNameAsLongAsTheSystemAllowsBuildsAndPatches) {
+    for (const std::string& name : {std::string(245, 'b') + ".cfg", std::string(251, 'c') + ".cfg",
+                                    std::string(255, 'd')}) {
+        SCOPED_TRACE(name.size());
+        project::Project p = Loaded();
+        p.fileName = name;
+        p.oldFileName = Path("in/" + name);
+        ASSERT_EQ(platform::CopyFileTo(Path("in/lager.cfg"), p.oldFileName, true), platform::kOk);
+        ASSERT_TRUE(project::SaveProjectFile(projectFile_, p, nullptr));
+        ASSERT_EQ(Build(" -target linux"), 0) << ReadFile(Path("build.out")) << ReadFile(Path("build.err"));
+        EXPECT_EQ(ReadFile(Path("build.err")), "");
+        const std::string folder = program_ + "/Patch/" + platform::BaseName(name);
+        EXPECT_EQ(qztest::SortedNames(folder), std::vector<std::string>{"Setup.exe"});
+
+        const std::string installed = Installed();
+        ASSERT_EQ(platform::MoveFileTo(installed + "/lager.cfg", installed + "/" + name), platform::kOk);
+        const std::string command = Quote(folder + "/Setup.exe") + " -path " + Quote(installed);
+        EXPECT_EQ(RunOnConsole(command, Path("run.out"), Path("run.err")), 1) << ReadFile(Path("run.err"));
+        EXPECT_EQ(ReadFile(installed + "/" + name), ReadFile(Path("in/lager-neu.cfg")));
+    }
+}
+
 TEST_F(EndToEnd, AWindowsPatchProgramUpdatesTheInstalledFileUnderWine) {
     const int built = Build("");
     const std::string log = ReadFile(Path("build.out"));
