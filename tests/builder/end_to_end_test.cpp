@@ -393,11 +393,11 @@ TEST_F(Signing, AChangedSignedProgramFailsVerificationAndThePatchersChecks) {
         const char* what;
         std::string bytes;
         bool checkSignature;
-        int outcome;  // 6: the delta does not extract; 0: the program stops at its start, as a damaged one
+        int outcome;  // 6: a damaged program, whichever part of it was changed
     } cases[] = {
         {"a byte of the delta's data", flipped(trailer.DeltaOffset()), true, 6},
-        {"a byte of the script's data", flipped(trailer.scriptOffset), true, 0},
-        {"bytes appended after the signature", good + "angehängt", false, 0},
+        {"a byte of the script's data", flipped(trailer.scriptOffset), true, 6},
+        {"bytes appended after the signature", good + "angehängt", false, 6},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
