@@ -113,7 +113,9 @@ protected:
     void SetUp() override {
         qztest::TestFolder::SetUp();
         ASSERT_FALSE(display_.Name().empty()) << "Xvfb did not start";
-        if (WithWindowManager()) ASSERT_TRUE(display_.StartWindowManager()) << "openbox did not start";
+        if (WithWindowManager()) {
+            ASSERT_TRUE(display_.StartWindowManager()) << "openbox did not start";
+        }
         setenv("DISPLAY", display_.Name().c_str(), 1);
         setenv("NO_AT_BRIDGE", "1", 1);
         setenv("GTK_THEME", "Adwaita", 1);
