@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "delta/delta.h"  // DeltaResult
 #include "package/script.h"
 #include "package/trailer.h"
 #include "patcher/target.h"
 #include "platform/error.h"
+#include "platform/file.h"
 
 namespace patcher {
 
@@ -45,8 +47,9 @@ constexpr bool IsError(Outcome outcome) { return outcome >= Outcome::kNotFound; 
 // The engine's services the flow needs; the program wires in the delta engine,
 // tests may wire in their own.
 struct PatchServices {
-    // Rebuilds output from old and delta; 0 on success.
-    int (*applyDelta)(const std::string& oldPath, const std::string& deltaPath, const std::string& output) = nullptr;
+    // Rebuilds output from old and delta.
+    delta::DeltaResult (*applyDelta)(const std::string& oldPath, const std::string& deltaPath,
+                                     const std::string& output) = nullptr;
     // CRC-32 of a whole file; false when it cannot be read.
     bool (*fileChecksum)(const std::string& path, std::uint32_t* crc) = nullptr;
     // Puts the rebuilt file's content in place of the target; kOk on success.
@@ -80,14 +83,17 @@ private:
 
     // Start-up.
     Next FindWorkFolder();
+    bool ReclaimEndedRunsFolder(const std::string& folder);
     Next ReadTrailer();
     Next ExtractScript();
+    Next StopDamaged();
     // Target resolution.
     Next ReadInstallDir();
     Next ResolveTarget();
     bool ChooseFolder(const std::string& fileName, std::string* folder);
     // Application.
     Next CheckOldChecksum();
+    Next FinishInterruptedReplace();
     Next CheckInstalledVersion();
     Next CheckExclusiveAccess();
     Next ExtractDelta();
@@ -101,11 +107,15 @@ private:
     void CleanUp();
     std::string ScriptText(const char* key) const;
     std::uint32_t Checksum(const std::string& path) const;
+    std::uint32_t NewChecksum() const;
+    static std::string TargetIdentity(const std::string& path);
+    static std::string BackupPath(const std::string& folder, const std::string& fileName);
 
     PatchRunSettings settings_;
     Switches switches_;
     bool quiet_ = false;
     std::string workFolder_;  // with trailing separator
+    platform::File claim_;    // the script file, held while the run goes on
     package::PackageTrailer trailer_;
     package::PatchScriptReader script_;
     std::string installDir_;

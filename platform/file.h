@@ -32,10 +32,21 @@ std::string FolderPart(const std::string& path);
 // native separator, then runs of separators shrink to one. Texts written on Windows
 // (project files, patch scripts) name folders with backslashes wherever they are read.
 std::string NativeSeparators(const std::string& path);
+// The path with every character the system takes as a separator (the slash on Windows too)
+// written as the native one, as the system's own dialogs and messages write paths; nothing
+// else changes.
+std::string NativePath(const std::string& path);
+// A path of this system in its own spelling: every separator the system accepts ('\\' and
+// '/' on Windows, '/' on posix) becomes the native one, and runs of them shrink to one,
+// so that two spellings of one place compare alike.
+std::string CollapsedSeparators(const std::string& path);
 // True when the path does not lead from the current folder: it begins with a
 // separator or a backslash, or with a drive letter and a colon as Windows writes it
 // (a project written there names such paths; they never lie beside the project).
 bool IsRootedPath(const std::string& path);
+// Two paths compared as the file system compares names: folded by FoldPathCase where
+// its names ignore case (Windows), byte for byte elsewhere.
+bool SamePath(const std::string& a, const std::string& b);
 
 // An open file. Move-only; closes itself.
 class File {
@@ -78,6 +89,12 @@ public:
     [[nodiscard]] ErrorCode Truncate();
     // Pushes written bytes to the device (fsync / FlushFileBuffers).
     [[nodiscard]] ErrorCode Flush();
+    // Marks the file, opened by path, as in use by this process for as long as it stays
+    // open, so that another process can tell it from a leftover: an exclusive flock on
+    // posix (waited for while another process holds it), then kErrFileNotFound when path
+    // no longer names this file (another process removed it first). On Windows an open
+    // file cannot be deleted anyway, so there is nothing to do.
+    [[nodiscard]] ErrorCode HoldExclusively(const std::string& path);
 
 private:
     friend class ReplacementFile;
@@ -90,6 +107,16 @@ struct DirEntry {
     bool isFolder = false;
 };
 
+// Whole-file reads. Both read until the file ends, also where the system names no size
+// (the files of /proc); on failure *bytes is left empty and the system's code returned.
+// The file's first bytes, count of them or fewer where it ends sooner.
+[[nodiscard]] ErrorCode ReadFileStart(const std::string& path, std::uint64_t count, std::string* bytes);
+// The whole file; one of more than limit bytes fails with kErrFileTooLarge.
+[[nodiscard]] ErrorCode ReadWholeFile(const std::string& path, std::uint64_t limit, std::string* bytes);
+// The longest name a file in folder may have (in bytes of UTF-8 on posix, where the file
+// system's limit is taken, usually 255; 255 on Windows).
+std::size_t MaxFileNameLength(const std::string& folder);
+
 // Anything (file or folder) exists at the path.
 bool Exists(const std::string& path);
 bool IsFolder(const std::string& path);
@@ -97,14 +124,24 @@ bool IsFolder(const std::string& path);
 [[nodiscard]] bool FileSize(const std::string& path, std::uint64_t* size);
 
 [[nodiscard]] ErrorCode RemoveFile(const std::string& path);
+// Removes the file at path when nobody holds it (see File::HoldExclusively): the leftover
+// of a writer that has gone. kOk when removed or already gone; an error when a running
+// writer still holds it or it cannot go.
+[[nodiscard]] ErrorCode RemoveIfUnheld(const std::string& path);
 [[nodiscard]] ErrorCode CreateFolder(const std::string& path);
 // Creates a folder only the current user may enter (mode 0700 on posix). An
 // existing name of any kind, a symbolic link included, fails with kErrAlreadyExists.
 [[nodiscard]] ErrorCode CreatePrivateFolder(const std::string& path);
+// True for a folder (not a link to one) that only the current user may enter, as
+// CreatePrivateFolder makes it: on posix owned by the user with no access for group or
+// others; on Windows every folder of the user's own temporary folder counts.
+bool IsPrivateFolder(const std::string& path);
 // Removes an empty folder.
 [[nodiscard]] ErrorCode RemoveFolder(const std::string& path);
 [[nodiscard]] ErrorCode CopyFileTo(const std::string& from, const std::string& to, bool overwrite);
-// Renames or moves; fails when the target exists.
+// Renames or moves; fails when the target exists. To another file system the file is
+// copied beside the target under a name of its own and takes the target's name only
+// once it is complete, so the target's name never holds a cut copy.
 [[nodiscard]] ErrorCode MoveFileTo(const std::string& from, const std::string& to);
 // Read-only attribute; on posix a file without any write permission bit counts as read-only.
 bool IsReadOnly(const std::string& path);

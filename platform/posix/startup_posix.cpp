@@ -30,4 +30,13 @@ void UseUserMessageLanguage() {
     (void)bind_textdomain_codeset("libc", "UTF-8");
 }
 
+std::uint16_t UserLanguageId() {
+    // The order in which the C library picks the locale of messages.
+    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(variable);
+        if (value && *value) return LanguageIdOfLocale(value);
+    }
+    return 0;
+}
+
 }  // namespace platform

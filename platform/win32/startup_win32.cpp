@@ -34,4 +34,6 @@ void UseUtf8Console() { SetConsoleOutputCP(CP_UTF8); }
 // FormatMessage words its texts in the user's language already.
 void UseUserMessageLanguage() {}
 
+std::uint16_t UserLanguageId() { return GetUserDefaultUILanguage(); }
+
 }  // namespace platform
