@@ -108,10 +108,19 @@ private:
     int status_ = -1;
 };
 
-// How many pixels of a screenshot have exactly this colour.
-long CountColour(const std::string& png, const std::string& colour) {
-    const std::string command = "convert '" + png + "' -fill black +opaque '" + colour + "' -fill white -opaque '" +
-                                colour + "' -format '%[fx:mean*w*h]' info: 2>/dev/null";
+// A rectangle of a screenshot.
+struct Area {
+    int x, y, w, h;
+};
+
+// How many pixels of a screenshot (or of an area of it) have exactly this colour.
+long CountColour(const std::string& png, const std::string& colour, const Area* area = nullptr) {
+    const std::string crop =
+        area ? " -crop " + std::to_string(area->w) + "x" + std::to_string(area->h) + "+" + std::to_string(area->x) + "+" +
+                   std::to_string(area->y) + " +repage"
+             : "";
+    const std::string command = "convert '" + png + "'" + crop + " -fill black +opaque '" + colour +
+                                "' -fill white -opaque '" + colour + "' -format '%[fx:mean*w*h]' info: 2>/dev/null";
     std::string text;
     if (FILE* out = popen(command.c_str(), "r")) {
         char buffer[64] = {};
@@ -119,6 +128,21 @@ long CountColour(const std::string& png, const std::string& colour) {
         pclose(out);
     }
     return std::atol(text.c_str());
+}
+long CountColour(const std::string& png, const std::string& colour, const Area& area) {
+    return CountColour(png, colour, &area);
+}
+
+// Takes screenshots of the display into png until seen() holds, for up to 20 s.
+template <typename Seen>
+bool PollScreen(const std::string& display, const std::string& png, Seen seen) {
+    const auto end = Clock::now() + std::chrono::seconds(20);
+    do {
+        if (std::system(("DISPLAY=" + display + " import -window root '" + png + "' 2>/dev/null").c_str()) == 0 && seen())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    } while (Clock::now() < end);
+    return false;
 }
 
 // The text of a PDF as pdftotext reads it (UTF-8).
@@ -263,10 +287,11 @@ TEST_F(ViewerWindow, ASecondStartHandsItsTopicToTheRestoredWindowAndTheBuilderCl
     EXPECT_FALSE(platform::CloseRunningHelpViewer());
 }
 
-TEST_F(ViewerWindow, TheStartupBalloonPointsAtStartAndAnyKeyClosesIt) {
+TEST_F(ViewerWindow, TheStartupBalloonPointsAtStartAndAnyKeyClosesItLeavingThePageDrawn) {
     ASSERT_TRUE(display_.StartWindowManager());
+    const std::string seen = dir_ + "/seen";
     Viewer v(dir_, "balloon", env_, Args("seite1.html"),
-             "sleep 1500\nballoon\nshot balloon\nsay ready\nsleep 3000\nballoon\nreport\nclose\n");
+             "sleep 1500\nballoon\nshot balloon\nsay ready\nwait-balloon-gone\nballoon\nwait-file " + seen + "\nclose\n");
     const std::string shape = v.Line("balloon ");
     int x = 0, y = 0, w = 0, h = 0, tipX = 0, tipY = 0;
     char side[16] = {};
@@ -281,21 +306,40 @@ TEST_F(ViewerWindow, TheStartupBalloonPointsAtStartAndAnyKeyClosesIt) {
     ASSERT_EQ(v.Line("ready"), "ready");
     std::system(("DISPLAY=" + display_.Name() + " xdotool key a").c_str());
     EXPECT_EQ(v.Line("balloon ", 1), "balloon none key");
+    // The page below the balloon's body is drawn again: white, none of the window's grey (an X
+    // server without compositing keeps no picture of what the balloon covered).
+    const Area below{x + 10, y + h / 2, w - 20, h / 2 - 4};
+    const std::string after = dir_ + "/after-balloon.png";
+    PollScreen(display_.Name(), after, [&] { return CountColour(after, "#F1F0EE", below) == 0; });
+    EXPECT_EQ(CountColour(after, "#F1F0EE", below), 0) << "grey pixels left where the balloon was, see " << after;
+    EXPECT_GT(CountColour(after, "#FFFFFF", below), below.w * below.h / 2);
+    viewer_test::WriteFile(seen, "seen");
     EXPECT_EQ(v.Wait(), 0);
 }
 
 TEST_F(ViewerWindow, TheBalloonStaysWhileTheMouseMovesLittleAndGoesWhenItMovesFar) {
     ASSERT_TRUE(display_.StartWindowManager());
     const std::string xdotool = "DISPLAY=" + display_.Name() + " xdotool ";
+    const std::string seen = dir_ + "/seen";
     std::system((xdotool + "mousemove 700 600").c_str());
     Viewer v(dir_, "mouse", env_, Args("seite1.html"),
-             "sleep 1500\nsay near\nsleep 1000\nballoon\nsay far\nsleep 1000\nballoon\nclose\n");
+             "sleep 1500\nsay near\nsleep 1000\nballoon\nsay far\nwait-balloon-gone\nballoon\nwait-file " + seen +
+                 "\nclose\n");
     ASSERT_EQ(v.Line("near"), "near");
     std::system((xdotool + "mousemove 760 650").c_str());  // 60 and 50 pixels: inside the tolerance of 80
-    EXPECT_EQ(v.Line("balloon ").find("none"), std::string::npos) << v.Line("balloon ");
+    const std::string shape = v.Line("balloon ");
+    EXPECT_EQ(shape.find("none"), std::string::npos) << shape;
     ASSERT_EQ(v.Line("far"), "far");
     std::system((xdotool + "mousemove 900 650").c_str());  // 200 pixels across
     EXPECT_EQ(v.Line("balloon ", 1), "balloon none mouse");
+    // The page it covered is drawn again.
+    int x = 0, y = 0, w = 0, h = 0;
+    ASSERT_EQ(std::sscanf(shape.c_str(), "balloon %d %d %d %d", &x, &y, &w, &h), 4) << shape;
+    const Area below{x + 10, y + h / 2, w - 20, h / 2 - 4};
+    const std::string after = dir_ + "/after-balloon.png";
+    PollScreen(display_.Name(), after, [&] { return CountColour(after, "#F1F0EE", below) == 0; });
+    EXPECT_EQ(CountColour(after, "#F1F0EE", below), 0) << "grey pixels left where the balloon was, see " << after;
+    viewer_test::WriteFile(seen, "seen");
     EXPECT_EQ(v.Wait(), 0);
 }
 

@@ -194,6 +194,28 @@ void CTestDriver::Next() {
                 std::to_string(s.window.y + s.tip.y));
         }
         Step();
+    } else if (word == "wait-balloon-gone") {
+        // Polls until the start-up hint has gone (up to 20 s), then says so.
+        if (CBalloonTip::Current() && waitedMs_ < 20000) {
+            waitedMs_ += 50;
+            --at_;
+            Step();
+            return;
+        }
+        waitedMs_ = 0;
+        Say(std::string("balloon-gone ") + (CBalloonTip::Current() ? "0" : "1"));
+        Step();
+    } else if (word == "wait-file") {
+        // Polls until the test has written the file (up to 60 s): the test has seen what it
+        // looked for.
+        if (!std::ifstream(rest) && waitedMs_ < 60000) {
+            waitedMs_ += 50;
+            --at_;
+            Step();
+            return;
+        }
+        waitedMs_ = 0;
+        Step();
     } else if (word == "say") {
         Say(rest);
         Step();

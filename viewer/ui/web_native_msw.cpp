@@ -21,6 +21,10 @@ void PrintToPdf(void*, const std::string&, std::function<void(bool)> done) {
 
 void MakeNormalTopLevel(void*) {}
 
+void RedrawNativeView(void* window) {
+    if (window) RedrawWindow(static_cast<HWND>(window), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+}
+
 void SetWindowShape(void* window, const std::vector<ShapeRect>& rects) {
     HWND hwnd = static_cast<HWND>(window);
     if (!hwnd) return;

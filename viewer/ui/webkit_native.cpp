@@ -73,6 +73,10 @@ void MakeNormalTopLevel(void* gtkWindow) {
         gtk_window_set_type_hint(GTK_WINDOW(gtkWindow), GDK_WINDOW_TYPE_HINT_NORMAL);
 }
 
+void RedrawNativeView(void* widget) {
+    if (widget && GTK_IS_WIDGET(widget)) gtk_widget_queue_draw(GTK_WIDGET(widget));
+}
+
 void SetWindowShape(void* gtkWindow, const std::vector<ShapeRect>& rects) {
     if (!gtkWindow || !GTK_IS_WIDGET(gtkWindow)) return;
     cairo_region_t* region = cairo_region_create();

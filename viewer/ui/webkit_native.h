@@ -21,6 +21,9 @@ void PrintToPdf(void* nativeView, const std::string& pdfPath, std::function<void
 // hint would deny it a minimise button and a task-bar entry). gtkWindow: wxWindow::GetHandle().
 void MakeNormalTopLevel(void* gtkWindow);
 
+// Has a native widget (wxWindow::GetHandle()) draw all of itself again soon.
+void RedrawNativeView(void* widget);
+
 // Gives a top-level window the shape of these rectangles (x, y, width, height each), in
 // window coordinates, through GDK's input and output shapes.
 struct ShapeRect {
