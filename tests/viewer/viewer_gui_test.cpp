@@ -201,6 +201,21 @@ TEST_F(ViewerWindow, ShowsTheTopicWithItsStyleSheetAndPicture) {
     EXPECT_GT(CountColour(dir_ + "/topic.png", "#FF0000"), 0);
 }
 
+TEST_F(ViewerWindow, PathsAndTitlesWithUmlautsWhateverTheLocale) {
+    // Command-line text is UTF-8 on Linux, also where the locale says nothing of it.
+    const std::string folder = dir_ + "/\xC3\xBCmlaut";
+    const std::string chm = folder + "/gr\xC3\xB6\xC3\x9F" "e.chm";
+    ASSERT_EQ(std::system(("mkdir -p '" + folder + "' && cp '" + chm_ + "' '" + chm + "'").c_str()), 0);
+    std::vector<std::string> env = Quiet();
+    env.insert(env.end(), {"LC_ALL=C", "LANG=C"});
+    Viewer v(dir_, "umlaut", env,
+             {"-titel", "Gr\xC3\xB6\xC3\x9F" "e Hilfe", "-chmfile", chm, "-htmlfile", "seite1.html"},
+             "wait-url seite1.html\nreport\nclose\n");
+    EXPECT_EQ(v.Line("url "), "url its:" + chm + "::seite1.html") << ReadAll(dir_ + "/umlaut.out.err");
+    EXPECT_EQ(v.Line("title "), "title Gr\xC3\xB6\xC3\x9F" "e Hilfe");
+    EXPECT_EQ(v.Wait(), 0);
+}
+
 TEST_F(ViewerWindow, SearchListsTitlesHighlightsAndStepsThroughTheHits) {
     Viewer v(dir_, "search", Quiet(), Args("kapitel/a.htm"),
              "wait-url kapitel/a.htm\ntoolbar 0xFF04\nsleep 300\nsearch ab\nsearch zzqqzz\nsearch Größe\n"

@@ -28,11 +28,13 @@ constexpr int kInstancePollMs = 50;
 
 class CVistrelApp : public wxApp {
 public:
+    explicit CVistrelApp(std::vector<std::string> arguments) : arguments_(std::move(arguments)) {}
     bool OnInit() override;
     int OnRun() override;
     int OnExit() override;
 
 private:
+    std::vector<std::string> arguments_;  // UTF-8, as main() got them
     viewer::ViewerOptions options_;
     std::string located_;
     std::string pdf_;
@@ -44,7 +46,7 @@ private:
 bool CVistrelApp::OnInit() {
     // Library complaints go to stderr, never into a box that would hold the program open.
     delete wxLog::SetActiveTarget(new wxLogStderr);
-    const std::vector<std::string> arguments = platform::CommandLineArguments(argc, argv);
+    const std::vector<std::string>& arguments = arguments_;
     // Options of our own: "-pdf FILE" sends every print to FILE without a dialog; "-printall"
     // prints every topic at start (to that file with -pdf) and ends.
     std::vector<std::string> rest;
@@ -130,4 +132,11 @@ int CVistrelApp::OnExit() {
     return wxApp::OnExit();
 }
 
-wxIMPLEMENT_APP(CVistrelApp);
+// The arguments are taken as the system gives them, before wx turns them into its strings through
+// the locale's character set (which at that moment is "C" and has no umlauts).
+int main(int argc, char** argv) {
+    // As wxIMPLEMENT_APP would: no assertion boxes in the shipped program.
+    wxDISABLE_DEBUG_SUPPORT();
+    wxApp::SetInstance(new CVistrelApp(platform::CommandLineArguments(argc, argv)));
+    return wxEntry(argc, argv);
+}
