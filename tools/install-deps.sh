@@ -13,7 +13,9 @@ packages=(
   # Debian source packages of the mingw libraries (tools/win-deps.sh)
   dpkg-dev patch
   # display, screenshots, window scripting
-  xvfb xauth xdotool x11-utils imagemagick openbox poppler-utils
+  xvfb xauth xdotool x11-utils imagemagick openbox
+  # the viewer's print-all joins its PDF parts with pdfunite; the tests read PDFs with pdftotext
+  poppler-utils
   # German system messages for the builder's language test (a private locale is made from these)
   locales libc-l10n
   # archive checks and help compiler

@@ -122,6 +122,23 @@ TEST(PrintAll, JoinsBodiesWithTheFirstStyleSheetPointedIntoTheHelpFile) {
     EXPECT_EQ(viewer::PrintAllDocument("/h/x.chm").Build(), "<html><head></head><body></body></html>");
 }
 
+TEST(PrintAll, PartsHoldWholeTopicsUnderOneHeadAndJoinToTheWhole) {
+    viewer::PrintAllDocument doc("/h/x.chm");
+    doc.AddTopic("<html><head><link rel=\"stylesheet\" href=\"s.css\"></head><body>aaaa</body></html>");
+    doc.AddTopic("<body>bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb <img src=\"p.gif\"></body>");  // larger than a part
+    doc.AddTopic("<body>cc</body>");
+    doc.AddTopic("<body>dd</body>");
+    const std::string head = "<html><head><link rel=\"stylesheet\" href=\"its:/h/x.chm::s.css\"></head><body>";
+    const std::vector<std::string> parts = doc.BuildParts(32);
+    ASSERT_EQ(parts.size(), 3u);
+    EXPECT_EQ(parts[0], head + "aaaa<br><hr><br></body></html>");
+    EXPECT_EQ(parts[1], head + "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb <img src=\"its:/h/x.chm::p.gif\"><br><hr><br></body></html>");
+    EXPECT_EQ(parts[2], head + "cc<br><hr><br>dd<br><hr><br></body></html>");
+    // Unlimited, it is the one document.
+    EXPECT_EQ(doc.BuildParts(std::string::npos), std::vector<std::string>{doc.Build()});
+    EXPECT_EQ(viewer::PrintAllDocument("/h/x.chm").BuildParts(32).size(), 1u);
+}
+
 TEST_F(Search, PrintAllDocumentOfTheFixture) {
     viewer::HelpFile file;
     ASSERT_TRUE(file.Open(chm_));

@@ -21,6 +21,7 @@
 #include "tests/support/commands.h"
 #include "tests/support/private_display.h"
 #include "tests/viewer/chm_fixture.h"
+#include "viewer/chm/help_file.h"
 
 namespace {
 
@@ -38,8 +39,9 @@ std::string ReadAll(const std::string& path) {
 // One viewer process with its script, its output in a file.
 class Viewer {
 public:
+    // cwd: the folder the viewer starts in (the test's own when empty).
     Viewer(const std::string& dir, const std::string& name, const std::vector<std::string>& env,
-           const std::vector<std::string>& args, const std::string& script = {})
+           const std::vector<std::string>& args, const std::string& script = {}, const std::string& cwd = {})
         : out_(dir + "/" + name + ".out") {
         std::vector<std::string> environment = env;
         if (!script.empty()) {
@@ -54,6 +56,7 @@ public:
             const int err = open((out_ + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             dup2(err, 2);
             for (const std::string& e : environment) putenv(strdup(e.c_str()));
+            if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
             std::vector<char*> argv{const_cast<char*>(QZ_VISTREL)};
             for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
             argv.push_back(nullptr);
@@ -85,6 +88,7 @@ public:
         return {};
     }
     std::string Output() const { return ReadAll(out_); }
+    std::string Errors() const { return ReadAll(out_ + ".err"); }
     bool Exited() {
         if (exited_) return true;
         int status = 0;
@@ -274,6 +278,95 @@ TEST_F(ViewerWindow, PrintAllWritesEveryVisibleTopicIntoAPdf) {
     Viewer c(dir_, "batch-without-topic", Quiet(), {"-titel", "Hilfe", "-chmfile", chm_, "-pdf", untitled, "-printall"});
     EXPECT_EQ(c.Wait(), 0);
     EXPECT_EQ(ReadAll(untitled).substr(0, 5), "%PDF-");
+}
+
+// A copy of the fixture with 256 bytes spoilt where reading it leaves a topic unreadable while
+// the file still opens and lists its topics (found by trying, the compiled layout is chmcmd's).
+bool SpoilATopic(const std::string& from, const std::string& to, std::string* spoilt) {
+    const std::string bytes = ReadAll(from);
+    for (std::size_t at = bytes.size() / 2; at + 256 < bytes.size(); at += 64) {
+        std::string copy = bytes;
+        for (std::size_t i = at; i < at + 256; ++i) copy[i] = '\x55';
+        viewer_test::WriteFile(to, copy);
+        viewer::HelpFile file;
+        std::vector<std::string> catalogue;
+        if (!file.Open(to) || file.ListTopics(&catalogue) != viewer::CatalogueResult::Ok) continue;
+        for (const std::string& entry : catalogue) {
+            std::string page;
+            if (file.ReadTopic(entry, &page) == viewer::TopicResult::Unreadable) {
+                *spoilt = entry;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+TEST_F(ViewerWindow, BatchPrintAllReportsOnStderrAndEndsZeroOnlyWhenEveryTopicIsPrinted) {
+    struct Case {
+        const char* name;
+        bool spoilTopic;  // else the header: the file does not open at all
+    };
+    for (const Case& c : {Case{"header", false}, Case{"topic", true}}) {
+        SCOPED_TRACE(c.name);
+        const std::string chm = dir_ + "/" + c.name + ".chm", pdf = dir_ + "/" + c.name + ".pdf";
+        std::string spoilt;
+        if (c.spoilTopic) {
+            ASSERT_TRUE(SpoilATopic(chm_, chm, &spoilt));
+        } else {
+            std::string bytes = ReadAll(chm_);
+            bytes.replace(0, 4, "XXXX");
+            viewer_test::WriteFile(chm, bytes);
+        }
+        Viewer v(dir_, c.name, Quiet(), {"-titel", "Hilfe", "-chmfile", chm, "-pdf", pdf, "-printall"});
+        // No box waits for a click: the run ends, and not with 0.
+        EXPECT_EQ(v.Wait(60000), 1) << v.Errors();
+        if (c.spoilTopic) {
+            EXPECT_NE(v.Errors().find("Thema nicht lesbar, nicht gedruckt: " + spoilt), std::string::npos) << v.Errors();
+            // The rest is printed all the same.
+            EXPECT_EQ(ReadAll(pdf).substr(0, 5), "%PDF-");
+        } else {
+            EXPECT_NE(v.Errors().find("   *** ERROR ***"), std::string::npos) << v.Errors();
+            EXPECT_EQ(ReadAll(pdf), "");
+        }
+        EXPECT_NE(v.Errors().find("Nicht alle Themen wurden gedruckt: " + pdf), std::string::npos) << v.Errors();
+    }
+}
+
+TEST_F(ViewerWindow, BatchPrintAllWithABlankInThePathAndARelativePdf) {
+    const std::string folder = dir_ + "/mit blank";
+    ASSERT_EQ(std::system(("mkdir -p '" + folder + "' && cp '" + chm_ + "' '" + folder + "/Test Help.chm'").c_str()), 0);
+    Viewer v(dir_, "blank", Quiet(), {"-titel", "Hilfe", "-chmfile", folder + "/Test Help.chm", "-pdf", "o.pdf", "-printall"},
+             {}, folder);
+    EXPECT_EQ(v.Wait(60000), 0) << v.Errors();
+    EXPECT_NE(PdfText(folder + "/o.pdf").find("Anhang mit Dateien"), std::string::npos) << v.Errors();
+    // In the window as well: printed, and back on the topic.
+    Viewer w(dir_, "blank-window", Quiet(),
+             {"-titel", "Hilfe", "-chmfile", folder + "/Test Help.chm", "-htmlfile", "seite1.html", "-pdf", "w.pdf"},
+             "wait-url seite1.html\nprintall\nreport\nclose\n", folder);
+    EXPECT_EQ(w.Line("printed "), "printed 1");
+    EXPECT_EQ(w.Wait(60000), 0);
+    EXPECT_NE(PdfText(folder + "/w.pdf").find("Anhang mit Dateien"), std::string::npos) << w.Errors();
+}
+
+TEST_F(ViewerWindow, ALargeHelpFileIsPrintedInPartsJoinedIntoOnePdf) {
+    // Two topics, each with more markup than one part holds (a comment prints nothing): two
+    // parts, one PDF with both.
+    const std::string filler = "<!--" + std::string(3u << 20, 'x') + "-->";
+    const std::vector<viewer_test::FixturePage> pages = {
+        {"eins.html", "<html><head><title>Eins</title></head><body>" + filler + "<p>Teil eins</p></body></html>"},
+        {"zwei.html", "<html><head><title>Zwei</title></head><body>" + filler + "<p>Teil zwei</p></body></html>"},
+    };
+    ASSERT_TRUE(viewer_test::BuildHelpFile(dir_ + "/large", "large.chm", pages, "eins.html"));
+    const std::string pdf = dir_ + "/large.pdf";
+    Viewer v(dir_, "large", Quiet(), {"-titel", "Hilfe", "-chmfile", dir_ + "/large/large.chm", "-pdf", pdf, "-printall"});
+    EXPECT_EQ(v.Wait(120000), 0) << v.Errors();
+    const std::string text = PdfText(pdf);
+    EXPECT_NE(text.find("Teil eins"), std::string::npos) << text;
+    EXPECT_NE(text.find("Teil zwei"), std::string::npos) << text;
+    EXPECT_EQ(Output("pdfinfo '" + pdf + "' | grep '^Pages:' | tr -s ' '"), "Pages: 2\n");
+    // No part is left beside it.
+    EXPECT_EQ(Output("ls -a '" + dir_ + "' | grep -c qzpatch"), "0\n");
 }
 
 TEST_F(ViewerWindow, ASecondStartHandsItsTopicToTheRestoredWindowAndTheBuilderClosesIt) {

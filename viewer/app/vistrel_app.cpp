@@ -1,6 +1,10 @@
 // CVistrelApp: the command line, the single instance, the hand-over and the main window's life.
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <wx/app.h>
 #include <wx/config.h>
@@ -21,6 +25,14 @@
 namespace {
 
 const char kHelpFileMissing[] = "Die Hilfe-Datei konnte nicht gefunden werden";
+const char kTopicLeftOut[] = "Thema nicht lesbar, nicht gedruckt: ";
+const char kNotAllPrinted[] = "Nicht alle Themen wurden gedruckt: ";
+
+// A batch run's boxes: lines on stderr, as a console program reports.
+void ToStderr(const std::string& utf8) {
+    std::fprintf(stderr, "%s%s", utf8.c_str(), !utf8.empty() && utf8.back() == '\n' ? "" : "\n");
+    std::fflush(stderr);
+}
 // How often the running viewer looks for requests of other programs.
 constexpr int kInstancePollMs = 50;
 
@@ -39,6 +51,7 @@ private:
     std::string located_;
     std::string pdf_;
     bool printAllAndEnd_ = false;
+    bool Batch() const { return printAllAndEnd_ && !pdf_.empty(); }
     bool handedOver_ = false;
     std::unique_ptr<platform::InstanceLock> lock_;
 };
@@ -51,7 +64,12 @@ bool CVistrelApp::OnInit() {
     // prints every topic at start (to that file with -pdf) and ends.
     std::vector<std::string> rest;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
-        if (arguments[i] == "-pdf" && i + 1 < arguments.size()) pdf_ = arguments[++i];
+        if (arguments[i] == "-pdf" && i + 1 < arguments.size()) {
+            // The print operation takes a file address: a relative path is taken from here.
+            std::error_code error;
+            const std::filesystem::path full = std::filesystem::absolute(std::filesystem::u8path(arguments[++i]), error);
+            pdf_ = error ? arguments[i] : full.u8string();
+        }
         else if (arguments[i] == "-printall") printAllAndEnd_ = true;
         else rest.push_back(arguments[i]);
     }
@@ -69,10 +87,18 @@ bool CVistrelApp::OnInit() {
     viewer::ApplyViewerDefaults(platform::FolderPart(platform::ModulePath()), &options_);
     wxConfigBase::Set(OpenViewerProfile(platform::ModulePath()));
     viewer::LocatorPlaces places = viewer::LocatorPlaces::System();
-    places.askAgain = [](const std::string& message) {
+    places.askAgain = [this](const std::string& message) {
+        if (Batch()) {
+            ToStderr(message);
+            return false;
+        }
         return wxMessageBox(wxString::FromUTF8(message), "Vistrel", wxOK | wxCANCEL | wxICON_ERROR) == wxOK;
     };
     if (!viewer::LocateHelpFile(options_.helpFile, places, &located_)) {
+        if (Batch()) {
+            ToStderr(kHelpFileMissing);
+            return false;
+        }
         wxMessageBox(wxString::FromUTF8(kHelpFileMissing), wxString::FromUTF8(options_.title), wxOK | wxICON_WARNING);
         return false;
     }
@@ -100,9 +126,14 @@ int CVistrelApp::OnRun() {
     if (const char* script = std::getenv("QZ_VISTREL_TEST"))
         driver = std::make_unique<CTestDriver>(window, script, std::getenv("QZ_VISTREL_SHOTS") ? std::getenv("QZ_VISTREL_SHOTS") : ".");
     int status = 0;
+    if (Batch()) {
+        window->messageSink = [](const wxString& text) { ToStderr(text.utf8_string()); };
+        window->onTopicLeftOut = [](const std::string& entry) { ToStderr(kTopicLeftOut + entry); };
+    }
     if (printAllAndEnd_) {
-        window->onPrintedAll = [window, &status](bool ok) {
+        window->onPrintedAll = [this, window, &status](bool ok) {
             status = ok ? 0 : 1;
+            if (!ok && Batch()) ToStderr(kNotAllPrinted + pdf_);
             window->CallAfter([window] { window->Close(); });
         };
         // Once the first page of the help file has loaded, or failed to (a topic the file

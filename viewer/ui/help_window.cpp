@@ -17,6 +17,7 @@
 #include "viewer/search/print_all.h"
 #include "viewer/ui/about_box.h"
 #include "viewer/ui/balloon.h"
+#include "viewer/ui/pdf_print_job.h"
 #include "viewer/ui/webkit_native.h"
 
 namespace {
@@ -298,7 +299,8 @@ void CHelpWindowDlg::OpenResult() {
 
 void CHelpWindowDlg::OnPaneLoaded(wxWebViewEvent& event) {
     event.Skip();
-    if (printAllPending_ && event.GetURL() == wxString::FromUTF8("its:" + path_ + "::/")) {
+    // The browser hands the address over percent-encoded (a blank in the path is "%20").
+    if (printAllPending_ && viewer::PercentDecode(event.GetURL().utf8_string()) == "its:" + path_ + "::/") {
         printAllPending_ = false;
         CallAfter([this] { PrintWrittenDocument(); });
         return;
@@ -336,10 +338,15 @@ void CHelpWindowDlg::PrintAllTopics(bool ask) {
     if (ask && wxMessageBox(wxString::FromUTF8(kPrintAllQuestion), GetTitle(), wxYES_NO | wxICON_QUESTION, this) != wxYES)
         return;
     printingAll_ = true;
-    std::string html;
+    // Every topic the catalogue lists arrives on paper, or the run says it did not.
+    bool complete = true;
+    std::vector<std::string> parts;
     {
         wxBusyCursor wait;
-        if (!splitterShown_) FillCatalogueFromFile();
+        if (!splitterShown_ && viewer::FillCatalogue(path_, &catalogue_) == viewer::CatalogueResult::EnumerateFailed) {
+            Message(kErrorText, wxOK);
+            complete = false;
+        }
         viewer::HelpFile file;
         if (!file.Open(path_)) {
             printingAll_ = false;
@@ -350,39 +357,53 @@ void CHelpWindowDlg::PrintAllTopics(bool ask) {
         viewer::PrintAllDocument doc(path_);
         std::string page;
         for (const std::string& entry : catalogue_) {
-            if (file.ReadTopic(entry, &page) != viewer::TopicResult::Ok) continue;
+            const viewer::TopicResult r = file.ReadTopic(entry, &page);
+            if (r == viewer::TopicResult::Unresolved || r == viewer::TopicResult::Unreadable) {
+                complete = false;
+                if (onTopicLeftOut) onTopicLeftOut(entry);
+            }
+            if (r != viewer::TopicResult::Ok) continue;
             // The document goes to the browser as UTF-8.
             doc.AddTopic(viewer::PageIsUtf8(page) ? page : platform::Cp1252ToUtf8(page));
         }
-        html = doc.Build();
+        // Into a file, a large help file goes in parts; the print dialog takes one document.
+        parts = CHHCtrl::PrintToFile().empty() ? std::vector<std::string>{doc.Build()}
+                                                : doc.BuildParts(viewer::kPrintPartBytes);
     }
-    // Printed once the written document has loaded (OnPaneLoaded), then back to this page.
     wxWebView* view = main_->Browser();
     printAllReturn_ = view->GetCurrentURL();
+    const std::string base = "its:" + path_ + "::/";
+    if (!CHHCtrl::PrintToFile().empty()) {
+        wxWeakRef<CHelpWindowDlg> self(this);
+        pdfJob_ = std::make_unique<CPdfPrintJob>(view, base, std::move(parts), CHHCtrl::PrintToFile(),
+                                                 [self, complete](bool ok) {
+                                                     if (self) self->CallAfter([w = self.get(), ok, complete] {
+                                                         w->pdfJob_.reset();
+                                                         w->FinishPrintAll(ok && complete);
+                                                     });
+                                                 });
+        pdfJob_->Start();
+        return;
+    }
+    // Printed once the written document has loaded (OnPaneLoaded), then back to this page.
+    printAllComplete_ = complete;
     printAllPending_ = true;
-    view->SetPage(wxString::FromUTF8(html), wxString::FromUTF8("its:" + path_ + "::/"));
+    view->SetPage(wxString::FromUTF8(parts.front()), wxString::FromUTF8(base));
 }
 
 void CHelpWindowDlg::PrintWrittenDocument() {
-    wxWebView* view = main_->Browser();
-    wxWeakRef<CHelpWindowDlg> self(this);
-    auto finish = [self](bool ok) {
-        if (!self) return;
-        CHelpWindowDlg* w = self.get();
-        wxWebView* v = w->main_->Browser();
-        // One step back in the history where the written document made one, else the page again.
-        const auto back = v->GetBackwardHistory();
-        if (w->main_->CanGoBack() && !back.empty() && back.back()->GetUrl() == w->printAllReturn_) v->GoBack();
-        else v->LoadURL(w->printAllReturn_);
-        w->printingAll_ = false;
-        if (w->onPrintedAll) w->onPrintedAll(ok);
-    };
-    if (!CHHCtrl::PrintToFile().empty()) {
-        PrintToPdf(view->GetNativeBackend(), CHHCtrl::PrintToFile(), finish);
-    } else {
-        view->Print();
-        finish(true);
-    }
+    main_->Browser()->Print();
+    FinishPrintAll(printAllComplete_);
+}
+
+void CHelpWindowDlg::FinishPrintAll(bool ok) {
+    wxWebView* v = main_->Browser();
+    // One step back in the history where the written document made one, else the page again.
+    const auto back = v->GetBackwardHistory();
+    if (main_->CanGoBack() && !back.empty() && back.back()->GetUrl() == printAllReturn_) v->GoBack();
+    else v->LoadURL(printAllReturn_);
+    printingAll_ = false;
+    if (onPrintedAll) onPrintedAll(ok);
 }
 
 void CHelpWindowDlg::ShowRegistryTopic() {

@@ -19,6 +19,7 @@
 #include "viewer/app/command_line.h"
 #include "viewer/search/topic_search.h"
 #include "viewer/ui/hh_ctrl.h"
+#include "viewer/ui/pdf_print_job.h"
 
 // Control ids of the window.
 enum : int {
@@ -66,7 +67,9 @@ public:
     // Called when print-all ends; argument: the document was printed (a PDF written or the
     // print dialog run).
     std::function<void(bool)> onPrintedAll;
-    // Messages go to message boxes, or to this sink when set (the tests).
+    // Called for each topic print-all could not read (a damaged help file).
+    std::function<void(const std::string& entry)> onTopicLeftOut;
+    // Messages go to message boxes, or to this sink when set (the tests, a batch run).
     std::function<void(const wxString& text)> messageSink;
 
 private:
@@ -77,6 +80,7 @@ private:
     void OnCloseWindow(wxCloseEvent& event);
     void Highlight();
     void PrintWrittenDocument();
+    void FinishPrintAll(bool ok);
     bool FillCatalogueFromFile();
     void Message(const wxString& text, long style);
 
@@ -105,5 +109,7 @@ private:
     int highlightIndex_ = -1;
     bool printingAll_ = false;
     bool printAllPending_ = false;  // the written document is loading
+    bool printAllComplete_ = false; // every topic went into the written document
     wxString printAllReturn_;       // the page shown before print-all
+    std::unique_ptr<CPdfPrintJob> pdfJob_;
 };
