@@ -395,6 +395,54 @@ TEST_F(ViewerWindow, ASecondStartHandsItsTopicToTheRestoredWindowAndTheBuilderCl
     EXPECT_FALSE(platform::CloseRunningHelpViewer());
 }
 
+// The frame of the window of that title as the window manager placed it: "x y width height".
+std::string FrameOf(const std::string& display, const std::string& title) {
+    return Output("DISPLAY=" + display + " xdotool search --onlyvisible --name '^" + title +
+                  "$' getwindowgeometry --shell %@ 2>/dev/null | tr '\\n' ' '");
+}
+
+bool ParseFrame(const std::string& shell, int* x, int* y, int* w, int* h) {
+    return std::sscanf(shell.c_str(), "WINDOW=%*d X=%d Y=%d WIDTH=%d HEIGHT=%d", x, y, w, h) == 4;
+}
+
+TEST_F(ViewerWindow, EnterSearchesEscapeClosesAndThePlacementComesBack) {
+    ASSERT_TRUE(display_.StartWindowManager());
+    const std::string xdotool = "DISPLAY=" + display_.Name() + " xdotool ";
+    // A first start opens centred on the screen.
+    Viewer first(dir_, "first", Quiet(), Args("kapitel/a.htm"),
+                 "wait-url kapitel/a.htm\ntoolbar 0xFF04\nsay typing\nwait-results\n");
+    int x = 0, y = 0, w = 0, h = 0;
+    const auto centred = [&] {
+        return ParseFrame(FrameOf(display_.Name(), "Hilfe"), &x, &y, &w, &h) && std::abs(x - (1280 - w) / 2) < 40 &&
+               std::abs(y - (1024 - h) / 2) < 60;
+    };
+    const auto end = Clock::now() + std::chrono::seconds(20);
+    while (!centred() && Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(centred()) << "not centred: " << FrameOf(display_.Name(), "Hilfe");
+    // Enter in the search box searches.
+    ASSERT_EQ(first.Line("typing"), "typing");
+    std::system((xdotool + "type --delay 30 dateien && " + xdotool + "key Return").c_str());
+    EXPECT_EQ(first.Line("hits "), "hits 2") << first.Output();
+    // Moved, then closed with Esc.
+    std::system((xdotool + "search --onlyvisible --name '^Hilfe$' windowmove %@ 120 90").c_str());
+    const auto moved = [&] { return ParseFrame(FrameOf(display_.Name(), "Hilfe"), &x, &y, &w, &h) && x < 200; };
+    const auto until = Clock::now() + std::chrono::seconds(20);
+    while (!moved() && Clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const std::string placed = FrameOf(display_.Name(), "Hilfe");
+    std::system((xdotool + "key Escape").c_str());
+    EXPECT_EQ(first.Wait(), 0) << "Esc did not close the window";
+
+    // The next start comes back where the window was.
+    Viewer second(dir_, "second", Quiet(), Args("seite1.html"), "wait-url seite1.html\nsay shown\nwait-file " + dir_ + "/seen\nclose\n");
+    ASSERT_EQ(second.Line("shown"), "shown");
+    const auto back = Clock::now() + std::chrono::seconds(20);
+    while (FrameOf(display_.Name(), "Hilfe") != placed && Clock::now() < back)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(FrameOf(display_.Name(), "Hilfe"), placed);
+    viewer_test::WriteFile(dir_ + "/seen", "seen");
+    EXPECT_EQ(second.Wait(), 0);
+}
+
 TEST_F(ViewerWindow, TheStartupBalloonPointsAtStartAndAnyKeyClosesItLeavingThePageDrawn) {
     ASSERT_TRUE(display_.StartWindowManager());
     const std::string seen = dir_ + "/seen";

@@ -116,7 +116,9 @@ void CHelpWindowDlg::BuildWindow() {
     results_ = new wxListCtrl(this, IDC_RESULTS, wxDefaultPosition, wxSize(120, 80),
                               wxLC_REPORT | wxLC_SINGLE_SEL | wxBORDER_SUNKEN);
     results_->AppendColumn("Titel", wxLIST_FORMAT_LEFT, 250);
-    term_ = new wxTextCtrl(this, IDC_TERM, wxEmptyString, wxDefaultPosition, wxSize(80, -1));
+    // Enter in the box is the dialog's default command, the search.
+    term_ = new wxTextCtrl(this, IDC_TERM, wxEmptyString, wxDefaultPosition, wxSize(80, -1), wxTE_PROCESS_ENTER);
+    term_->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { StartSearch(); });
     closeSearch_ = new wxButton(this, IDC_CLOSE_SEARCH, "X", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
     line_ = new wxStaticLine(this, IDC_SEARCH_LINE, wxDefaultPosition, wxSize(40, 2));
     go_ = new wxButton(this, wxID_OK, ">", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
@@ -167,6 +169,9 @@ void CHelpWindowDlg::BuildWindow() {
     if (splitter_) rememberedShare_ = splitter_->share > 0 ? splitter_->share : 15;
     splitterShown_ = true;
     HideSearchPane();
+    // The window manager takes the position of a window only once it is shown (GTK hands it the
+    // one of the window's creation before): it is given again then.
+    placedAt_ = GetPosition();
 
     Bind(wxEVT_CHECKBOX, &CHelpWindowDlg::OnOnTop, this, IDC_ON_TOP);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { StartSearch(); }, wxID_OK);
@@ -182,6 +187,11 @@ void CHelpWindowDlg::BuildWindow() {
             ShowAboutBox(this);
             return;
         }
+        // Esc closes the window, as the close box does.
+        if (e.GetKeyCode() == WXK_ESCAPE && e.GetModifiers() == wxMOD_NONE) {
+            Close();
+            return;
+        }
         e.Skip();
     });
     // The start-up hint points at the Start button.
@@ -190,6 +200,7 @@ void CHelpWindowDlg::BuildWindow() {
         static bool shown = false;
         if (!e.IsShown() || shown) return;
         shown = true;
+        if (!IsMaximized()) MoveTopLevel(GetHandle(), placedAt_.x, placedAt_.y);
         CallAfter([this] {
             if (std::getenv("VISTREL_NO_BALLOON")) return;
             CBalloonTip::ShowAndWait(kBalloonTitle, wxString::FromUTF8(kBalloonText), ClientToScreen(wxPoint(25, 27)),

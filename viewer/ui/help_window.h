@@ -110,6 +110,7 @@ private:
     bool printingAll_ = false;
     bool printAllPending_ = false;  // the written document is loading
     bool printAllComplete_ = false; // every topic went into the written document
+    wxPoint placedAt_;              // where the window goes: restored, or centred at the first start
     wxString printAllReturn_;       // the page shown before print-all
     std::unique_ptr<CPdfPrintJob> pdfJob_;
 };

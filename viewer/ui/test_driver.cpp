@@ -205,6 +205,19 @@ void CTestDriver::Next() {
         waitedMs_ = 0;
         Say(std::string("balloon-gone ") + (CBalloonTip::Current() ? "0" : "1"));
         Step();
+    } else if (word == "wait-results") {
+        // Polls until the result list holds titles (up to 20 s), then lists them.
+        wxListCtrl* list = window_->Results();
+        if (list->GetItemCount() == 0 && waitedMs_ < 20000) {
+            waitedMs_ += 50;
+            --at_;
+            Step();
+            return;
+        }
+        waitedMs_ = 0;
+        Say("hits " + std::to_string(list->GetItemCount()));
+        for (long i = 0; i < list->GetItemCount(); ++i) Say("hit " + list->GetItemText(i).utf8_string());
+        Step();
     } else if (word == "wait-file") {
         // Polls until the test has written the file (up to 60 s): the test has seen what it
         // looked for.

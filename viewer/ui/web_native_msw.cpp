@@ -21,6 +21,10 @@ void PrintToPdf(void*, const std::string&, std::function<void(bool)> done) {
 
 void MakeNormalTopLevel(void*) {}
 
+void MoveTopLevel(void* window, int x, int y) {
+    if (window) SetWindowPos(static_cast<HWND>(window), nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void RedrawNativeView(void* window) {
     if (window) RedrawWindow(static_cast<HWND>(window), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
 }

@@ -73,6 +73,10 @@ void MakeNormalTopLevel(void* gtkWindow) {
         gtk_window_set_type_hint(GTK_WINDOW(gtkWindow), GDK_WINDOW_TYPE_HINT_NORMAL);
 }
 
+void MoveTopLevel(void* gtkWindow, int x, int y) {
+    if (gtkWindow && GTK_IS_WINDOW(gtkWindow)) gtk_window_move(GTK_WINDOW(gtkWindow), x, y);
+}
+
 void RedrawNativeView(void* widget) {
     if (widget && GTK_IS_WIDGET(widget)) gtk_widget_queue_draw(GTK_WIDGET(widget));
 }

@@ -21,6 +21,9 @@ void PrintToPdf(void* nativeView, const std::string& pdfPath, std::function<void
 // hint would deny it a minimise button and a task-bar entry). gtkWindow: wxWindow::GetHandle().
 void MakeNormalTopLevel(void* gtkWindow);
 
+// Moves a top-level window (its frame's top-left corner) to x, y, shown or not yet shown.
+void MoveTopLevel(void* gtkWindow, int x, int y);
+
 // Has a native widget (wxWindow::GetHandle()) draw all of itself again soon.
 void RedrawNativeView(void* widget);
 
