@@ -90,6 +90,10 @@ TEST(PageTitle, DecodesOnlyTheSevenGermanEntities) {
     EXPECT_EQ(viewer::PageTitle("<TITLE>&Auml;&Ouml;&Uuml;&auml;&ouml;&uuml;&szlig; &amp; &eacute;</Title>"),
               "\xC4\xD6\xDC\xE4\xF6\xFC\xDF &amp; &eacute;");
     EXPECT_EQ(viewer::PageTitle("<title>ohne Ende"), "");
+    // A title over several lines is one line of the list.
+    EXPECT_EQ(viewer::PageTitle("<title>\r\n  TButton.\r\n\tCaption  (Eigenschaft)\n</title>"),
+              "TButton. Caption  (Eigenschaft)");
+    EXPECT_EQ(viewer::PageTitle("<title>\n\t\n</title>"), "");
     EXPECT_EQ(viewer::PageTitle("<head></head>"), "");
     EXPECT_EQ(viewer::PageTitle("<meta charset=utf-8><title>&uuml;</title>"), "\xC3\xBC");
 }

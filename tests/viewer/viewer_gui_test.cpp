@@ -205,6 +205,14 @@ TEST_F(ViewerWindow, ShowsTheTopicWithItsStyleSheetAndPicture) {
     EXPECT_GT(CountColour(dir_ + "/topic.png", "#FF0000"), 0);
 }
 
+TEST_F(ViewerWindow, AMissingTopicIsSaidInGerman) {
+    Viewer v(dir_, "missing", Quiet(), Args("fehlt.html"), "wait-url fehlt.html\npagetext\nclose\n");
+    EXPECT_EQ(v.Line("pagetext "),
+              "pagetext Thema nicht gefunden  Das Thema \xE2\x80\x9E/fehlt.html\xE2\x80\x9C ist in dieser Hilfe-Datei "
+              "nicht enthalten.");
+    EXPECT_EQ(v.Wait(), 0);
+}
+
 TEST_F(ViewerWindow, PathsAndTitlesWithUmlautsWhateverTheLocale) {
     // Command-line text is UTF-8 on Linux, also where the locale says nothing of it.
     const std::string folder = dir_ + "/\xC3\xBCmlaut";

@@ -218,6 +218,15 @@ void CTestDriver::Next() {
         Say("hits " + std::to_string(list->GetItemCount()));
         for (long i = 0; i < list->GetItemCount(); ++i) Say("hit " + list->GetItemText(i).utf8_string());
         Step();
+    } else if (word == "pagetext") {
+        // The text the main pane shows, on one line.
+        wxString text;
+        window_->MainPane()->Browser()->RunScript("document.body ? document.body.innerText : ''", &text);
+        std::string one = text.utf8_string();
+        for (char& c : one)
+            if (c == '\n' || c == '\r') c = ' ';
+        Say("pagetext " + one);
+        Step();
     } else if (word == "wait-file") {
         // Polls until the test has written the file (up to 60 s): the test has seen what it
         // looked for.
