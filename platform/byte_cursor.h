@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "platform/little_endian.h"
 
@@ -13,6 +14,9 @@ namespace platform {
 class ByteCursor {
 public:
     ByteCursor(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+    // Over the bytes of a string (a file read into memory).
+    explicit ByteCursor(std::string_view bytes)
+        : data_(reinterpret_cast<const std::uint8_t*>(bytes.data())), size_(bytes.size()) {}
 
     bool ok() const { return ok_; }
     std::size_t Position() const { return pos_; }
@@ -41,6 +45,33 @@ public:
         const std::uint32_t v = LoadLe32(data_ + pos_);
         pos_ += 4;
         return v;
+    }
+    std::uint64_t U64() {
+        if (!Need(8)) return 0;
+        const std::uint64_t v = LoadLe64(data_ + pos_);
+        pos_ += 8;
+        return v;
+    }
+    // ENCINT, the help files' variable-length number: seven bits a byte, most significant
+    // first, the high bit set on every byte but the last. All the bytes that carry the high
+    // bit are read, as chmlib reads them (a longer number than 64 bits wraps); a number the
+    // end cuts short fails.
+    std::uint64_t EncInt() {
+        std::uint64_t value = 0;
+        while (Need(1)) {
+            const std::uint8_t b = data_[pos_++];
+            value = (value << 7) | (b & 0x7Fu);
+            if (!(b & 0x80u)) return value;
+        }
+        return 0;
+    }
+    // The next n bytes, which the cursor then moves past; empty (and failed) when fewer remain.
+    std::string_view Take(std::uint64_t n) {
+        if (n > Remaining()) ok_ = false;
+        if (!ok_) return {};
+        const std::string_view out(reinterpret_cast<const char*>(data_ + pos_), static_cast<std::size_t>(n));
+        pos_ += static_cast<std::size_t>(n);
+        return out;
     }
 
 private:

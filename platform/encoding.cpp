@@ -17,11 +17,6 @@ constexpr std::uint16_t kHigh[32] = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
 };
 
-std::uint32_t CodePoint(unsigned char b) {
-    if (b >= 0x80 && b <= 0x9F && kHigh[b - 0x80] != 0) return kHigh[b - 0x80];
-    return b;
-}
-
 char ToCp1252(std::uint32_t cp) {
     if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<char>(cp);
     for (int i = 0; i < 32; ++i)
@@ -32,10 +27,16 @@ char ToCp1252(std::uint32_t cp) {
 
 }  // namespace
 
+std::uint32_t Cp1252CodePoint(char byte) {
+    const auto b = static_cast<unsigned char>(byte);
+    if (b >= 0x80 && b <= 0x9F && kHigh[b - 0x80] != 0) return kHigh[b - 0x80];
+    return b;
+}
+
 std::string Cp1252ToUtf8(const std::string& cp1252) {
     std::string out;
     out.reserve(cp1252.size() + cp1252.size() / 8);
-    for (char c : cp1252) AppendUtf8(CodePoint(static_cast<unsigned char>(c)), &out);
+    for (char c : cp1252) AppendUtf8(Cp1252CodePoint(c), &out);
     return out;
 }
 

@@ -1,10 +1,14 @@
 // Windows code page 1252 <-> UTF-8: the system's texts are CP1252 on disk and UTF-8 in memory.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace platform {
 
+// The code point of one CP1252 byte (the five bytes the code page leaves undefined stand for
+// the C1 controls of their number, as Windows takes them).
+std::uint32_t Cp1252CodePoint(char byte);
 std::string Cp1252ToUtf8(const std::string& cp1252);
 // Characters that CP1252 cannot hold become '?'. Invalid UTF-8 bytes are taken
 // as CP1252 bytes, so text that was never UTF-8 passes through unchanged.

@@ -122,6 +122,10 @@ bool IsExclusivelyWritable(const std::string& path);
 std::string TempFolder();
 std::string WindowsFolder();
 std::string SystemFolder();
+// The user's folder for settings files, with a trailing separator: on posix
+// $XDG_CONFIG_HOME when it is an absolute path, else $HOME/.config/; empty without
+// a home folder, and on Windows, whose programs keep their settings in the registry.
+std::string UserConfigFolder();
 // Full path of the running program or library file.
 std::string ModulePath();
 // Full path of the file of the module (program or shared library) holding this address.

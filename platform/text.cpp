@@ -115,6 +115,11 @@ std::string Latin1Lower(const std::string& utf8) {
     return out;
 }
 
+bool SameFoldedPath(const std::string& a, const std::string& b) {
+    // Folding keeps the byte length, so unequal lengths never fold alike.
+    return a.size() == b.size() && FoldPathCase(a) == FoldPathCase(b);
+}
+
 std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
     if (from.empty()) return text;
     for (std::size_t pos = text.find(from); pos != std::string::npos; pos = text.find(from, pos + to.size()))

@@ -15,8 +15,8 @@
 #include "builder/app/startup.h"
 #include "builder/choosers/choosers.h"
 #include "builder/project/project.h"
+#include "handover/help_viewer.h"
 #include "platform/file.h"
-#include "platform/help_viewer.h"
 #include "platform/startup.h"  // WindowSystemAvailable
 
 namespace {
@@ -218,7 +218,7 @@ void CQzPatchStdApp::OpenRecentFile(std::size_t index) {
 
 int CQzPatchStdApp::OnExit() {
     // A help viewer started for this builder is asked to close with it.
-    (void)platform::CloseRunningHelpViewer();
+    (void)handover::CloseRunningHelpViewer();
     // The settings file only when the settings dialog was confirmed.
     if (settingsChanged_)
         (void)app::WriteSettingsFile(app::SettingsFilePath(options_.programFolder), {loadLastProject_, deltaPacking_});

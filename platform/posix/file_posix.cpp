@@ -351,6 +351,14 @@ std::string TempFolder() {
 std::string WindowsFolder() { return "/etc/"; }
 std::string SystemFolder() { return "/usr/lib/"; }
 
+std::string UserConfigFolder() {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    if (config && *config == '/') return WithTrailingSeparator(config);
+    const char* home = std::getenv("HOME");
+    if (home && *home) return WithTrailingSeparator(home) + ".config/";
+    return std::string();
+}
+
 std::string ModulePath() {
     char buffer[PATH_MAX + 1];
     const ssize_t n = readlink("/proc/self/exe", buffer, PATH_MAX);

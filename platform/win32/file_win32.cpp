@@ -249,6 +249,7 @@ std::string TempFolder() {
 
 std::string WindowsFolder() { return FolderQuery(GetWindowsDirectoryW); }
 std::string SystemFolder() { return FolderQuery(GetSystemDirectoryW); }
+std::string UserConfigFolder() { return std::string(); }
 
 std::string ModulePath() {
     wchar_t buffer[MAX_PATH + 1];

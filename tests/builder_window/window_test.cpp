@@ -51,14 +51,14 @@
 #include "builder/pipeline/build_pipeline.h"
 #include "builder/project/project_file.h"
 #include "delta/delta.h"
+#include "handover/help_viewer.h"
 #include "platform/dialogs.h"
 #include "platform/file.h"
-#include "platform/help_viewer.h"
 #include "platform/instance.h"
 #include "platform/registry.h"
 #include "tests/support/commands.h"
-#include "tests/support/temp_folder.h"
 #include "tests/support/private_display.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -837,8 +837,8 @@ TEST_F(WindowProgram, ExitClosesARunningHelpViewer) {
         _exit(127);
     }
     ASSERT_GT(pid, 0);
-    for (int i = 0; i < 100 && !platform::InstanceLockExists(platform::kViewerLockName); ++i) usleep(100 * 1000);
-    ASSERT_TRUE(platform::InstanceLockExists(platform::kViewerLockName)) << "the viewer did not start";
+    for (int i = 0; i < 100 && !platform::InstanceLockExists(handover::kViewerLockName); ++i) usleep(100 * 1000);
+    ASSERT_TRUE(platform::InstanceLockExists(handover::kViewerLockName)) << "the viewer did not start";
     usleep(500 * 1000);  // its window takes the question once it is shown
 
     project::Project missing;

@@ -299,4 +299,35 @@ TEST(PosixFolders, TheSystemFolderIsUsrLibOnEverySystem) {
     EXPECT_EQ(WindowsFolder(), "/etc/");
 }
 
+// The settings folder every store and profile shares: an absolute XDG_CONFIG_HOME, else the home's .config.
+TEST(PosixFolders, TheUsersConfigFolderFollowsXdgConfigHomeThenHome) {
+    const auto put = [](const char* name, const char* value) {
+        if (value) setenv(name, value, 1);
+        else unsetenv(name);
+    };
+    const char* savedConfig = std::getenv("XDG_CONFIG_HOME");
+    const char* savedHome = std::getenv("HOME");
+    const std::string keptConfig = savedConfig ? savedConfig : "", keptHome = savedHome ? savedHome : "";
+    const struct {
+        const char* config;
+        const char* home;
+        const char* folder;
+    } cases[] = {
+        {"/cfg", "/home/a", "/cfg/"},
+        {"/cfg/", "/home/a", "/cfg/"},
+        {"relativ", "/home/a", "/home/a/.config/"},  // only an absolute path counts
+        {"", "/home/a/", "/home/a/.config/"},
+        {nullptr, "/home/a", "/home/a/.config/"},
+        {nullptr, nullptr, ""},
+        {nullptr, "", ""},
+    };
+    for (const auto& c : cases) {
+        put("XDG_CONFIG_HOME", c.config);
+        put("HOME", c.home);
+        EXPECT_EQ(UserConfigFolder(), c.folder) << (c.config ? c.config : "(unset)") << " " << (c.home ? c.home : "(unset)");
+    }
+    put("XDG_CONFIG_HOME", savedConfig ? keptConfig.c_str() : nullptr);
+    put("HOME", savedHome ? keptHome.c_str() : nullptr);
+}
+
 }  // namespace

@@ -86,6 +86,15 @@ TEST(Latin1Case, LowersAsciiAndLatin1CapitalsAndKeepsTheByteLength) {
     EXPECT_EQ(Latin1Lower("\xC3" "A\xC3"), "\xC3" "a\xC3") << "stray bytes stay, the letters around them fold";
 }
 
+TEST(PathCase, FoldsNamesThatDifferOnlyInAsciiOrLatin1CaseAlikeAndNothingElse) {
+    EXPECT_EQ(FoldPathCase("C:\\Programme\\\xC3\x84rger.TXT"), "c:\\programme\\\xC3\xA4rger.txt");
+    EXPECT_TRUE(SameFoldedPath("::DataSpace/NameList", "::dataspace/namelist"));
+    EXPECT_TRUE(SameFoldedPath("\xC3\x84rger", "\xC3\xA4RGER"));
+    EXPECT_FALSE(SameFoldedPath("Stra\xC3\x9F" "e", "STRASSE")) << "no fold changes the length";
+    EXPECT_FALSE(SameFoldedPath("\xC4", "\xE4")) << "single CP1252 bytes are no UTF-8 letters";
+    EXPECT_FALSE(SameFoldedPath("a/b", "a\\b")) << "separators are not folded";
+}
+
 TEST(ReplaceAll, ReplacesLeftToRightWithoutSearchingTheReplacement) {
     EXPECT_EQ(ReplaceAll("a@b@@", "@", "\r\n"), "a\r\nb\r\n\r\n");
     EXPECT_EQ(ReplaceAll("<X><X>", "<X>", "<X><X>"), "<X><X><X><X>");

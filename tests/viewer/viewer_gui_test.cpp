@@ -1,6 +1,8 @@
 // Vistrel on a private X server: a topic with its style sheet and picture, search with
 // highlighting, print-all into a PDF, the hand-over of a second start, the builder's close
-// request and the start-up balloon. Screenshots stay under build/tests/viewer/screens/.
+// request and the start-up balloon. The windows are the test variant's (the shipped application
+// with the script driver); the shipped program carries none of it. Screenshots stay under
+// build/tests/viewer/screens/.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -17,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/help_viewer.h"
+#include "handover/help_viewer.h"
 #include "tests/support/commands.h"
 #include "tests/support/private_display.h"
 #include "tests/viewer/chm_fixture.h"
@@ -36,7 +38,8 @@ std::string ReadAll(const std::string& path) {
     return s.str();
 }
 
-// One viewer process with its script, its output in a file.
+// One viewer process (the test variant) with its script, its output in a file. The script's
+// "wait-..." lines wait for what the next lines check; one that gives up prints "timeout ...".
 class Viewer {
 public:
     // cwd: the folder the viewer starts in (the test's own when empty).
@@ -57,10 +60,10 @@ public:
             dup2(err, 2);
             for (const std::string& e : environment) putenv(strdup(e.c_str()));
             if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
-            std::vector<char*> argv{const_cast<char*>(QZ_VISTREL)};
+            std::vector<char*> argv{const_cast<char*>(QZ_VISTREL_VARIANT)};
             for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
             argv.push_back(nullptr);
-            execv(QZ_VISTREL, argv.data());
+            execv(QZ_VISTREL_VARIANT, argv.data());
             _exit(127);
         }
     }
@@ -70,8 +73,9 @@ public:
             waitpid(pid_, nullptr, 0);
         }
     }
-    // The first output line starting with prefix (after skip earlier ones), waiting up to 30 s.
-    std::string Line(const std::string& prefix, int skip = 0, int timeoutMs = 30000) {
+    // The first output line starting with prefix (after skip earlier ones), waiting up to 90 s
+    // (longer than a wait of the script, so that its "timeout" line comes first).
+    std::string Line(const std::string& prefix, int skip = 0, int timeoutMs = 90000) {
         const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
         while (Clock::now() < end) {
             std::istringstream in(ReadAll(out_));
@@ -89,6 +93,14 @@ public:
     }
     std::string Output() const { return ReadAll(out_); }
     std::string Errors() const { return ReadAll(out_ + ".err"); }
+    // The script's waits that gave up, one "timeout <command>: saw <what>" line each.
+    std::string Timeouts() const {
+        std::istringstream in(ReadAll(out_));
+        std::string all;
+        for (std::string line; std::getline(in, line);)
+            if (line.compare(0, 8, "timeout ") == 0) all += line + "\n";
+        return all;
+    }
     bool Exited() {
         if (exited_) return true;
         int status = 0;
@@ -99,7 +111,7 @@ public:
         return exited_;
     }
     // Waits for the end; the exit status, or -1 when it did not end in time.
-    int Wait(int timeoutMs = 30000) {
+    int Wait(int timeoutMs = 90000) {
         const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
         while (!Exited() && Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(50));
         return exited_ ? status_ : -1;
@@ -135,6 +147,15 @@ long CountColour(const std::string& png, const std::string& colour, const Area* 
 }
 long CountColour(const std::string& png, const std::string& colour, const Area& area) {
     return CountColour(png, colour, &area);
+}
+
+// The part of a balloon's lower half that lies over the page ("pane X Y W H" of the script).
+Area BelowBalloon(int x, int y, int w, int h, const std::string& pane) {
+    int px = 0, py = 0, pw = 0, ph = 0;
+    if (std::sscanf(pane.c_str(), "pane %d %d %d %d", &px, &py, &pw, &ph) != 4) return {0, 0, 0, 0};
+    const int left = std::max(x + 10, px + 2), top = std::max(y + h / 2, py + 2);
+    const int right = std::min(x + w - 10, px + pw - 2), bottom = std::min(y + h - 4, py + ph - 2);
+    return {left, top, std::max(right - left, 0), std::max(bottom - top, 0)};
 }
 
 // Takes screenshots of the display into png until seen() holds, for up to 20 s.
@@ -193,20 +214,23 @@ protected:
 };
 
 TEST_F(ViewerWindow, ShowsTheTopicWithItsStyleSheetAndPicture) {
-    Viewer v(dir_, "topic", Quiet(), Args("seite1.html"), "wait-url seite1.html\nreport\nshot topic\nclose\n");
+    // The page has painted once its heading and picture are on the screen.
+    Viewer v(dir_, "topic", Quiet(), Args("seite1.html"),
+             "wait-url seite1.html\nwait-colour #0000C0 101\nwait-colour #FF0000 1\nreport\nshot topic\nclose\n");
     EXPECT_EQ(v.Line("url "), "url its:" + chm_ + "::seite1.html");
     EXPECT_EQ(v.Line("title "), "title Hilfe");
     EXPECT_EQ(v.Line("back "), "back 0 forward 0");  // nothing to go back to yet
     EXPECT_EQ(v.Line("searchpane "), "searchpane 0");
     ASSERT_EQ(v.Line("shot "), "shot " + dir_ + "/topic.png");
     EXPECT_EQ(v.Wait(), 0);
+    EXPECT_EQ(v.Timeouts(), "") << "waited for the page's blue heading and red picture";
     // The heading in the style sheet's blue, the picture's red.
-    EXPECT_GT(CountColour(dir_ + "/topic.png", "#0000C0"), 100);
-    EXPECT_GT(CountColour(dir_ + "/topic.png", "#FF0000"), 0);
+    EXPECT_GT(CountColour(dir_ + "/topic.png", "#0000C0"), 100) << v.Timeouts();
+    EXPECT_GT(CountColour(dir_ + "/topic.png", "#FF0000"), 0) << v.Timeouts();
 }
 
 TEST_F(ViewerWindow, AMissingTopicIsSaidInGerman) {
-    Viewer v(dir_, "missing", Quiet(), Args("fehlt.html"), "wait-url fehlt.html\npagetext\nclose\n");
+    Viewer v(dir_, "missing", Quiet(), Args("fehlt.html"), "wait-url fehlt.html\nwait-text nicht enthalten\npagetext\nclose\n");
     EXPECT_EQ(v.Line("pagetext "),
               "pagetext Thema nicht gefunden  Das Thema \xE2\x80\x9E/fehlt.html\xE2\x80\x9C ist in dieser Hilfe-Datei "
               "nicht enthalten.");
@@ -230,10 +254,10 @@ TEST_F(ViewerWindow, PathsAndTitlesWithUmlautsWhateverTheLocale) {
 
 TEST_F(ViewerWindow, SearchListsTitlesHighlightsAndStepsThroughTheHits) {
     Viewer v(dir_, "search", Quiet(), Args("kapitel/a.htm"),
-             "wait-url kapitel/a.htm\ntoolbar 0xFF04\nsleep 300\nsearch ab\nsearch zzqqzz\nsearch Größe\n"
-             "open 0\nopen 0\nopen 0\nshot search\nsearch dateien\n"
+             "wait-url kapitel/a.htm\ntoolbar 0xFF04\nwait-searchpane 1\nsearch ab\nsearch zzqqzz\nsearch Größe\n"
+             "open 0\nopen 0\nopen 0\nwait-colour #00008B 201\nshot search\nsearch dateien\n"
              "compare Größe Dateien Übersicht geheimklasse Anhang vorher nachher Versteckte Seite Erste\n"
-             "toolbar 0xFF00\nsleep 500\nreport\nclose\n");
+             "toolbar 0xFF00\nwait-url seite1.html\nwait-searchpane 0\nreport\nclose\n");
     EXPECT_EQ(v.Line("message "), "message Mindestens drei Zeichen bitte!");
     EXPECT_EQ(v.Line("message ", 1), "message Begriff nicht gefunden!");
     EXPECT_EQ(v.Line("hits ", 2), "hits 1");
@@ -249,18 +273,20 @@ TEST_F(ViewerWindow, SearchListsTitlesHighlightsAndStepsThroughTheHits) {
     // Start closes the search pane.
     EXPECT_EQ(v.Line("searchpane "), "searchpane 0");
     EXPECT_EQ(v.Wait(), 0);
-    EXPECT_GT(CountColour(dir_ + "/search.png", "#00008B"), 200);  // darkblue behind the hits
+    EXPECT_EQ(v.Timeouts(), "");
+    EXPECT_GT(CountColour(dir_ + "/search.png", "#00008B"), 200) << v.Timeouts();  // darkblue behind the hits
 }
 
 TEST_F(ViewerWindow, PrintAllWritesEveryVisibleTopicIntoAPdf) {
     const std::string pdf = dir_ + "/alles.pdf";
     std::vector<std::string> args = Args("seite1.html");
     args.insert(args.end(), {"-pdf", pdf});
-    Viewer v(dir_, "print", Quiet(), args, "wait-url seite1.html\nprintall\nsleep 500\nreport\nclose\n");
+    Viewer v(dir_, "print", Quiet(), args, "wait-url seite1.html\nprintall\nwait-url seite1.html\nreport\nclose\n");
     EXPECT_EQ(v.Line("printed "), "printed 1");
     // Back on the topic after printing.
     EXPECT_EQ(v.Line("url "), "url its:" + chm_ + "::seite1.html");
     EXPECT_EQ(v.Wait(), 0);
+    EXPECT_EQ(v.Timeouts(), "");
     const std::string bytes = ReadAll(pdf);
     ASSERT_GT(bytes.size(), 1000u);
     EXPECT_EQ(bytes.substr(0, 5), "%PDF-");
@@ -380,7 +406,8 @@ TEST_F(ViewerWindow, ALargeHelpFileIsPrintedInPartsJoinedIntoOnePdf) {
 TEST_F(ViewerWindow, ASecondStartHandsItsTopicToTheRestoredWindowAndTheBuilderClosesIt) {
     ASSERT_TRUE(display_.StartWindowManager());
     Viewer first(dir_, "first", Quiet(), Args("seite1.html"),
-                 "wait-url seite1.html\niconize\nreport\nsay waiting\nwait-url zweite.html\nsleep 500\nreport\nshot handover\n");
+                 "wait-url seite1.html\niconize\nwait-iconized 1\nreport\nsay waiting\nwait-url zweite.html\n"
+                 "wait-iconized 0\nreport\nshot handover\n");
     ASSERT_EQ(first.Line("iconized "), "iconized 1");
     ASSERT_EQ(first.Line("waiting"), "waiting");
 
@@ -391,16 +418,18 @@ TEST_F(ViewerWindow, ASecondStartHandsItsTopicToTheRestoredWindowAndTheBuilderCl
     EXPECT_EQ(first.Line("iconized ", 1), "iconized 0");  // restored
     EXPECT_EQ(first.Line("title "), "title Hilfe");
     EXPECT_EQ(first.Line("shot "), "shot " + dir_ + "/handover.png");
+    EXPECT_EQ(first.Timeouts(), "");
     // One viewer window on the screen.
     EXPECT_EQ(Output("DISPLAY=" + display_.Name() + " xdotool search --onlyvisible --name '^Hilfe$' | wc -l"), "1\n");
 
     // The builder's exit: the running viewer is found and closes.
     setenv("XDG_RUNTIME_DIR", run_.c_str(), 1);
     setenv("XDG_CONFIG_HOME", (dir_ + "/config").c_str(), 1);
-    EXPECT_TRUE(platform::CloseRunningHelpViewer());
+    setenv("DISPLAY", display_.Name().c_str(), 1);  // the builder runs on the viewer's display
+    EXPECT_TRUE(handover::CloseRunningHelpViewer());
     EXPECT_EQ(first.Wait(10000), 0);
     // With no viewer left there is nobody to close.
-    EXPECT_FALSE(platform::CloseRunningHelpViewer());
+    EXPECT_FALSE(handover::CloseRunningHelpViewer());
 }
 
 // The frame of the window of that title as the window manager placed it: "x y width height".
@@ -418,7 +447,7 @@ TEST_F(ViewerWindow, EnterSearchesEscapeClosesAndThePlacementComesBack) {
     const std::string xdotool = "DISPLAY=" + display_.Name() + " xdotool ";
     // A first start opens centred on the screen.
     Viewer first(dir_, "first", Quiet(), Args("kapitel/a.htm"),
-                 "wait-url kapitel/a.htm\ntoolbar 0xFF04\nsay typing\nwait-results\n");
+                 "wait-url kapitel/a.htm\ntoolbar 0xFF04\nwait-searchpane 1\nsay typing\nwait-results\nresults\n");
     int x = 0, y = 0, w = 0, h = 0;
     const auto centred = [&] {
         return ParseFrame(FrameOf(display_.Name(), "Hilfe"), &x, &y, &w, &h) && std::abs(x - (1280 - w) / 2) < 40 &&
@@ -455,7 +484,8 @@ TEST_F(ViewerWindow, TheStartupBalloonPointsAtStartAndAnyKeyClosesItLeavingThePa
     ASSERT_TRUE(display_.StartWindowManager());
     const std::string seen = dir_ + "/seen";
     Viewer v(dir_, "balloon", env_, Args("seite1.html"),
-             "sleep 1500\nballoon\nshot balloon\nsay ready\nwait-balloon-gone\nballoon\nwait-file " + seen + "\nclose\n");
+             "wait-balloon shown\nballoon\npane\nshot balloon\nsay ready\nwait-balloon gone\nballoon\nwait-file " + seen +
+                 "\nclose\n");
     const std::string shape = v.Line("balloon ");
     int x = 0, y = 0, w = 0, h = 0, tipX = 0, tipY = 0;
     char side[16] = {};
@@ -472,13 +502,15 @@ TEST_F(ViewerWindow, TheStartupBalloonPointsAtStartAndAnyKeyClosesItLeavingThePa
     EXPECT_EQ(v.Line("balloon ", 1), "balloon none key");
     // The page below the balloon's body is drawn again: white, none of the window's grey (an X
     // server without compositing keeps no picture of what the balloon covered).
-    const Area below{x + 10, y + h / 2, w - 20, h / 2 - 4};
+    const Area below = BelowBalloon(x, y, w, h, v.Line("pane "));
+    ASSERT_GT(below.w * below.h, 1000) << v.Line("pane ");
     const std::string after = dir_ + "/after-balloon.png";
     PollScreen(display_.Name(), after, [&] { return CountColour(after, "#F1F0EE", below) == 0; });
     EXPECT_EQ(CountColour(after, "#F1F0EE", below), 0) << "grey pixels left where the balloon was, see " << after;
     EXPECT_GT(CountColour(after, "#FFFFFF", below), below.w * below.h / 2);
     viewer_test::WriteFile(seen, "seen");
     EXPECT_EQ(v.Wait(), 0);
+    EXPECT_EQ(v.Timeouts(), "");
 }
 
 TEST_F(ViewerWindow, TheBalloonStaysWhileTheMouseMovesLittleAndGoesWhenItMovesFar) {
@@ -487,8 +519,8 @@ TEST_F(ViewerWindow, TheBalloonStaysWhileTheMouseMovesLittleAndGoesWhenItMovesFa
     const std::string seen = dir_ + "/seen";
     std::system((xdotool + "mousemove 700 600").c_str());
     Viewer v(dir_, "mouse", env_, Args("seite1.html"),
-             "sleep 1500\nsay near\nsleep 1000\nballoon\nsay far\nwait-balloon-gone\nballoon\nwait-file " + seen +
-                 "\nclose\n");
+             "wait-balloon shown\npane\nsay near\nwait-balloon pointer 760 650\nballoon\nsay far\nwait-balloon gone\n"
+             "balloon\nwait-file " + seen + "\nclose\n");
     ASSERT_EQ(v.Line("near"), "near");
     std::system((xdotool + "mousemove 760 650").c_str());  // 60 and 50 pixels: inside the tolerance of 80
     const std::string shape = v.Line("balloon ");
@@ -499,12 +531,29 @@ TEST_F(ViewerWindow, TheBalloonStaysWhileTheMouseMovesLittleAndGoesWhenItMovesFa
     // The page it covered is drawn again.
     int x = 0, y = 0, w = 0, h = 0;
     ASSERT_EQ(std::sscanf(shape.c_str(), "balloon %d %d %d %d", &x, &y, &w, &h), 4) << shape;
-    const Area below{x + 10, y + h / 2, w - 20, h / 2 - 4};
+    const Area below = BelowBalloon(x, y, w, h, v.Line("pane "));
+    ASSERT_GT(below.w * below.h, 1000) << v.Line("pane ");
     const std::string after = dir_ + "/after-balloon.png";
     PollScreen(display_.Name(), after, [&] { return CountColour(after, "#F1F0EE", below) == 0; });
     EXPECT_EQ(CountColour(after, "#F1F0EE", below), 0) << "grey pixels left where the balloon was, see " << after;
     viewer_test::WriteFile(seen, "seen");
     EXPECT_EQ(v.Wait(), 0);
+    EXPECT_EQ(v.Timeouts(), "");
+}
+
+// The shipped viewer (and its Windows build, where made) holds no script driver and reads none of
+// the test variant's variables.
+TEST(ShippedViewer, CarriesNoTestDriverAndReadsNoTestVariables) {
+    for (const std::string& program : {std::string(QZ_VISTREL), std::string(QZ_WINDOWS_VISTREL)}) {
+        const std::string bytes = ReadAll(program);
+        if (bytes.empty() && program != QZ_VISTREL) continue;  // no Windows build here
+        ASSERT_FALSE(bytes.empty()) << program;
+        for (const char* text : {"QZ_VISTREL_TEST", "QZ_VISTREL_SHOTS", "VISTREL_NO_BALLOON", "CTestDriver",
+                                 "wait-colour", "import -window"})
+            EXPECT_EQ(bytes.find(text), std::string::npos) << program << " contains \"" << text << "\"";
+    }
+    // The variant does carry them, so the search above would see them.
+    EXPECT_NE(ReadAll(QZ_VISTREL_VARIANT).find("QZ_VISTREL_TEST"), std::string::npos);
 }
 
 }  // namespace

@@ -1,60 +1,38 @@
-// CVistrelApp: the command line, the single instance, the hand-over and the main window's life.
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
-#include <string>
-#include <vector>
+// CVistrelApp: reads the command line, takes the single instance or hands the topic over, and runs the window.
+#include "viewer/app/vistrel_app.h"
 
-#include <wx/app.h>
+#include <cstdio>
+#include <filesystem>
+
 #include <wx/config.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
 #include <wx/timer.h>
 
+#include "handover/help_viewer.h"
 #include "platform/file.h"
-#include "platform/help_viewer.h"
-#include "platform/instance.h"
 #include "platform/startup.h"
-#include "viewer/app/command_line.h"
 #include "viewer/chm/locator.h"
 #include "viewer/ui/help_window.h"
-#include "viewer/ui/test_driver.h"
-#include "viewer/ui/webkit_native.h"
+#include "viewer/ui/web_native.h"
 
 namespace {
 
 const char kHelpFileMissing[] = "Die Hilfe-Datei konnte nicht gefunden werden";
 const char kTopicLeftOut[] = "Thema nicht lesbar, nicht gedruckt: ";
 const char kNotAllPrinted[] = "Nicht alle Themen wurden gedruckt: ";
+// How often the running viewer looks for requests of other programs.
+constexpr int kInstancePollMs = 50;
 
 // A batch run's boxes: lines on stderr, as a console program reports.
 void ToStderr(const std::string& utf8) {
     std::fprintf(stderr, "%s%s", utf8.c_str(), !utf8.empty() && utf8.back() == '\n' ? "" : "\n");
     std::fflush(stderr);
 }
-// How often the running viewer looks for requests of other programs.
-constexpr int kInstancePollMs = 50;
 
 }  // namespace
 
-class CVistrelApp : public wxApp {
-public:
-    explicit CVistrelApp(std::vector<std::string> arguments) : arguments_(std::move(arguments)) {}
-    bool OnInit() override;
-    int OnRun() override;
-    int OnExit() override;
-
-private:
-    std::vector<std::string> arguments_;  // UTF-8, as main() got them
-    viewer::ViewerOptions options_;
-    std::string located_;
-    std::string pdf_;
-    bool printAllAndEnd_ = false;
-    bool Batch() const { return printAllAndEnd_ && !pdf_.empty(); }
-    bool handedOver_ = false;
-    std::unique_ptr<platform::InstanceLock> lock_;
-};
+CVistrelApp::CVistrelApp(std::vector<std::string> arguments) : arguments_(std::move(arguments)) {}
 
 bool CVistrelApp::OnInit() {
     // Library complaints go to stderr, never into a box that would hold the program open.
@@ -77,10 +55,10 @@ bool CVistrelApp::OnInit() {
     options_ = viewer::ParseViewerCommandLine(viewer::JoinArguments(rest), switches);
 
     bool existed = false;
-    lock_ = platform::CreateInstanceLock(platform::kViewerLockName, &existed);
+    lock_ = platform::CreateInstanceLock(handover::kViewerLockName, &existed);
     if (existed) {
         // A viewer runs: it takes the topic over; nothing is shown here, whatever happens.
-        (void)platform::HandTopicToRunningViewer(options_.topic);
+        (void)handover::HandTopicToRunningViewer(options_.topic);
         handedOver_ = true;
         return true;
     }
@@ -102,9 +80,10 @@ bool CVistrelApp::OnInit() {
         wxMessageBox(wxString::FromUTF8(kHelpFileMissing), wxString::FromUTF8(options_.title), wxOK | wxICON_WARNING);
         return false;
     }
-    if (!pdf_.empty()) CHHCtrl::SetPrintToFile(pdf_);
     return true;
 }
+
+std::unique_ptr<wxEvtHandler> CVistrelApp::AttachToWindow(CHelpWindowDlg&) { return nullptr; }
 
 int CVistrelApp::OnRun() {
     if (handedOver_) return 0;
@@ -114,17 +93,16 @@ int CVistrelApp::OnRun() {
         return 1;
     }
     SetTopWindow(window);
+    if (!pdf_.empty()) window->MainPane()->SetPrintToFile(pdf_);
     std::unique_ptr<platform::InstanceServer> server = platform::StartInstanceServer(
-        platform::kViewerLockName,
+        handover::kViewerLockName, handover::kViewerQuestion,
         [window](std::uint32_t message, std::intptr_t, std::intptr_t) { return window->HandleInstanceMessage(message); });
     wxTimer poll;
     if (server) {
         poll.Bind(wxEVT_TIMER, [&server](wxTimerEvent&) { server->Poll(); });
         poll.Start(kInstancePollMs);
     }
-    std::unique_ptr<CTestDriver> driver;
-    if (const char* script = std::getenv("QZ_VISTREL_TEST"))
-        driver = std::make_unique<CTestDriver>(window, script, std::getenv("QZ_VISTREL_SHOTS") ? std::getenv("QZ_VISTREL_SHOTS") : ".");
+    std::unique_ptr<wxEvtHandler> attached = AttachToWindow(*window);
     int status = 0;
     if (Batch()) {
         window->messageSink = [](const wxString& text) { ToStderr(text.utf8_string()); };
@@ -136,22 +114,12 @@ int CVistrelApp::OnRun() {
             if (!ok && Batch()) ToStderr(kNotAllPrinted + pdf_);
             window->CallAfter([window] { window->Close(); });
         };
-        // Once the first page of the help file has loaded, or failed to (a topic the file
-        // lacks, or none given): not the browser's about:blank before it.
-        auto start = [window](wxWebViewEvent& e) {
-            e.Skip();
-            static bool started = false;
-            if (started || !e.GetURL().StartsWith("its:")) return;
-            started = true;
-            window->CallAfter([window] { window->PrintAllTopics(false); });
-        };
-        window->MainPane()->Browser()->Bind(wxEVT_WEBVIEW_LOADED, start);
-        window->MainPane()->Browser()->Bind(wxEVT_WEBVIEW_ERROR, start);
+        window->PrintAllOnceTheFirstPageLoads();
     }
     window->ShowModal();
     poll.Stop();
     server.reset();
-    driver.reset();
+    attached.reset();
     window->Destroy();
     // Let the window go before the program ends (its layout writes the placement then).
     DeletePendingObjects();
@@ -161,13 +129,4 @@ int CVistrelApp::OnRun() {
 int CVistrelApp::OnExit() {
     delete wxConfigBase::Set(nullptr);
     return wxApp::OnExit();
-}
-
-// The arguments are taken as the system gives them, before wx turns them into its strings through
-// the locale's character set (which at that moment is "C" and has no umlauts).
-int main(int argc, char** argv) {
-    // As wxIMPLEMENT_APP would: no assertion boxes in the shipped program.
-    wxDISABLE_DEBUG_SUPPORT();
-    wxApp::SetInstance(new CVistrelApp(platform::CommandLineArguments(argc, argv)));
-    return wxEntry(argc, argv);
 }

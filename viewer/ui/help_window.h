@@ -43,6 +43,9 @@ public:
     void ShowSearchPane();
     void HideSearchPane();
     void PrintAllTopics(bool ask = true);
+    // Print-all without the question, once the first page of the help file has loaded or failed
+    // to (a topic the file lacks, or none given): not the browser's about:blank before it.
+    void PrintAllOnceTheFirstPageLoads();
     void ShowRegistryTopic();
     // The default command: the full-text search.
     void StartSearch();
@@ -71,12 +74,16 @@ public:
     std::function<void(const std::string& entry)> onTopicLeftOut;
     // Messages go to message boxes, or to this sink when set (the tests, a batch run).
     std::function<void(const wxString& text)> messageSink;
+    // Whether the start-up hint shows when the window first appears (on unless turned off before).
+    void SetStartupHint(bool show) { startupHint_ = show; }
 
 private:
     void BuildWindow();
     void OnSysCommand(wxCommandEvent& event);
     void OnOnTop(wxCommandEvent& event);
     void OnPaneLoaded(wxWebViewEvent& event);
+    void OnFirstPage(wxWebViewEvent& event);
+    void OnFirstShow(wxShowEvent& event);
     void OnCloseWindow(wxCloseEvent& event);
     void Highlight();
     void PrintWrittenDocument();
@@ -87,6 +94,10 @@ private:
     viewer::ViewerOptions options_;
     std::string path_;
     std::string topic_;
+    // The "its:" handler of this window's help file, which the main pane registers.
+    wxSharedPtr<wxWebViewHandler> its_;
+    // The message a second start asks "are you the viewer?" with.
+    std::uint32_t question_ = 0;
     CHHCtrl* main_ = nullptr;
     CHHCtrl* hidden_ = nullptr;
     wxCheckBox* onTop_ = nullptr;
@@ -113,4 +124,7 @@ private:
     wxPoint placedAt_;              // where the window goes: restored, or centred at the first start
     wxString printAllReturn_;       // the page shown before print-all
     std::unique_ptr<CPdfPrintJob> pdfJob_;
+    bool printAllAtStart_ = false;  // print-all waits for the first page
+    bool startupHint_ = true;
+    bool shownOnce_ = false;
 };

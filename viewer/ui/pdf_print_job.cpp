@@ -6,7 +6,7 @@
 
 #include "platform/file.h"
 #include "viewer/chm/locator.h"
-#include "viewer/ui/webkit_native.h"
+#include "viewer/ui/web_native.h"
 
 CPdfPrintJob::CPdfPrintJob(wxWebView* view, std::string baseUrl, std::vector<std::string> parts, std::string pdfPath,
                            std::function<void(bool)> done)

@@ -1,16 +1,14 @@
 // The Windows side of the viewer's native corners: the web view is wxWebView's Internet Explorer
-// backend, where the system's own "its:" protocol serves the help file; window shapes are regions.
-#include "viewer/ui/webkit_native.h"
+// backend, where the system's own "its:" protocol serves the help file.
+#include "viewer/ui/web_native.h"
 
 #include <wx/config.h>
 #include <wx/msw/regconf.h>
 
-#include <windows.h>
-
 #include "platform/file.h"
 #include "platform/text.h"
 
-void ConfigureWebKit(void*) {}
+void ConfigureWebView(void*) {}
 
 bool SystemServesItsProtocol() { return true; }
 
@@ -21,26 +19,10 @@ void PrintToPdf(void*, const std::string&, std::function<void(bool)> done) {
 
 void MakeNormalTopLevel(void*) {}
 
-void MoveTopLevel(void* window, int x, int y) {
-    if (window) SetWindowPos(static_cast<HWND>(window), nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
+// Windows takes a window's position before it is shown, and repaints what a popup covered.
+void MoveTopLevel(void*, int, int) {}
 
-void RedrawNativeView(void* window) {
-    if (window) RedrawWindow(static_cast<HWND>(window), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
-}
-
-void SetWindowShape(void* window, const std::vector<ShapeRect>& rects) {
-    HWND hwnd = static_cast<HWND>(window);
-    if (!hwnd) return;
-    HRGN region = CreateRectRgn(0, 0, 0, 0);
-    for (const ShapeRect& r : rects) {
-        HRGN part = CreateRectRgn(r.x, r.y, r.x + r.width, r.y + r.height);
-        CombineRgn(region, region, part, RGN_OR);
-        DeleteObject(part);
-    }
-    // The window owns the region from here on.
-    if (!SetWindowRgn(hwnd, region, TRUE)) DeleteObject(region);
-}
+void RedrawNativeView(void*) {}
 
 // HKEY_CURRENT_USER\Software\Vistrel2\<program's base name>.
 wxConfigBase* OpenViewerProfile(const std::string& modulePath) {
