@@ -5,6 +5,7 @@
 #include "viewer/chm/help_file.h"
 #include "viewer/search/page_text.h"
 #include "viewer/search/print_all.h"
+#include "viewer/search/topic_index.h"
 #include "viewer/search/topic_search.h"
 
 namespace {
@@ -52,6 +53,33 @@ TEST_F(Search, MatchesTheReadersTextNotTheMarkup) {
     // Text behind a zero byte is not there.
     EXPECT_EQ(Titles("vorher"), T{"Mit Null"});
     EXPECT_EQ(Titles("nachher"), T{});
+}
+
+TEST_F(Search, TheIndexFindsWhatAWalkThroughTheFileFinds) {
+    // One reader and several: the same hits, in catalogue order, as reading every topic anew.
+    for (const unsigned threads : {1u, 4u}) {
+        SCOPED_TRACE(threads);
+        const viewer::TopicIndex index(chm_, catalogue_, threads);
+        for (const std::string term : {"gr\xF6\xDF" "e", "\xFC" "BERSICHT", "geheimklasse", "Anhang", "Dateien",
+                                       "Versteckte", "ohne Titel", "vorher", "nachher", "zzqqzz"}) {
+            std::vector<viewer::SearchHit> walked, indexed;
+            ASSERT_EQ(viewer::SearchTopics(chm_, catalogue_, term, &walked), viewer::SearchResult::Ok);
+            ASSERT_EQ(index.Search(term, &indexed), viewer::SearchResult::Ok);
+            ASSERT_EQ(indexed.size(), walked.size()) << term;
+            for (std::size_t i = 0; i < walked.size(); ++i) {
+                EXPECT_EQ(indexed[i].index, walked[i].index) << term;
+                EXPECT_EQ(indexed[i].title, walked[i].title) << term;
+            }
+        }
+        EXPECT_TRUE(index.Ready());
+        std::vector<viewer::SearchHit> hits;
+        EXPECT_EQ(index.Search("ab", &hits), viewer::SearchResult::TooShort);
+    }
+    std::vector<viewer::SearchHit> hits;
+    EXPECT_EQ(viewer::TopicIndex(dir_ + "/fehlt.chm", catalogue_, 2).Search("Dateien", &hits),
+              viewer::SearchResult::OpenFailed);
+    // Dropped while it reads: it stops.
+    { viewer::TopicIndex early(chm_, catalogue_, 2); }
 }
 
 TEST_F(Search, RefusesShortTermsAndUnopenableFiles) {

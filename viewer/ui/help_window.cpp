@@ -10,6 +10,7 @@
 
 #include "handover/help_viewer.h"
 #include "platform/encoding.h"
+#include "platform/worker_threads.h"
 #include "viewer/chm/help_file.h"
 #include "viewer/chm/locator.h"
 #include "viewer/chm/text_rules.h"
@@ -97,6 +98,15 @@ CHelpWindowDlg::CHelpWindowDlg(const viewer::ViewerOptions& options, const std::
     MakeNormalTopLevel(GetHandle());
     SetIcon(VistrelIcon());
     BuildWindow();
+    // Search reads every topic's text once: begun now, it is done when the first term is typed.
+    if (main_ && main_->Ok()) {
+        std::vector<std::string> catalogue;
+        if (viewer::FillCatalogue(path_, &catalogue) == viewer::CatalogueResult::Ok) StartReadingTopics(catalogue);
+    }
+}
+
+void CHelpWindowDlg::StartReadingTopics(const std::vector<std::string>& catalogue) {
+    index_ = std::make_unique<viewer::TopicIndex>(path_, catalogue, platform::WorkerThreads());
 }
 
 void CHelpWindowDlg::BuildWindow() {
@@ -280,15 +290,18 @@ void CHelpWindowDlg::StartSearch() {
         return;
     }
     std::vector<viewer::SearchHit> hits;
-    bool stopped = false;
     viewer::SearchResult result;
     {
         wxBusyCursor wait;
-        result = viewer::SearchTopics(path_, catalogue_, term, &hits, {}, [&](std::size_t, std::size_t) {
+        // The topics are read once, in the background; a catalogue read anew that lists other
+        // topics is read anew as well.
+        if (!index_ || index_->Catalogue() != catalogue_) StartReadingTopics(catalogue_);
+        // The window stays alive while the reading ends.
+        while (!index_->Ready()) {
             wxTheApp->Yield(true);
-            if (wxGetKeyState(WXK_ESCAPE)) stopped = true;
-            return !stopped;
-        });
+            wxMilliSleep(10);
+        }
+        result = index_->Search(term, &hits);
     }
     if (result == viewer::SearchResult::OpenFailed) {
         Message(kErrorText, wxOK);

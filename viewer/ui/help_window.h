@@ -17,6 +17,7 @@
 #include "layout/wx/dialog_layout.h"
 #include "platform/instance.h"
 #include "viewer/app/command_line.h"
+#include "viewer/search/topic_index.h"
 #include "viewer/search/topic_search.h"
 #include "viewer/ui/hh_ctrl.h"
 #include "viewer/ui/pdf_print_job.h"
@@ -79,6 +80,8 @@ public:
 
 private:
     void BuildWindow();
+    // Reads the catalogue's topics for search in the background (replacing an earlier reading).
+    void StartReadingTopics(const std::vector<std::string>& catalogue);
     void OnSysCommand(wxCommandEvent& event);
     void OnOnTop(wxCommandEvent& event);
     void OnPaneLoaded(wxWebViewEvent& event);
@@ -113,6 +116,7 @@ private:
     bool splitterShown_ = true;
     double rememberedShare_ = 15;
     std::vector<std::string> catalogue_;
+    std::unique_ptr<viewer::TopicIndex> index_;  // the topics' texts for search
     std::string lastTerm_;        // the term of the last search, CP1252
     std::string pendingHighlight_;  // URL whose load completes a result click
     viewer::FindCursor cursor_;
