@@ -8,8 +8,10 @@
 #include "platform/encoding.h"
 #include "platform/worker_threads.h"
 #include "viewer/chm/help_file.h"
+#include "viewer/chm/sitemap_files.h"
 #include "viewer/search/page_text.h"
 #include "viewer/search/print_all.h"
+#include "viewer/search/sitemap.h"
 #include "viewer/search/topic_index.h"
 #include "viewer/search/topic_search.h"
 
@@ -47,6 +49,24 @@ int main(int argc, char** argv) {
         std::string page;
         if (!file.Open(chm) || !file.ReadObject(catalogue[catalogue.size() / 2], &page)) return 1;
         std::printf("open one topic  %6zu bytes   %7.3f s\n", page.size(), Seconds(t));
+    }
+
+    // The side pane's contents tree and keyword index, read when the file opens.
+    t = std::chrono::steady_clock::now();
+    {
+        viewer::HelpFile file;
+        if (!file.Open(chm)) return 1;
+        const viewer::SitemapFiles files = viewer::FindSitemapFiles(file);
+        std::string page;
+        const std::size_t nodes = !files.contents.empty() && file.ReadObject(files.contents, &page)
+                                      ? viewer::ContentsTree::Parse(page, files.contents).Nodes().size()
+                                      : 0;
+        std::printf("contents tree   %6zu entries %7.3f s\n", nodes, Seconds(t));
+        t = std::chrono::steady_clock::now();
+        const std::size_t keywords = !files.index.empty() && file.ReadObject(files.index, &page)
+                                         ? viewer::KeywordIndex::Parse(page, files.index).Entries().size()
+                                         : 0;
+        std::printf("keyword index   %6zu entries %7.3f s\n", keywords, Seconds(t));
     }
 
     // The window's search: every topic's text read once in the background when the help file

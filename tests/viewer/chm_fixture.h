@@ -59,11 +59,13 @@ inline bool WriteFile(const std::string& path, const std::string& bytes) {
 }
 
 // Writes the pages and a project into dir and compiles dir/name; false when chmcmd fails.
+// extraOptions: more "[OPTIONS]" lines, each ending in "\r\n" ("Contents file=toc.hhc\r\n").
 inline bool BuildHelpFile(const std::string& dir, const std::string& name,
-                          const std::vector<FixturePage>& pages, const std::string& defaultTopic = "seite1.html") {
+                          const std::vector<FixturePage>& pages, const std::string& defaultTopic = "seite1.html",
+                          const std::string& extraOptions = {}) {
     if (std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "/src/kapitel'").c_str()) != 0) return false;
     std::string project = "[OPTIONS]\r\nCompiled file=" + dir + "/" + name + "\r\nDefault topic=" + defaultTopic +
-                          "\r\nTitle=Test\r\nLanguage=0x407 German (Germany)\r\n\r\n[FILES]\r\n";
+                          "\r\nTitle=Test\r\nLanguage=0x407 German (Germany)\r\n" + extraOptions + "\r\n[FILES]\r\n";
     for (const FixturePage& p : pages) {
         const std::string file = dir + "/src/" + p.path;
         const std::size_t slash = file.rfind('/');

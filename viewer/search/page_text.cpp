@@ -228,6 +228,22 @@ std::string PageText(std::string_view page) {
     return platform::Utf8ToCp1252(text.Take());
 }
 
+std::string DecodeEntitiesUtf8(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size();) {
+        std::uint32_t code = 0;
+        const std::size_t used = utf8[i] == '&' ? DecodeEntity(utf8, i, &code) : 0;
+        if (used) {
+            AppendUtf8(&out, code);
+            i += used;
+        } else {
+            out += utf8[i++];
+        }
+    }
+    return out;
+}
+
 std::string DecodeGermanEntities(std::string_view text, bool utf8) {
     static const struct {
         const char* entity;
