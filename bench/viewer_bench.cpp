@@ -8,7 +8,7 @@
 #include "platform/encoding.h"
 #include "platform/worker_threads.h"
 #include "viewer/chm/help_file.h"
-#include "viewer/chm/sitemap_files.h"
+#include "viewer/chm/system_records.h"
 #include "viewer/search/page_text.h"
 #include "viewer/search/print_all.h"
 #include "viewer/search/sitemap.h"
@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
     {
         viewer::HelpFile file;
         if (!file.Open(chm)) return 1;
-        const viewer::SitemapFiles files = viewer::FindSitemapFiles(file);
+        const viewer::SystemRecords files = viewer::ReadSystemRecords(file);
         std::string page;
         const std::size_t nodes = !files.contents.empty() && file.ReadObject(files.contents, &page)
                                       ? viewer::ContentsTree::Parse(page, files.contents).Nodes().size()

@@ -6,44 +6,13 @@
 
 #include "tests/viewer/chm_fixture.h"
 #include "viewer/chm/help_file.h"
-#include "viewer/chm/sitemap_files.h"
+#include "viewer/chm/system_records.h"
 #include "viewer/search/sitemap.h"
 
 namespace {
 
-// A contents page as the help compilers write it: a properties object first, folders without a
-// page, upper- and lower-case tags, CP1252 bytes and entities, a list opened twice.
-const char kContents[] =
-    "<!DOCTYPE HTML PUBLIC \"-//IETF//DTD HTML//EN\"><HTML><HEAD><!-- Sitemap 1.0 --></HEAD><BODY>\n"
-    "<OBJECT type=\"text/site properties\"><param name=\"ImageType\" value=\"Folder\"></OBJECT>\n"
-    "<UL>\n"
-    "  <LI> <OBJECT type=\"text/sitemap\"><param name=\"Name\" value=\"Einf&uuml;hrung\">"
-    "<param name=\"Local\" value=\"seite1.html\"></OBJECT>\n"
-    "  <LI> <OBJECT type=\"text/sitemap\"><param name=\"Name\" value=\"Kapitel \xDC" "bersicht\"></OBJECT>\n"
-    "  <UL>\n"
-    "    <LI><object type=\"text/sitemap\"><param name=\"name\" value=\"Anhang\">"
-    "<param name=\"local\" value=\"kapitel/A.HTM#teil2\"></object>\n"
-    "    <UL><UL><LI><OBJECT type=\"text/sitemap\"><param name=\"Name\" value=\"Tief\">"
-    "<param name=\"Local\" value=\"ms-its:test.chm::/tief.html\"></OBJECT></UL></UL>\n"
-    "    <LI><OBJECT type=\"text/sitemap\"><param name=\"Name\" value=\"Netz\">"
-    "<param name=\"Local\" value=\"http://example.org/\"></OBJECT>\n"
-    "  </UL>\n"
-    "  <LI> <OBJECT type=\"text/sitemap\"><param name=\"Name\" value=\"Zweite\">"
-    "<param name=\"Local\" value=\"zweite.html\"></OBJECT>\n"
-    "</UL></BODY></HTML>";
-
-// An index page: a keyword with one topic, one with two (Name/Local pairs), sub-keywords.
-const char kIndex[] =
-    "<HTML><BODY><UL>\n"
-    "<LI><OBJECT type=\"text/sitemap\"><param name=\"Name\" value=\"Abbruch\">"
-    "<param name=\"Local\" value=\"seite1.html\"></OBJECT>\n"
-    "<UL><LI><OBJECT type=\"text/sitemap\"><param name=\"Name\" value=\"TPrinter\">"
-    "<param name=\"Local\" value=\"drucker.html\"></OBJECT></UL>\n"
-    "<LI><OBJECT type=\"text/sitemap\"><param name=\"Name\" value=\"Gr&ouml;&szlig;e\">"
-    "<param name=\"Name\" value=\"Erste Seite\"><param name=\"Local\" value=\"seite1.html\">"
-    "<param name=\"Name\" value=\"Zweite Seite\"><param name=\"Local\" value=\"zweite.html\"></OBJECT>\n"
-    "<LI><OBJECT type=\"text/sitemap\"><param name=\"Name\" value=\"Nur ein Name\"></OBJECT>\n"
-    "</UL></BODY></HTML>";
+const std::string kContents = viewer_test::FixtureContents();
+const std::string kIndex = viewer_test::FixtureIndex();
 
 TEST(Sitemap, TopicsAreObjectsOfTheHelpFileOrAddressesOutsideIt) {
     struct Case {
@@ -113,22 +82,20 @@ TEST(Sitemap, KeywordIndexWithSeveralTopicsSubKeywordsAndTheFilter) {
 
 TEST(Sitemap, TheHelpFileNamesItsContentsAndIndex) {
     const std::string dir = viewer_test::WorkDir("sitemap");
-    std::vector<viewer_test::FixturePage> pages = viewer_test::FixturePages();
-    pages.push_back({"toc.hhc", kContents});
-    pages.push_back({"index.hhk", kIndex});
-    ASSERT_TRUE(viewer_test::BuildHelpFile(dir, "with.chm", pages, "seite1.html",
-                                           "Contents file=toc.hhc\r\nIndex file=index.hhk\r\n"));
+    ASSERT_TRUE(viewer_test::BuildHelpFileWithContents(dir, "with.chm"));
     ASSERT_TRUE(viewer_test::BuildHelpFile(dir + "/ohne", "without.chm", viewer_test::FixturePages()));
     viewer::HelpFile with, without;
     ASSERT_TRUE(with.Open(dir + "/with.chm"));
     ASSERT_TRUE(without.Open(dir + "/ohne/without.chm"));
-    const viewer::SitemapFiles files = viewer::FindSitemapFiles(with);
+    const viewer::SystemRecords files = viewer::ReadSystemRecords(with);
     EXPECT_EQ(files.contents, "/toc.hhc");
     EXPECT_EQ(files.index, "/index.hhk");
+    EXPECT_EQ(files.defaultTopic, "/seite1.html");
+    EXPECT_EQ(files.title, "Test");
     std::string page;
     ASSERT_TRUE(with.ReadObject(files.contents, &page));
     EXPECT_EQ(viewer::ContentsTree::Parse(page, files.contents).Nodes().size(), 6u);
-    const viewer::SitemapFiles none = viewer::FindSitemapFiles(without);
+    const viewer::SystemRecords none = viewer::ReadSystemRecords(without);
     EXPECT_EQ(none.contents, "");
     EXPECT_EQ(none.index, "");
     std::system(("rm -rf '" + dir + "'").c_str());

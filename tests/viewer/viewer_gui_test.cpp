@@ -252,6 +252,75 @@ TEST_F(ViewerWindow, PathsAndTitlesWithUmlautsWhateverTheLocale) {
     EXPECT_EQ(v.Wait(), 0);
 }
 
+TEST_F(ViewerWindow, TheSidePaneShowsContentsIndexAndSearch) {
+    ASSERT_TRUE(display_.StartWindowManager());
+    ASSERT_TRUE(viewer_test::BuildHelpFileWithContents(dir_ + "/toc", "toc.chm"));
+    const std::string chm = dir_ + "/toc/toc.chm";
+    const std::string xdotool = "DISPLAY=" + display_.Name() + " xdotool ";
+    Viewer v(dir_, "side", Quiet(), {"-titel", "Hilfe", "-chmfile", chm, "-htmlfile", "seite1.html"},
+             // The contents: the topic shown stands selected; a click on another shows it.
+             "wait-url seite1.html\nreport\ntoolbar 0xFF06\nwait-searchpane 1\nwait-tree Einf\xC3\xBChrung\ntree\n"
+             "wait-colour #0000C0 100\nshot contents\ntree-click Zweite\nwait-url zweite.html\ntree\n"
+             // The index: the filter, a keyword of two topics asks which.
+             "side index\nfilter gr\xC3\xB6\nkeywords\nshot index\nkeyword 0\nwait-url seite1.html\n"
+             "filter\nkeywords\n"
+             // The search, as before.
+             "side search\nsearch Dateien\nshot search\n"
+             // Keys: zoom and find in the page.
+             "say keys\nwait-zoom 1.5625\nsay smaller\nwait-zoom 1\nsay find\nwait-found 1\n"
+             "openfile " + chm_ + "\nwait-url seite1.html\nreport\nclose\n");
+    EXPECT_EQ(v.Line("tabs "), "tabs 3 contents-button 1");
+    EXPECT_EQ(v.Line("tree "), "tree roots 3 selected Einf\xC3\xBChrung");
+    EXPECT_EQ(v.Line("tree ", 1), "tree roots 3 selected Zweite");
+    EXPECT_EQ(v.Line("keywords "), "keywords 1 | Gr\xC3\xB6\xC3\x9F" "e");
+    EXPECT_EQ(v.Line("choose "), "choose Gr\xC3\xB6\xC3\x9F" "e: Erste Seite|Zweite Seite");
+    EXPECT_EQ(v.Line("keywords ", 1), "keywords 4 | Abbruch |     TPrinter | Gr\xC3\xB6\xC3\x9F" "e");
+    EXPECT_EQ(v.Line("hits "), "hits 2");
+    ASSERT_EQ(v.Line("keys"), "keys");
+    std::system((xdotool + "key ctrl+plus ctrl+plus").c_str());
+    ASSERT_EQ(v.Line("smaller"), "smaller");
+    std::system((xdotool + "key ctrl+minus ctrl+0").c_str());
+    ASSERT_EQ(v.Line("find"), "find");
+    std::system((xdotool + "key ctrl+f").c_str());
+    std::system((xdotool + "sleep 1 type --delay 30 'das Bild'").c_str());
+    std::system((xdotool + "key Return").c_str());
+    // Ctrl+O's work: another help file, without contents, opens at its first topic.
+    EXPECT_EQ(v.Line("opened "), "opened 1");
+    EXPECT_EQ(v.Line("tabs ", 1), "tabs 0 contents-button 0");
+    EXPECT_EQ(v.Wait(), 0);
+    EXPECT_EQ(v.Timeouts(), "");
+}
+
+// Debian's lcl.chm (lazarus-doc-2.2, 20,112 topics), written by another help compiler: the three
+// tabs on a large real help file, kept as screenshots lcl-inhalt.png, lcl-index.png, lcl-suchen.png.
+TEST_F(ViewerWindow, TheThreeTabsOnALargeRealHelpFile) {
+    std::string lcl = Output("dpkg -L lazarus-doc-2.2 2>/dev/null | grep '/lcl\\.chm$' | head -1");
+    if (!lcl.empty() && lcl.back() == '\n') lcl.pop_back();
+    if (lcl.empty()) GTEST_SKIP() << "lazarus-doc-2.2 is not installed (bench/viewer.sh installs it)";
+    ASSERT_TRUE(display_.StartWindowManager());
+    Viewer v(dir_, "lcl", Quiet(), {"-titel", "LCL", "-chmfile", lcl, "-htmlfile", "index.html"},
+             "wait-url index.html\nwait-colour #000000 100\ntoolbar 0xFF06\nwait-searchpane 1\ntree\nshot lcl-inhalt\n"
+             "side index\nkeywords\nfilter caption\nkeywords\nshot lcl-index\n"
+             "side search\nsearch tbitbtn\nshot lcl-suchen\nclose\n");
+    EXPECT_EQ(v.Line("tree "), "tree roots 4 selected -");
+    EXPECT_EQ(v.Line("keywords ").substr(0, 15), "keywords 46078 ") << v.Line("keywords ");
+    // Every keyword holding "caption" in any case, each with its sub-keywords.
+    EXPECT_EQ(v.Line("keywords ", 1), "keywords 376 | ActiveCaption |     TCDColorPalette | assign(Variant):TCaption operator");
+    EXPECT_EQ(v.Line("hits "), "hits 42");
+    const char* const shots[] = {"lcl-inhalt", "lcl-index", "lcl-suchen"};
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(v.Line("shot ", i), "shot " + dir_ + "/" + shots[i] + ".png");
+    EXPECT_EQ(v.Wait(60000), 0);
+    EXPECT_EQ(v.Timeouts(), "");
+}
+
+TEST_F(ViewerWindow, APlainHelpFileArgumentOpensItAtItsFirstTopic) {
+    Viewer v(dir_, "plain", Quiet(), {chm_}, "wait-url seite1.html\nreport\nclose\n");
+    EXPECT_EQ(v.Line("url "), "url its:" + chm_ + "::/seite1.html");
+    EXPECT_EQ(v.Line("title "), "title Test");  // the help file's own
+    EXPECT_EQ(v.Line("tabs "), "tabs 0 contents-button 0");
+    EXPECT_EQ(v.Wait(), 0);
+}
+
 TEST_F(ViewerWindow, SearchListsTitlesHighlightsAndStepsThroughTheHits) {
     Viewer v(dir_, "search", Quiet(), Args("kapitel/a.htm"),
              "wait-url kapitel/a.htm\ntoolbar 0xFF04\nwait-searchpane 1\nsearch ab\nsearch zzqqzz\nsearch Größe\n"
@@ -432,14 +501,14 @@ TEST_F(ViewerWindow, ASecondStartHandsItsTopicToTheRestoredWindowAndTheBuilderCl
     EXPECT_FALSE(handover::CloseRunningHelpViewer());
 }
 
-// The frame of the window of that title as the window manager placed it: "x y width height".
+// The frame of the window of that title as the window manager placed it: "X=.. Y=.. WIDTH=.. HEIGHT=..".
 std::string FrameOf(const std::string& display, const std::string& title) {
     return Output("DISPLAY=" + display + " xdotool search --onlyvisible --name '^" + title +
-                  "$' getwindowgeometry --shell %@ 2>/dev/null | tr '\\n' ' '");
+                  "$' getwindowgeometry --shell %@ 2>/dev/null | grep -v -e WINDOW -e SCREEN | tr '\\n' ' '");
 }
 
 bool ParseFrame(const std::string& shell, int* x, int* y, int* w, int* h) {
-    return std::sscanf(shell.c_str(), "WINDOW=%*d X=%d Y=%d WIDTH=%d HEIGHT=%d", x, y, w, h) == 4;
+    return std::sscanf(shell.c_str(), "X=%d Y=%d WIDTH=%d HEIGHT=%d", x, y, w, h) == 4;
 }
 
 TEST_F(ViewerWindow, EnterSearchesEscapeClosesAndThePlacementComesBack) {

@@ -10,9 +10,13 @@
 #include <wx/timer.h>
 
 #include "handover/help_viewer.h"
+#include "platform/encoding.h"
 #include "platform/file.h"
+#include "platform/text.h"
 #include "platform/startup.h"
+#include "viewer/chm/help_file.h"
 #include "viewer/chm/locator.h"
+#include "viewer/chm/system_records.h"
 #include "viewer/ui/help_window.h"
 #include "viewer/ui/web_native.h"
 
@@ -51,6 +55,9 @@ bool CVistrelApp::OnInit() {
         else if (arguments[i] == "-printall") printAllAndEnd_ = true;
         else rest.push_back(arguments[i]);
     }
+    // "Vistrel file.chm": a reader opens a help file of their own, at its first topic. Such a
+    // window is nobody's hand-over partner: it takes no part in the single instance.
+    if (rest.size() == 1 && !platform::IsSwitchArgument(rest[0])) return OpenPlainFile(rest[0]);
     const std::string switches = platform::IsSwitchArgument("/x") ? "/-" : "-";
     options_ = viewer::ParseViewerCommandLine(viewer::JoinArguments(rest), switches);
 
@@ -64,6 +71,29 @@ bool CVistrelApp::OnInit() {
     }
     viewer::ApplyViewerDefaults(platform::FolderPart(platform::ModulePath()), &options_);
     wxConfigBase::Set(OpenViewerProfile(platform::ModulePath()));
+    return LocateHelpFile();
+}
+
+bool CVistrelApp::OpenPlainFile(const std::string& file) {
+    options_.helpFile = file;
+    wxConfigBase::Set(OpenViewerProfile(platform::ModulePath()));
+    // The window's title until the file's own is known.
+    options_.title = platform::BaseName(file);
+    if (!LocateHelpFile()) return false;
+    viewer::HelpFile help;
+    if (!help.Open(located_)) {
+        ToStderr("   *** ERROR ***\n");
+        return false;
+    }
+    const viewer::SystemRecords records = viewer::ReadSystemRecords(help);
+    if (!records.title.empty())
+        options_.title = platform::IsUtf8(records.title) ? records.title : platform::Cp1252ToUtf8(records.title);
+    options_.topic = records.defaultTopic;
+    options_.homePage = records.defaultTopic;
+    return true;
+}
+
+bool CVistrelApp::LocateHelpFile() {
     viewer::LocatorPlaces places = viewer::LocatorPlaces::System();
     places.askAgain = [this](const std::string& message) {
         if (Batch()) {
@@ -94,9 +124,11 @@ int CVistrelApp::OnRun() {
     }
     SetTopWindow(window);
     if (!pdf_.empty()) window->MainPane()->SetPrintToFile(pdf_);
-    std::unique_ptr<platform::InstanceServer> server = platform::StartInstanceServer(
-        handover::kViewerLockName, handover::kViewerQuestion,
-        [window](std::uint32_t message, std::intptr_t, std::intptr_t) { return window->HandleInstanceMessage(message); });
+    std::unique_ptr<platform::InstanceServer> server;
+    if (lock_)
+        server = platform::StartInstanceServer(
+            handover::kViewerLockName, handover::kViewerQuestion,
+            [window](std::uint32_t message, std::intptr_t, std::intptr_t) { return window->HandleInstanceMessage(message); });
     wxTimer poll;
     if (server) {
         poll.Bind(wxEVT_TIMER, [&server](wxTimerEvent&) { server->Poll(); });

@@ -29,6 +29,10 @@ protected:
     virtual std::unique_ptr<wxEvtHandler> AttachToWindow(CHelpWindowDlg& window);
 
 private:
+    // A single plain argument: that help file, with its own title and first topic.
+    bool OpenPlainFile(const std::string& file);
+    // Finds options_.helpFile (located_); false after saying that it is missing.
+    bool LocateHelpFile();
     bool Batch() const { return printAllAndEnd_ && !pdf_.empty(); }  // "-pdf FILE -printall"
 
     std::vector<std::string> arguments_;

@@ -2,6 +2,8 @@
 #include "viewer/ui/help_window.h"
 
 #include <wx/app.h>
+#include <wx/filedlg.h>
+#include <wx/textdlg.h>
 #include <wx/config.h>
 #include <wx/display.h>
 #include <wx/msgdlg.h>
@@ -13,6 +15,7 @@
 #include "platform/worker_threads.h"
 #include "viewer/chm/help_file.h"
 #include "viewer/chm/locator.h"
+#include "viewer/chm/system_records.h"
 #include "viewer/chm/text_rules.h"
 #include "viewer/search/page_text.h"
 #include "viewer/search/print_all.h"
@@ -20,6 +23,7 @@
 #include "viewer/ui/balloon.h"
 #include "viewer/ui/its_handler.h"
 #include "viewer/ui/pdf_print_job.h"
+#include "viewer/ui/side_pane.h"
 #include "viewer/ui/web_native.h"
 
 namespace {
@@ -27,6 +31,14 @@ namespace {
 const char kErrorText[] = "   *** ERROR ***\n";
 const char kTooShort[] = "Mindestens drei Zeichen bitte!";
 const char kNotFound[] = "Begriff nicht gefunden!";
+const char kOpenCaption[] = "Hilfe-Datei öffnen";
+const char kOpenFilter[] = "Hilfe-Dateien (*.chm)|*.chm;*.CHM|Alle Dateien|*";
+const char kCannotOpen[] = "Die Hilfe-Datei konnte nicht geöffnet werden.";
+const char kFindPrompt[] = "Text auf dieser Seite suchen:";
+// Each Ctrl+plus enlarges the page by a quarter; the page stays between a quarter and four times.
+constexpr double kZoomStep = 1.25;
+constexpr double kZoomLeast = 0.25;
+constexpr double kZoomMost = 4.0;
 const char kPrintAllQuestion[] = "Möchten Sie alles drucken?\n(Dieser Vorgang kann, je nach Umfang, etwas dauern.)";
 const char kBalloonTitle[] = "Information!";
 const char kBalloonText[] =
@@ -110,12 +122,22 @@ void CHelpWindowDlg::StartReadingTopics(const std::vector<std::string>& catalogu
 }
 
 void CHelpWindowDlg::BuildWindow() {
+    // The side pane's tabs: contents and index where the help file has them.
+    CSidePane::Owner side;
+    side.showTopic = [this](const std::string& topic) { ShowSideTopic(topic); };
+    side.tabChosen = [this](SideTab tab) { ShowSideTab(tab); };
+    side.close = [this] { CallAfter([this] { HideSearchPane(); }); };
+    side_ = std::make_unique<CSidePane>(this, path_, side);
+
     HHCtrlOwner owner;
     owner.showSearchPane = [this] { CallAfter([this] { ShowSearchPane(); }); };
+    owner.showContents = [this] { CallAfter([this] { ShowSidePane(SideTab::Contents); }); };
     owner.hideSearchPane = [this] { CallAfter([this] { HideSearchPane(); }); };
     owner.printAllTopics = [this] { CallAfter([this] { PrintAllTopics(); }); };
     owner.close = [this] { CallAfter([this] { Close(); }); };
-    main_ = new CHHCtrl(this, IDC_MAIN_PANE, path_, 31, options_.homePage, owner, its_);
+    // Start, Back, Forward, Print, Search; "Inhalt" after them for a file with a contents or an index.
+    const unsigned buttons = 31u | (side_->HasContents() || side_->HasIndex() ? 1u << 6 : 0u);
+    main_ = new CHHCtrl(this, IDC_MAIN_PANE, path_, buttons, options_.homePage, owner, its_);
     if (main_->Ok()) (void)main_->NavigateTopic(topic_);
     // The hidden pane shares the browser's context, where the main pane registered the handler.
     hidden_ = new CHHCtrl(this, IDC_HIDDEN_PANE, path_, 0, options_.homePage, {}, wxSharedPtr<wxWebViewHandler>());
@@ -150,6 +172,28 @@ void CHelpWindowDlg::BuildWindow() {
     BeginGroup(layout::Orientation::Row);
     searchGroup_ = BeginHideableGroup(layout::Orientation::Column, false);
     AddControl(IDC_SEARCH_LINE, layout::kSizeFixedHeight);
+    // The tabs, for a file that has more than the search.
+    tabsGroup_ = BeginHideableGroup(layout::Orientation::Column, side_->HasContents() || side_->HasIndex());
+    AddControl(IDC_SIDE_TABS, layout::kSizeFixedHeight);
+    EndGroup();
+    contentsGroup_ = BeginHideableGroup(layout::Orientation::Column, false);
+    BeginGroup(layout::Orientation::Row);
+    AddControl(IDC_CONTENTS_LABEL, layout::kSizeFixedHeight);
+    AddControl(IDC_CLOSE_CONTENTS, layout::kSizeFixed);
+    EndGroup();
+    AddSpace(2);
+    AddControl(IDC_CONTENTS_TREE, layout::kSizeStretch);
+    EndGroup();
+    indexGroup_ = BeginHideableGroup(layout::Orientation::Column, false);
+    BeginGroup(layout::Orientation::Row);
+    AddControl(IDC_INDEX_LABEL, layout::kSizeFixedHeight);
+    AddControl(IDC_CLOSE_INDEX, layout::kSizeFixed);
+    EndGroup();
+    AddControl(IDC_INDEX_FILTER, layout::kSizeFixedHeight);
+    AddSpace(2);
+    AddControl(IDC_INDEX_LIST, layout::kSizeStretch);
+    EndGroup();
+    searchTabGroup_ = BeginHideableGroup(layout::Orientation::Column, true);
     BeginGroup(layout::Orientation::Row);
     AddControl(IDC_TERM_LABEL, layout::kSizeFixedHeight);
     AddControl(IDC_CLOSE_SEARCH, layout::kSizeFixed);
@@ -160,6 +204,7 @@ void CHelpWindowDlg::BuildWindow() {
     EndGroup();
     AddSpace(2);
     AddControl(IDC_RESULTS, layout::kSizeStretch);
+    EndGroup();
     EndGroup();
     splitter_ = AddSplitter(15, 0, "Splitter");
     mainItem_ = AddWindow(main_, layout::kSizeStretch, 0, layout::kItemNoRepaint);
@@ -205,6 +250,14 @@ void CHelpWindowDlg::BuildWindow() {
             Close();
             return;
         }
+        if (e.GetKeyCode() == WXK_F3 && e.GetModifiers() == wxMOD_NONE && !findText_.empty()) {
+            FindInPage(findText_);
+            return;
+        }
+        // Ctrl, or Ctrl with Shift where the key's character needs it (the plus on many keyboards).
+        const bool control = e.GetModifiers() == wxMOD_CONTROL ||
+                             (e.GetModifiers() == (wxMOD_CONTROL | wxMOD_SHIFT) && (e.GetKeyCode() == '+' || e.GetKeyCode() == '='));
+        if (control && OnControlKey(e.GetKeyCode())) return;
         e.Skip();
     });
     Bind(wxEVT_SHOW, &CHelpWindowDlg::OnFirstShow, this);
@@ -233,6 +286,73 @@ void CHelpWindowDlg::OnFirstShow(wxShowEvent& event) {
         CBalloonTip::ShowAndWait(kBalloonTitle, wxString::FromUTF8(kBalloonText), ClientToScreen(wxPoint(25, 27)),
                                  this);
     });
+}
+
+bool CHelpWindowDlg::OnControlKey(int key) {
+    switch (key) {
+        case 'O': {
+            wxFileDialog choose(this, wxString::FromUTF8(kOpenCaption), wxEmptyString, wxEmptyString,
+                                wxString::FromUTF8(kOpenFilter), wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+            if (choose.ShowModal() == wxID_OK) OpenHelpFile(choose.GetPath().utf8_string());
+            return true;
+        }
+        case 'F': {
+            wxTextEntryDialog ask(this, wxString::FromUTF8(kFindPrompt), GetTitle(), findText_);
+            if (ask.ShowModal() == wxID_OK && !ask.GetValue().empty()) FindInPage(ask.GetValue());
+            return true;
+        }
+        // Ctrl+plus (also "=", the plus key without shift on many keyboards), Ctrl+minus, Ctrl+0.
+        case '+': case '=': case WXK_ADD: case WXK_NUMPAD_ADD: Zoom(zoom_ * kZoomStep); return true;
+        case '-': case WXK_SUBTRACT: case WXK_NUMPAD_SUBTRACT: Zoom(zoom_ / kZoomStep); return true;
+        case '0': case WXK_NUMPAD0: Zoom(1.0); return true;
+        default: return false;
+    }
+}
+
+void CHelpWindowDlg::Zoom(double factor) {
+    zoom_ = std::min(kZoomMost, std::max(kZoomLeast, factor));
+    if (std::abs(zoom_ - 1.0) < 0.01) zoom_ = 1.0;
+    main_->Browser()->SetZoomFactor(static_cast<float>(zoom_));
+}
+
+long CHelpWindowDlg::FindInPage(const wxString& text) {
+    findText_ = text;
+    const long found = main_->Browser()->Find(text, wxWEBVIEW_FIND_HIGHLIGHT_RESULT | wxWEBVIEW_FIND_WRAP);
+    lastFound_ = found == wxNOT_FOUND ? 0 : found;
+    if (lastFound_ == 0) Message(kNotFound, wxOK | wxICON_WARNING);
+    return lastFound_;
+}
+
+bool CHelpWindowDlg::OpenHelpFile(const std::string& chosen) {
+    std::string located;
+    viewer::HelpFile probe;
+    if (!viewer::LocateHelpFile(chosen, viewer::LocatorPlaces::System(), &located) || !probe.Open(located)) {
+        Message(wxString::FromUTF8(kCannotOpen), wxOK | wxICON_WARNING);
+        return false;
+    }
+    const viewer::SystemRecords records = viewer::ReadSystemRecords(probe);
+    probe.Close();
+    HideSearchPane();
+    path_ = located;
+    options_.helpFile = located;
+    // It opens at its own first topic, which is its home page too.
+    topic_ = records.defaultTopic;
+    options_.homePage = records.defaultTopic;
+    static_cast<CItsHandler*>(its_.get())->SetHelpFile(path_);
+    main_->SetHelpFile(path_, options_.homePage);
+    hidden_->SetHelpFile(path_, options_.homePage);
+    side_->Load(path_);
+    main_->ShowContentsButton(side_->HasContents() || side_->HasIndex());
+    Tree().ShowGroup(tabsGroup_, side_->HasContents() || side_->HasIndex());
+    results_->DeleteAllItems();
+    lastTerm_.clear();
+    cursor_ = viewer::FindCursor();
+    catalogue_.clear();
+    std::vector<std::string> catalogue;
+    if (viewer::FillCatalogue(path_, &catalogue) == viewer::CatalogueResult::Ok) StartReadingTopics(catalogue);
+    (void)main_->NavigateTopic(topic_);
+    (void)hidden_->NavigateTopic(topic_);
+    return true;
 }
 
 void CHelpWindowDlg::Message(const wxString& text, long style) {
@@ -273,14 +393,53 @@ void CHelpWindowDlg::HideSearchPane() {
     ShowGroup(searchGroup_, false);
 }
 
-void CHelpWindowDlg::ShowSearchPane() {
-    if (splitterShown_ || !splitter_ || !searchGroup_) return;
-    FillCatalogueFromFile();
-    Tree().ShowGroup(splitter_, true);
-    Tree().SetSplitterShare(splitter_, rememberedShare_);
-    splitterShown_ = true;
-    ShowGroup(searchGroup_, true);
-    term_->SetFocus();
+void CHelpWindowDlg::ShowSearchPane() { ShowSidePane(SideTab::Search); }
+
+void CHelpWindowDlg::ShowSidePane(SideTab tab) {
+    if (!splitter_ || !searchGroup_) return;
+    if (!splitterShown_) {
+        FillCatalogueFromFile();
+        Tree().ShowGroup(splitter_, true);
+        // Wide enough for the tabs to stand side by side.
+        double share = rememberedShare_;
+        if (side_->HasContents() || side_->HasIndex()) {
+            const double least = 100.0 * (side_->TabsWidth()) / std::max(1, GetClientSize().x);
+            share = std::max(share, std::min(least, 60.0));
+        }
+        Tree().SetSplitterShare(splitter_, share);
+        splitterShown_ = true;
+        ShowSideTab(tab, false);
+        ShowGroup(searchGroup_, true);
+    } else if (tab == SideTab::Search && side_->Current() == SideTab::Search) {
+        return;  // open on the search already: nothing happens
+    } else {
+        ShowSideTab(tab);
+    }
+    if (side_->Current() == SideTab::Search) term_->SetFocus();
+}
+
+void CHelpWindowDlg::ShowSideTab(SideTab tab, bool relayout) {
+    side_->Select(tab);
+    const SideTab shown = side_->Current();
+    Tree().ShowGroup(contentsGroup_, shown == SideTab::Contents);
+    Tree().ShowGroup(indexGroup_, shown == SideTab::Index);
+    Tree().ShowGroup(searchTabGroup_, shown == SideTab::Search);
+    if (relayout) ShowGroup(searchGroup_, true);
+    // The topic shown stands selected in the contents.
+    if (shown == SideTab::Contents) SelectShownTopic();
+}
+
+void CHelpWindowDlg::ShowSideTopic(const std::string& topic) {
+    // An address outside the help file ("http://...") is shown as it is.
+    const std::size_t colon = topic.find(':');
+    if (colon != std::string::npos && topic.compare(colon, 3, "://") == 0) main_->NavigateUrl(topic);
+    else (void)main_->NavigateTopic(topic);
+}
+
+void CHelpWindowDlg::SelectShownTopic() {
+    viewer::ItsAddress address;
+    if (viewer::ParseItsUrl(main_->Browser()->GetCurrentURL().utf8_string(), &address))
+        side_->ShowingTopic(address.object);
 }
 
 void CHelpWindowDlg::StartSearch() {
@@ -346,6 +505,7 @@ void CHelpWindowDlg::OnPaneLoaded(wxWebViewEvent& event) {
         return;
     }
     const std::string url = viewer::PercentDecode(event.GetURL().utf8_string());
+    if (splitterShown_ && side_->Current() == SideTab::Contents) SelectShownTopic();
     if (!pendingHighlight_.empty() && viewer::LowerCp1252(url) == viewer::LowerCp1252(pendingHighlight_)) {
         pendingHighlight_.clear();
         Highlight();

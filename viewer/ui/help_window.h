@@ -21,6 +21,7 @@
 #include "viewer/search/topic_search.h"
 #include "viewer/ui/hh_ctrl.h"
 #include "viewer/ui/pdf_print_job.h"
+#include "viewer/ui/side_pane.h"
 
 // Control ids of the window.
 enum : int {
@@ -42,6 +43,8 @@ public:
 
     // The private messages.
     void ShowSearchPane();
+    // Opens the side pane on a tab (a tab the file lacks: the search); an open pane changes tab.
+    void ShowSidePane(SideTab tab);
     void HideSearchPane();
     void PrintAllTopics(bool ask = true);
     // Print-all without the question, once the first page of the help file has loaded or failed
@@ -52,6 +55,17 @@ public:
     void StartSearch();
     // A click on the result list.
     void OpenResult();
+
+    // Ctrl+O: shows another help file in this window, at its first topic; false (and a message)
+    // when it cannot be opened.
+    bool OpenHelpFile(const std::string& path);
+    // Ctrl+plus, Ctrl+minus, Ctrl+0: the page's zoom (1 = as written).
+    void Zoom(double factor);
+    double ZoomFactor() const { return zoom_; }
+    // Ctrl+F (F3 again): marks the text in the page shown; the number of matches.
+    long FindInPage(const wxString& text);
+    long LastFound() const { return lastFound_; }  // -1 before the first find
+    CSidePane* Side() const { return side_.get(); }
 
     // Requests of a second start and of the builder (platform::InstanceServer's handler).
     std::intptr_t HandleInstanceMessage(std::uint32_t message);
@@ -80,6 +94,12 @@ public:
 
 private:
     void BuildWindow();
+    // A key with Ctrl alone; true when it was one of the window's.
+    bool OnControlKey(int key);
+    // Shows the controls of the tab (with relayout: the layout runs now).
+    void ShowSideTab(SideTab tab, bool relayout = true);
+    void ShowSideTopic(const std::string& topic);
+    void SelectShownTopic();
     // Reads the catalogue's topics for search in the background (replacing an earlier reading).
     void StartReadingTopics(const std::vector<std::string>& catalogue);
     void OnSysCommand(wxCommandEvent& event);
@@ -110,7 +130,15 @@ private:
     wxButton* closeSearch_ = nullptr;
     wxStaticLine* line_ = nullptr;
     wxButton* go_ = nullptr;
-    layout::Item* searchGroup_ = nullptr;
+    layout::Item* searchGroup_ = nullptr;  // the whole side pane
+    layout::Item* tabsGroup_ = nullptr;
+    layout::Item* contentsGroup_ = nullptr;
+    layout::Item* indexGroup_ = nullptr;
+    layout::Item* searchTabGroup_ = nullptr;
+    std::unique_ptr<CSidePane> side_;
+    double zoom_ = 1.0;
+    wxString findText_;  // the last text found in the page
+    long lastFound_ = -1;
     layout::Item* splitter_ = nullptr;
     layout::Item* mainItem_ = nullptr;
     bool splitterShown_ = true;

@@ -16,6 +16,7 @@ enum : int {
     ID_TB_PRINT = 0xFF03,
     ID_TB_SEARCH = 0xFF04,
     ID_TB_CLOSE = 0xFF05,
+    ID_TB_CONTENTS = 0xFF06,  // the side pane on its contents (help files with a contents or an index)
 };
 constexpr int kBrowserControlId = 0xE900;
 constexpr int kToolbarControlId = 1;
@@ -23,6 +24,7 @@ constexpr int kToolbarControlId = 1;
 // What the pane asks of the window it sits in (the main window's private messages).
 struct HHCtrlOwner {
     std::function<void()> showSearchPane;
+    std::function<void()> showContents;
     std::function<void()> hideSearchPane;
     std::function<void()> printAllTopics;
     std::function<void()> close;
@@ -41,6 +43,10 @@ public:
     wxWebView* Browser() const { return browser_; }
     wxToolBar* Toolbar() const { return toolbar_; }
     const std::string& LocatedPath() const { return path_; }
+    // Another help file and home page from now on (the window opened it).
+    void SetHelpFile(const std::string& locatedPath, const std::string& homePage);
+    // The "Inhalt" button after "Suchen", for a help file with a contents or an index.
+    void ShowContentsButton(bool show);
 
     // "its:<located path>::<topic>"; false (and nothing happens) without a located path or
     // when the address does not fit.

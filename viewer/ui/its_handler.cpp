@@ -9,9 +9,16 @@
 
 CItsHandler::CItsHandler(std::string helpFilePath) : wxWebViewHandler("its"), path_(std::move(helpFilePath)) {}
 
+void CItsHandler::SetHelpFile(const std::string& helpFilePath) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    file_.Close();
+    path_ = helpFilePath;
+}
+
 bool CItsHandler::Serve(const std::string& uri, std::string* bytes, std::string* mimeType) {
     viewer::ItsAddress address;
     if (!viewer::ParseItsUrl(uri, &address)) return false;
+    std::lock_guard<std::mutex> lock(mutex_);
     if (!address.helpFile.empty() && address.helpFile != path_) return false;
     if (address.helpFile.empty()) {
         // A relative address in a page whose topic path has no folder ("its:/h/x.chm::a.html")
@@ -20,7 +27,6 @@ bool CItsHandler::Serve(const std::string& uri, std::string* bytes, std::string*
         if (!folder.empty() && address.object.compare(0, folder.size(), folder) == 0)
             address.object = "/" + address.object.substr(folder.size());
     }
-    std::lock_guard<std::mutex> lock(mutex_);
     if (!file_.IsOpen() && !file_.Open(path_)) return false;
     if (!file_.ReadObject(address.object, bytes)) return false;
     *mimeType = viewer::MimeTypeOf(address.object);

@@ -73,7 +73,11 @@ void MakeNormalTopLevel(void* gtkWindow) {
 }
 
 void MoveTopLevel(void* gtkWindow, int x, int y) {
-    if (gtkWindow && GTK_IS_WINDOW(gtkWindow)) gtk_window_move(GTK_WINDOW(gtkWindow), x, y);
+    if (!gtkWindow || !GTK_IS_WINDOW(gtkWindow)) return;
+    // The window's own GDK window moves, its size untouched (gtk_window_move would ask for the
+    // size GTK last computed as well, which a loaded machine may not have updated yet).
+    if (GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(gtkWindow))) gdk_window_move(window, x, y);
+    else gtk_window_move(GTK_WINDOW(gtkWindow), x, y);
 }
 
 void RedrawNativeView(void* widget) {

@@ -1,5 +1,5 @@
 // The "/#SYSTEM" object: a version, then records of a 16-bit code, a 16-bit length and the data.
-#include "viewer/chm/sitemap_files.h"
+#include "viewer/chm/system_records.h"
 
 #include "platform/byte_cursor.h"
 #include "viewer/chm/help_file.h"
@@ -7,23 +7,25 @@
 namespace viewer {
 namespace {
 
-// Record codes of "/#SYSTEM" (part of the format): the contents file and the index file, each
-// a zero-terminated name.
+// Record codes of "/#SYSTEM" (part of the format), each record a zero-terminated text.
 constexpr std::uint16_t kSystemContentsFile = 0;
 constexpr std::uint16_t kSystemIndexFile = 1;
+constexpr std::uint16_t kSystemDefaultTopic = 2;
+constexpr std::uint16_t kSystemTitle = 3;
+
+std::string_view UpToZero(std::string_view text) { return text.substr(0, text.find('\0')); }
 
 // The object a recorded name stands for: rooted, up to its terminating zero.
 std::string Rooted(std::string_view recorded) {
-    const std::size_t zero = recorded.find('\0');
-    if (zero != std::string_view::npos) recorded = recorded.substr(0, zero);
+    recorded = UpToZero(recorded);
     if (recorded.empty()) return {};
     return recorded.front() == '/' ? std::string(recorded) : "/" + std::string(recorded);
 }
 
 }  // namespace
 
-SitemapFiles FindSitemapFiles(const HelpFile& file) {
-    SitemapFiles found;
+SystemRecords ReadSystemRecords(const HelpFile& file) {
+    SystemRecords found;
     std::string system;
     if (!file.ReadObject("/#SYSTEM", &system)) return found;
     platform::ByteCursor in(system);
@@ -34,6 +36,8 @@ SitemapFiles FindSitemapFiles(const HelpFile& file) {
         if (!in.ok()) break;
         if (code == kSystemContentsFile && found.contents.empty()) found.contents = Rooted(data);
         else if (code == kSystemIndexFile && found.index.empty()) found.index = Rooted(data);
+        else if (code == kSystemDefaultTopic && found.defaultTopic.empty()) found.defaultTopic = Rooted(data);
+        else if (code == kSystemTitle && found.title.empty()) found.title = std::string(UpToZero(data));
     }
     return found;
 }
