@@ -34,24 +34,9 @@ public:
         if (!Need(1)) return 0;
         return data_[pos_++];
     }
-    std::uint16_t U16() {
-        if (!Need(2)) return 0;
-        const std::uint16_t v = LoadLe16(data_ + pos_);
-        pos_ += 2;
-        return v;
-    }
-    std::uint32_t U32() {
-        if (!Need(4)) return 0;
-        const std::uint32_t v = LoadLe32(data_ + pos_);
-        pos_ += 4;
-        return v;
-    }
-    std::uint64_t U64() {
-        if (!Need(8)) return 0;
-        const std::uint64_t v = LoadLe64(data_ + pos_);
-        pos_ += 8;
-        return v;
-    }
+    std::uint16_t U16() { return Load(&LoadLe16); }
+    std::uint32_t U32() { return Load(&LoadLe32); }
+    std::uint64_t U64() { return Load(&LoadLe64); }
     // ENCINT, the help files' variable-length number: seven bits a byte, most significant
     // first, the high bit set on every byte but the last. All the bytes that carry the high
     // bit are read, as chmlib reads them (a longer number than 64 bits wraps); a number the
@@ -75,6 +60,13 @@ public:
     }
 
 private:
+    template <typename T>
+    T Load(T (*load)(const std::uint8_t*)) {
+        if (!Need(sizeof(T))) return 0;
+        const T v = load(data_ + pos_);
+        pos_ += sizeof(T);
+        return v;
+    }
     bool Need(std::size_t n) {
         if (Remaining() < n) ok_ = false;
         return ok_;

@@ -85,10 +85,13 @@ public:
             if (exited_ || Exited()) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
-        std::istringstream in(ReadAll(out_));
+        const std::string all = ReadAll(out_);
+        std::istringstream in(all);
         int seen = 0;
         for (std::string line; std::getline(in, line);)
             if (line.compare(0, prefix.size(), prefix) == 0 && seen++ == skip) return line;
+        ADD_FAILURE() << "waited " << (exited_ ? "until the viewer ended" : std::to_string(timeoutMs) + " ms")
+                      << " for line " << skip + 1 << " starting \"" << prefix << "\"; the viewer said:\n" << all;
         return {};
     }
     std::string Output() const { return ReadAll(out_); }

@@ -7,7 +7,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -127,21 +126,15 @@ protected:
 
 TEST_F(WineViewer, TheWindowOpensOnTheHelpFileWithItsToolbarAndOnTopBox) {
     ASSERT_TRUE(StartViewer("Dateien.html")) << "the viewer's window did not appear";
-    const std::string probe = std::string(QZ_WINDOWS_BUILD_DIR) + "/tests/builder_wine/builder_window_probe.exe";
-    if (!platform::Exists(probe)) GTEST_SKIP() << "the window probe is not built (make win)";
-    // The window has its controls once the probe finds the on-top box among them.
-    std::string shown;
-    for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-         std::chrono::steady_clock::now() < end; usleep(200000)) {
-        shown = Output(Wine() + " " + Quote(probe) + " Hilfe 2>/dev/null");
-        if (shown.find(" In den Vordergrund setzen") != std::string::npos) break;
-    }
+    usleep(2000000);  // let it paint (the start-up hint included)
     EXPECT_EQ(std::system((x_ + "import -window root " + Quote(std::string(QZ_BINARY_DIR) + "/viewer_window_wine.png"))
                               .c_str()),
               0);
+    const std::string probe = std::string(QZ_WINDOWS_BUILD_DIR) + "/tests/builder_wine/builder_window_probe.exe";
+    if (!platform::Exists(probe)) GTEST_SKIP() << "the window probe is not built (make win)";
+    const std::string shown = Output(Wine() + " " + Quote(probe) + " Hilfe 2>/dev/null");
     EXPECT_EQ(shown.compare(0, 6, "top 0 "), 0) << shown;
-    EXPECT_NE(shown.find(" In den Vordergrund setzen"), std::string::npos)
-        << "waited 60 s for the window's on-top box; the probe saw:\n" << shown;
+    EXPECT_NE(shown.find(" In den Vordergrund setzen"), std::string::npos) << shown;
     EXPECT_EQ(ViewerWindows().size(), 1u);
 }
 

@@ -103,7 +103,7 @@ const char kHighlightScript[] = R"JS(
 
 CHelpWindowDlg::CHelpWindowDlg(const viewer::ViewerOptions& options, const std::string& locatedPath)
     : options_(options), path_(locatedPath), topic_(options.topic),
-      its_(new CItsHandler(locatedPath)), question_(platform::RegisteredMessage(handover::kViewerQuestion)) {
+      its_(SystemServesItsProtocol() ? nullptr : new CItsHandler(locatedPath)), question_(platform::RegisteredMessage(handover::kViewerQuestion)) {
     // Where the desktop takes no window (Wine without a display), there is no pane: MainPane() stays null.
     if (!Create(nullptr, IDD_HELP_WINDOW, wxString::FromUTF8(options_.title), "HelpWindow", 0x18, true)) return;
     SetMainWindow(true);

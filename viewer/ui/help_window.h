@@ -117,7 +117,8 @@ private:
     viewer::ViewerOptions options_;
     std::string path_;
     std::string topic_;
-    // The "its:" handler of this window's help file, which the main pane registers.
+    // The "its:" handler of this window's help file, which the main pane registers (null where the
+    // system serves "its:" itself).
     wxSharedPtr<wxWebViewHandler> its_;
     // The message a second start asks "are you the viewer?" with.
     std::uint32_t question_ = 0;

@@ -36,7 +36,7 @@ CHHCtrl::CHHCtrl(wxWindow* parent, int id, const std::string& locatedPath, unsig
     }
     browser_ = wxWebView::New(this, kBrowserControlId, "about:blank");
     if (!browser_) return;
-    if (its && !SystemServesItsProtocol()) browser_->RegisterHandler(its);
+    if (its) browser_->RegisterHandler(its);
     browser_->EnableContextMenu(false);
     ConfigureWebView(browser_->GetNativeBackend());
     auto* sizer = new wxBoxSizer(wxVERTICAL);

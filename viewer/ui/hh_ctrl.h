@@ -34,8 +34,8 @@ class CHHCtrl : public wxPanel {
 public:
     // locatedPath: the help file the locator found. Ok() is false when the browser cannot be
     // made. buttonMask 0: no toolbar. its: the window's "its:" handler, registered with the
-    // browser's context through this pane (null: the panes share a context where another pane
-    // registered it, or the system serves "its:" itself).
+    // browser's context through this pane (null: none, as the panes share a context where another
+    // pane registered it, or the system serves "its:" itself).
     CHHCtrl(wxWindow* parent, int id, const std::string& locatedPath, unsigned buttonMask,
             const std::string& homePage, HHCtrlOwner owner, wxSharedPtr<wxWebViewHandler> its);
     bool Ok() const { return browser_ != nullptr; }
