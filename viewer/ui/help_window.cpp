@@ -338,7 +338,7 @@ bool CHelpWindowDlg::OpenHelpFile(const std::string& chosen) {
     // It opens at its own first topic, which is its home page too.
     topic_ = records.defaultTopic;
     options_.homePage = records.defaultTopic;
-    static_cast<CItsHandler*>(its_.get())->SetHelpFile(path_);
+    if (its_) static_cast<CItsHandler*>(its_.get())->SetHelpFile(path_);
     main_->SetHelpFile(path_, options_.homePage);
     hidden_->SetHelpFile(path_, options_.homePage);
     side_->Load(path_);
