@@ -79,12 +79,12 @@ void CTestDriver::Report() {
     Say(std::string("iconized ") + (window_->IsIconized() ? "1" : "0"));
     Say(std::string("searchpane ") + (window_->SearchPaneShown() ? "1" : "0"));
     wxToolBar* bar = window_->MainPane()->Toolbar();
-    Say(std::string("back ") + (bar->GetToolEnabled(ID_TB_BACK) ? "1" : "0") + " forward " +
-        (bar->GetToolEnabled(ID_TB_FORWARD) ? "1" : "0"));
+    Say(std::string("back ") + (bar->GetToolEnabled(ToolId(ID_TB_BACK)) ? "1" : "0") + " forward " +
+        (bar->GetToolEnabled(ToolId(ID_TB_FORWARD)) ? "1" : "0"));
     Say("catalogue " + std::to_string(window_->Catalogue().size()));
     CSidePane* side = window_->Side();
     Say("tabs " + std::to_string(side->HasContents() || side->HasIndex() ? side->Tabs()->GetPageCount() : 0) +
-        " contents-button " + (bar->FindById(ID_TB_CONTENTS) ? "1" : "0"));
+        " contents-button " + (bar->FindById(ToolId(ID_TB_CONTENTS)) ? "1" : "0"));
 }
 
 // The title of the tree's selected item, or "-".

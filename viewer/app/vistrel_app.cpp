@@ -25,6 +25,7 @@ namespace {
 const char kHelpFileMissing[] = "Die Hilfe-Datei konnte nicht gefunden werden";
 const char kTopicLeftOut[] = "Thema nicht lesbar, nicht gedruckt: ";
 const char kNotAllPrinted[] = "Nicht alle Themen wurden gedruckt: ";
+const char kNoPdfHere[] = "In eine PDF-Datei drucken geht hier nicht: ";
 // How often the running viewer looks for requests of other programs.
 constexpr int kInstancePollMs = 50;
 
@@ -117,6 +118,10 @@ std::unique_ptr<wxEvtHandler> CVistrelApp::AttachToWindow(CHelpWindowDlg&) { ret
 
 int CVistrelApp::OnRun() {
     if (handedOver_) return 0;
+    if (Batch() && !CanPrintToPdf()) {
+        ToStderr(kNoPdfHere + pdf_);
+        return 1;
+    }
     auto* window = new CHelpWindowDlg(options_, located_);
     if (!window->MainPane() || !window->MainPane()->Ok()) {
         window->Destroy();

@@ -37,6 +37,12 @@ const char kCannotOpen[] = "Die Hilfe-Datei konnte nicht geöffnet werden.";
 const char kFindPrompt[] = "Text auf dieser Seite suchen:";
 // Each Ctrl+plus enlarges the page by a quarter; the page stays between a quarter and four times.
 constexpr double kZoomStep = 1.25;
+// How long print-all at start waits for the browser's first word on the first page (loaded, or
+// failed) before it gives up: a browser that shows nothing (Wine has no engine) would hold the
+// run for ever. And how long the combined document may take to load, a safety net only: a large
+// help file's takes minutes.
+constexpr int kFirstPageWaitMs = 30000;
+constexpr int kPrintedPageWaitMs = 30 * 60 * 1000;
 constexpr double kZoomLeast = 0.25;
 constexpr double kZoomMost = 4.0;
 const char kPrintAllQuestion[] = "Möchten Sie alles drucken?\n(Dieser Vorgang kann, je nach Umfang, etwas dauern.)";
@@ -261,6 +267,7 @@ void CHelpWindowDlg::BuildWindow() {
         e.Skip();
     });
     Bind(wxEVT_SHOW, &CHelpWindowDlg::OnFirstShow, this);
+    printWait_.Bind(wxEVT_TIMER, &CHelpWindowDlg::OnPrintWait, this);
 }
 
 // The start-up hint points at the Start button, the first time the window appears.
@@ -498,9 +505,11 @@ void CHelpWindowDlg::OpenResult() {
 
 void CHelpWindowDlg::OnPaneLoaded(wxWebViewEvent& event) {
     event.Skip();
+    pageLoaded_ = true;
     // The browser hands the address over percent-encoded (a blank in the path is "%20").
     if (printAllPending_ && viewer::PercentDecode(event.GetURL().utf8_string()) == "its:" + path_ + "::/") {
         printAllPending_ = false;
+        printWait_.Stop();
         CallAfter([this] { PrintWrittenDocument(); });
         return;
     }
@@ -588,6 +597,8 @@ void CHelpWindowDlg::PrintAllTopics(bool ask) {
     // Printed once the written document has loaded (OnPaneLoaded), then back to this page.
     printAllComplete_ = complete;
     printAllPending_ = true;
+    // A browser that has never loaded a page (Wine has no engine) gets the short wait.
+    printWait_.StartOnce(pageLoaded_ ? kPrintedPageWaitMs : kFirstPageWaitMs);
     view->SetPage(wxString::FromUTF8(parts.front()), wxString::FromUTF8(base));
 }
 
@@ -595,13 +606,27 @@ void CHelpWindowDlg::PrintAllOnceTheFirstPageLoads() {
     printAllAtStart_ = true;
     main_->Browser()->Bind(wxEVT_WEBVIEW_LOADED, &CHelpWindowDlg::OnFirstPage, this);
     main_->Browser()->Bind(wxEVT_WEBVIEW_ERROR, &CHelpWindowDlg::OnFirstPage, this);
+    // A browser that loads nothing (Wine has no engine) says neither: then nothing can be printed.
+    printWait_.StartOnce(kFirstPageWaitMs);
 }
 
 void CHelpWindowDlg::OnFirstPage(wxWebViewEvent& event) {
     event.Skip();
     if (!printAllAtStart_ || !event.GetURL().StartsWith("its:")) return;
     printAllAtStart_ = false;
+    printWait_.Stop();
     CallAfter([this] { PrintAllTopics(false); });
+}
+
+void CHelpWindowDlg::OnPrintWait(wxTimerEvent&) {
+    if (printAllAtStart_) {
+        printAllAtStart_ = false;
+        if (onPrintedAll) onPrintedAll(false);
+    } else if (printAllPending_) {
+        // The written document never loaded: nothing was printed.
+        printAllPending_ = false;
+        FinishPrintAll(false);
+    }
 }
 
 void CHelpWindowDlg::PrintWrittenDocument() {

@@ -111,6 +111,7 @@ private:
     void Highlight();
     void PrintWrittenDocument();
     void FinishPrintAll(bool ok);
+    void OnPrintWait(wxTimerEvent& event);
     bool FillCatalogueFromFile();
     void Message(const wxString& text, long style);
 
@@ -158,6 +159,8 @@ private:
     wxString printAllReturn_;       // the page shown before print-all
     std::unique_ptr<CPdfPrintJob> pdfJob_;
     bool printAllAtStart_ = false;  // print-all waits for the first page
+    wxTimer printWait_;             // how long it waits (for the first page, for the written one)
+    bool pageLoaded_ = false;       // the main pane has loaded a page
     bool startupHint_ = true;
     bool shownOnce_ = false;
 };

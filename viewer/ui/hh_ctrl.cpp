@@ -27,12 +27,12 @@ CHHCtrl::CHHCtrl(wxWindow* parent, int id, const std::string& locatedPath, unsig
             // An empty home page still counts as a home page: the Start button is always there.
             const wxBitmap normal = ToolbarImage(i < 5 ? i : i == 6 ? kContentsImage : 0, false);
             const wxBitmap disabled = ToolbarImage(i < 5 ? i : i == 6 ? kContentsImage : 0, true);
-            toolbar_->AddTool(ID_TB_START + i, wxString::FromUTF8(kLabels[i]), normal, disabled, wxITEM_NORMAL,
+            toolbar_->AddTool(ToolId(ID_TB_START + i), wxString::FromUTF8(kLabels[i]), normal, disabled, wxITEM_NORMAL,
                               wxString::FromUTF8(kTips[i]));
         }
         toolbar_->Realize();
         toolbar_->SetSize(toolbar_->GetBestSize());
-        toolbar_->Bind(wxEVT_TOOL, [this](wxCommandEvent& e) { OnToolCommand(e.GetId()); });
+        toolbar_->Bind(wxEVT_TOOL, [this](wxCommandEvent& e) { OnToolCommand(e.GetId() + kToolIdOffset); });
     }
     browser_ = wxWebView::New(this, kBrowserControlId, "about:blank");
     if (!browser_) return;
@@ -59,8 +59,8 @@ void CHHCtrl::OnLoaded(wxWebViewEvent& event) {
 
 void CHHCtrl::UpdateHistoryButtons() {
     if (!toolbar_ || !browser_) return;
-    if (toolbar_->FindById(ID_TB_BACK)) toolbar_->EnableTool(ID_TB_BACK, CanGoBack());
-    if (toolbar_->FindById(ID_TB_FORWARD)) toolbar_->EnableTool(ID_TB_FORWARD, browser_->CanGoForward());
+    if (toolbar_->FindById(ToolId(ID_TB_BACK))) toolbar_->EnableTool(ToolId(ID_TB_BACK), CanGoBack());
+    if (toolbar_->FindById(ToolId(ID_TB_FORWARD))) toolbar_->EnableTool(ToolId(ID_TB_FORWARD), browser_->CanGoForward());
 }
 
 bool CHHCtrl::CanGoBack() const {
@@ -84,15 +84,15 @@ void CHHCtrl::SetHelpFile(const std::string& locatedPath, const std::string& hom
 }
 
 void CHHCtrl::ShowContentsButton(bool show) {
-    if (!toolbar_ || (toolbar_->FindById(ID_TB_CONTENTS) != nullptr) == show) return;
+    if (!toolbar_ || (toolbar_->FindById(ToolId(ID_TB_CONTENTS)) != nullptr) == show) return;
     if (show) {
         // After "Suchen" (or last, without it).
-        const int search = toolbar_->GetToolPos(ID_TB_SEARCH);
+        const int search = toolbar_->GetToolPos(ToolId(ID_TB_SEARCH));
         const std::size_t at = search >= 0 ? static_cast<std::size_t>(search) + 1 : toolbar_->GetToolsCount();
-        toolbar_->InsertTool(at, ID_TB_CONTENTS, "Inhalt", ToolbarImage(kContentsImage, false),
+        toolbar_->InsertTool(at, ToolId(ID_TB_CONTENTS), "Inhalt", ToolbarImage(kContentsImage, false),
                              ToolbarImage(kContentsImage, true), wxITEM_NORMAL, "Inhalt");
     } else {
-        toolbar_->DeleteTool(ID_TB_CONTENTS);
+        toolbar_->DeleteTool(ToolId(ID_TB_CONTENTS));
     }
     toolbar_->Realize();
     toolbar_->SetSize(toolbar_->GetBestSize());

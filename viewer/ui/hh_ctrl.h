@@ -19,6 +19,13 @@ enum : int {
     ID_TB_CONTENTS = 0xFF06,  // the side pane on its contents (help files with a contents or an index)
 };
 constexpr int kBrowserControlId = 0xE900;
+
+// The toolbar's own id of a command's button. wxMSW reads a control's command id as a signed
+// 16-bit number, so 0xFF00 and above would arrive as negative ids that no button has: the
+// buttons carry the commands 0x8000 lower, and clicks are handed on as the commands again.
+constexpr int kToolIdOffset = 0x8000;
+constexpr int ToolId(int command) { return command - kToolIdOffset; }
+static_assert(ToolId(ID_TB_START) > 0 && ToolId(ID_TB_CONTENTS) < 32767, "tool ids wxMSW takes");
 constexpr int kToolbarControlId = 1;
 
 // What the pane asks of the window it sits in (the main window's private messages).

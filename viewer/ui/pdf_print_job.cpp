@@ -8,10 +8,21 @@
 #include "viewer/chm/locator.h"
 #include "viewer/ui/web_native.h"
 
+namespace {
+
+// How long one part may take to load: a loaded machine lays out a part of kPrintPartBytes in
+// seconds.
+constexpr int kPartLoadWaitMs = 120000;
+
+}  // namespace
+
 CPdfPrintJob::CPdfPrintJob(wxWebView* view, std::string baseUrl, std::vector<std::string> parts, std::string pdfPath,
                            std::function<void(bool)> done)
     : view_(view), baseUrl_(std::move(baseUrl)), parts_(std::move(parts)), pdfPath_(std::move(pdfPath)),
-      done_(std::move(done)) {}
+      done_(std::move(done)), partWait_(this) {
+    // A part that does not load (a browser that loads nothing) ends the job instead of holding it.
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Finish(false); });
+}
 
 CPdfPrintJob::~CPdfPrintJob() {
     if (view_) view_->Unbind(wxEVT_WEBVIEW_LOADED, &CPdfPrintJob::OnLoaded, this);
@@ -39,6 +50,7 @@ void CPdfPrintJob::Start() {
 
 void CPdfPrintJob::LoadPart() {
     loading_ = true;
+    partWait_.StartOnce(kPartLoadWaitMs);
     view_->SetPage(wxString::FromUTF8(parts_[next_]), wxString::FromUTF8(baseUrl_));
     // The part's text is in the page engine now.
     std::string().swap(parts_[next_]);
@@ -49,6 +61,7 @@ void CPdfPrintJob::OnLoaded(wxWebViewEvent& event) {
     // The browser hands the address over percent-encoded (a blank in the help file's path is "%20").
     if (!loading_ || viewer::PercentDecode(event.GetURL().utf8_string()) != baseUrl_) return;
     loading_ = false;
+    partWait_.Stop();
     // Printed once the load has been handled everywhere.
     CallAfter([this] {
         const std::string target = partPaths_[next_];
@@ -85,6 +98,7 @@ void CPdfPrintJob::Printed(bool ok) {
 void CPdfPrintJob::Finish(bool ok) {
     if (finished_) return;
     finished_ = true;
+    partWait_.Stop();
     if (parts_.size() > 1) RemoveParts();
     else partPaths_.clear();
     if (!ok) replacement_.Abandon();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <wx/event.h>
+#include <wx/timer.h>
 #include <wx/webview.h>
 
 #include "platform/fileops.h"
@@ -40,6 +41,7 @@ private:
     std::vector<std::string> parts_;
     std::string pdfPath_;
     std::function<void(bool)> done_;
+    wxTimer partWait_;  // how long a part may take to load
     platform::ReplacementFile replacement_;
     std::vector<std::string> partPaths_;  // where each part is printed
     std::size_t next_ = 0;

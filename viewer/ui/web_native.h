@@ -14,6 +14,8 @@ void ConfigureWebView(void* nativeView);
 // True where the system's own "its:" protocol serves help files to the web view (Windows), so the
 // viewer registers no handler of its own.
 bool SystemServesItsProtocol();
+// True where PrintToPdf can write a PDF (not on Windows, where printing is the browser's dialog).
+bool CanPrintToPdf();
 // Prints the view's document into pdfPath; done(true) once written, done(false) on failure.
 void PrintToPdf(void* nativeView, const std::string& pdfPath, std::function<void(bool)> done);
 

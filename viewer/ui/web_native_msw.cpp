@@ -13,6 +13,8 @@ void ConfigureWebView(void*) {}
 bool SystemServesItsProtocol() { return true; }
 
 // The print dialog is the browser's own; printing to a file without one is not offered here.
+bool CanPrintToPdf() { return false; }
+
 void PrintToPdf(void*, const std::string&, std::function<void(bool)> done) {
     if (done) done(false);
 }

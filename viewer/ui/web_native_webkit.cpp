@@ -40,6 +40,8 @@ void OnFinished(WebKitPrintOperation* operation, gpointer data) {
 
 }  // namespace
 
+bool CanPrintToPdf() { return true; }
+
 void PrintToPdf(void* nativeView, const std::string& pdfPath, std::function<void(bool)> done) {
     auto* view = static_cast<WebKitWebView*>(nativeView);
     if (!view) {
