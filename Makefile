@@ -3,6 +3,10 @@
 # make demo   build a patch program from the shipped example and apply it
 # make bench  time the delta engine against its peers
 # make tsan   the engine and packing tests under ThreadSanitizer
+# make install         the program folder to $(PREFIX)/lib/qzpatch, links, menu entries, icons, manual pages
+#                      (PREFIX=/usr/local, DESTDIR honoured)
+# make deb             the Debian package build/qzpatch_<version>_<arch>.deb
+# make win-installer   the Windows installer build/QzPatch-Setup-<version>.exe and the portable zip
 JOBS ?= $(shell nproc)
 ROOT := $(CURDIR)
 DIST := $(ROOT)/build/dist
@@ -12,7 +16,14 @@ CMAKE_GEN := -G Ninja
 # In CI (.ci/run sets CI) a warning in our own code fails the build.
 QZ_WERROR := -DQZ_WERROR=$(if $(CI),ON,OFF)
 
-.PHONY: all deps win-deps win native asan tsan test test-native test-win test-asan demo bench fuzz clean
+PREFIX ?= /usr/local
+# The Windows program folder's files (besides Tools\Vistrel.exe), as the installer lists them too.
+WIN_PROGRAM_FILES := QzPatchStd.exe QzUtil.dll QzPatch.exe QzPatcher.chm qzdelta.exe
+# The program's version, kept once in the builder's about box.
+VERSION := $(shell sed -n 's/.*kProgramVersion = "\(.*\)";/\1/p' builder/app/about_box.h)
+
+.PHONY: all deps win-deps win native asan tsan test test-native test-win test-asan demo bench fuzz clean \
+        install deb win-installer
 
 all: native
 
@@ -57,7 +68,28 @@ test-win: win
 test-asan: asan
 	ctest --test-dir build/asan --output-on-failure -j $(JOBS)
 
-test: native asan
+install: native
+	DESTDIR="$(DESTDIR)" cmake --install build/native --prefix "$(PREFIX)"
+
+# dh builds in build/deb from what changed since its last run (the stamp makes dh skip the build).
+deb: deps win
+	rm -f debian/debhelper-build-stamp
+	DEB_BUILD_OPTIONS="parallel=$(JOBS)" debian/rules build >build/deb.log 2>&1 || { tail -40 build/deb.log; exit 1; }
+	fakeroot debian/rules binary >>build/deb.log 2>&1 || { tail -40 build/deb.log; exit 1; }
+	@ls build/qzpatch_$(VERSION)_*.deb
+
+# NSIS over the Windows program folder, and the same folder as a zip for those who install nothing.
+win-installer: native
+	makensis -V2 -DVERSION=$(VERSION) -DDIST=$(WINDIST) -DOUTFILE=$(ROOT)/build/QzPatch-Setup-$(VERSION).exe \
+	  -DICON=$(ROOT)/build/win/builder/icon_qzpatchstd/qzpatchstd.ico packaging/windows/qzpatch.nsi
+	@# The portable folder: the program files and the empty Project and Patch folders, nothing a test left.
+	rm -rf build/portable build/QzPatch-$(VERSION)-portable.zip
+	mkdir -p build/portable/QzPatch/Tools build/portable/QzPatch/Project build/portable/QzPatch/Patch
+	cp $(addprefix $(WINDIST)/,$(WIN_PROGRAM_FILES)) build/portable/QzPatch/
+	cp $(WINDIST)/Tools/Vistrel.exe build/portable/QzPatch/Tools/
+	cd build/portable && zip -qr9 ../QzPatch-$(VERSION)-portable.zip QzPatch
+
+test: native asan deb win-installer
 	@status=0; \
 	ctest --test-dir build/native --output-on-failure -j $(JOBS) || status=1; \
 	ctest --test-dir build/win --output-on-failure -j $(JOBS) || status=1; \

@@ -77,4 +77,27 @@ std::string Utf16ToUtf8(const std::string& bytes, bool bigEndian) {
     return out;
 }
 
+std::string Utf8ToUtf16(const std::string& utf8, bool bigEndian) {
+    std::string out;
+    out.reserve(utf8.size() * 2);
+    const auto put = [&](std::uint32_t unit) {
+        const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+        out += bigEndian ? high : low;
+        out += bigEndian ? low : high;
+    };
+    for (std::size_t i = 0; i < utf8.size();) {
+        std::uint32_t cp = 0;
+        const std::size_t len = DecodeUtf8(utf8, i, &cp);
+        if (len == 0) cp = Cp1252CodePoint(utf8[i]);
+        i += len == 0 ? 1 : len;
+        if (cp >= 0x10000) {
+            put(0xD800 + ((cp - 0x10000) >> 10));
+            put(0xDC00 + ((cp - 0x10000) & 0x3FF));
+        } else {
+            put(cp);
+        }
+    }
+    return out;
+}
+
 }  // namespace platform

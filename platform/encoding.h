@@ -16,5 +16,8 @@ std::string Utf8ToCp1252(const std::string& utf8);
 // UTF-16 code units, two bytes each in the given order, as UTF-8. A lone
 // surrogate becomes U+FFFD; an odd last byte is dropped.
 std::string Utf16ToUtf8(const std::string& bytes, bool bigEndian);
+// UTF-8 as UTF-16 code units, two bytes each in the given order. Invalid UTF-8 bytes
+// are taken as CP1252 bytes, as Utf8ToCp1252 takes them.
+std::string Utf8ToUtf16(const std::string& utf8, bool bigEndian);
 
 }  // namespace platform

@@ -33,6 +33,8 @@ bool IsUtf8(const std::string& text);
 std::size_t Utf8Length(const std::string& text);
 // The first `characters` characters of the text, counted as Utf8Length counts them.
 std::string Utf8Prefix(const std::string& text, std::size_t characters);
+// The longest start of the text of at most `bytes` bytes that ends between characters.
+std::string Utf8PrefixOfBytes(const std::string& text, std::size_t bytes);
 
 // The small letter of an ASCII capital or a capital of the Latin-1 range (U+00C0 to
 // U+00DE without the multiplication sign U+00D7), the letters of German texts; every

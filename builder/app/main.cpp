@@ -9,6 +9,7 @@
 #include "builder/app/startup.h"
 #include "builder/pipeline/build_pipeline.h"
 #include "builder/pipeline/messages.h"
+#include "builder/pipeline/program_places.h"
 #include "builder/project/project_file.h"
 #include "platform/file.h"
 #include "platform/startup.h"
@@ -22,7 +23,8 @@ constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 
 void Usage() {
-    std::fputs("Aufruf: QzPatchStd PROJEKT.QzPatchStd -compile [-quit] [-target windows|linux] [-pack deflate|lzma]\n",
+    std::fputs("Aufruf: QzPatchStd PROJEKT.QzPatchStd -compile [-quit] [-target windows|linux] [-pack deflate|lzma]\n"
+               "       [-sign DATEI.p12 -signpass env:NAME|file:PFAD [-timestamp URL]] [-selftest]\n",
                stderr);
 }
 
@@ -33,10 +35,11 @@ int main(int argc, char** argv) {
     const bool startedWithOutput = platform::UseParentConsole();
     platform::UseUserMessageLanguage();
     app::RegisterEmbeddedPatchers();
-    const std::string programFolder = app::ProgramFolder();
-    const app::BuilderSettings stored = app::ReadSettingsFile(app::SettingsFilePath(programFolder));
+    const pipeline::ProgramPlaces places = pipeline::ProgramPlacesFor(app::ProgramFolder());
+    const std::string& programFolder = places.programFolder;
+    const app::BuilderSettings stored = app::ReadSettingsFile(app::SettingsFilePath(places.settingsFolder));
     const bool loadLastProject = stored.loadLastProject;
-    app::EmptyUpdateFolder(app::UpdateFolder(programFolder));
+    app::EmptyUpdateFolder(app::UpdateFolder(places.updateBase));
     (void)project::StandardTexts();
 
     const app::CommandLine commandLine = app::ParseCommandLine(platform::CommandLineArguments(argc, argv));
@@ -52,10 +55,19 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "Unbekannte Packart: %s (deflate oder lzma)\n", commandLine.pack.c_str());
         return kExitUsage;
     }
+    // An incomplete or unknown signing request ends here, before anything is built (the
+    // profile's signing meets the target in the build itself).
+    pipeline::SigningSettings signing;
+    std::string signingError;
+    if (!app::SigningForRun(commandLine, pipeline::SigningSettings(), &signing, &signingError)) {
+        std::fprintf(stderr, "%s\n", signingError.c_str());
+        return kExitUsage;
+    }
     // With a display the window runs, builds included; without one the console builds.
     AppOptions windowOptions;
     windowOptions.commandLine = commandLine;
     windowOptions.programFolder = programFolder;
+    windowOptions.places = places;
     windowOptions.patcherResourceId = patcherId;
     windowOptions.echoStatusLines = startedWithOutput && commandLine.compile;
     if (windowOptions.echoStatusLines) platform::UseUtf8Console();
@@ -85,8 +97,13 @@ int main(int argc, char** argv) {
 
     pipeline::PipelineSettings settings;
     settings.programFolder = programFolder;
+    if (places.redirected) settings.userWorkFolder = places.workFolder;
     settings.patcherResourceId = patcherId;
     settings.deltaPacking = packing;
+    // The window's profile holds signing and the self-test for unattended builds as well.
+    const app::ProfileOptions profile = ReadProfileOptionsWithoutWindow(argc, argv);
+    settings.signing = app::SigningForBuild(commandLine, profile);
+    settings.selfTest = app::SelfTestForBuild(commandLine, profile);
     // The pause lets a window repaint its list and bars; a console has nothing to repaint.
     settings.overallPauseMs = 0;
     pipeline::BuildPipeline builder(frontEnd, settings);

@@ -266,10 +266,11 @@ void CMainFrame::OnClose(wxCloseEvent& event) {
 void CMainFrame::OnSettings(wxCommandEvent&) {
     CQzPatchStdApp& theApp = TheApp();
     CSettingsDialog dialog(this, theApp.LoadLastProject(),
-                           theApp.SettingsDeltaPacking() == pipeline::DeltaPacking::kXz);
+                           theApp.SettingsDeltaPacking() == pipeline::DeltaPacking::kXz, theApp.ProfileOptions());
     if (dialog.ShowModal() == wxID_OK) {
         theApp.SetLoadLastProject(dialog.LoadLastProject());
         theApp.SetDeltaPacking(dialog.PackWithLzma() ? pipeline::DeltaPacking::kXz : pipeline::DeltaPacking::kDeflate);
+        theApp.SetProfileOptions(dialog.Options());
     }
 }
 
@@ -280,7 +281,7 @@ void CMainFrame::OnAbout(wxCommandEvent&) {
 
 void CMainFrame::OnCheckForUpdate(wxCommandEvent&) {
     CQzPatchStdApp& theApp = TheApp();
-    const std::string tool = PrepareUpdate(theApp.ProgramFolder(), platform::ModulePath(),
+    const std::string tool = PrepareUpdate(theApp.ProgramFolder(), theApp.Places().updateBase, platform::ModulePath(),
                                            static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(GetHandle())));
     const wxString line =
         "\"" + wxString::FromUTF8(tool) + "\" " + wxString::FromUTF8(platform::SwitchFor("udt_id")) + " FromQzPatchStd";

@@ -146,7 +146,7 @@ bool CQzPatchStdDoc::Save() {
 bool CQzPatchStdDoc::SaveAs() {
     choosers::FileChoice choice;
     choice.openMode = false;
-    choice.initialPath = app::SaveDialogStart(TheApp().ProgramFolder());
+    choice.initialPath = app::SaveDialogStart(TheApp().Places().workFolder);
     // Projects have their own folder in the program folder; the first save makes it.
     (void)platform::CreateFolder(choice.initialPath);
     choice.filter = app::SaveDialogFilter();

@@ -9,9 +9,9 @@ namespace app {
 
 std::string UpdateToolName() { return platform::PathSeparator() == '\\' ? "Neuzug.exe" : "Neuzug"; }
 
-std::string PrepareUpdate(const std::string& programFolder, const std::string& programPath,
-                          std::int64_t mainWindowHandle) {
-    const std::string folder = UpdateFolder(programFolder);
+std::string PrepareUpdate(const std::string& programFolder, const std::string& updateBase,
+                          const std::string& programPath, std::int64_t mainWindowHandle) {
+    const std::string folder = UpdateFolder(updateBase);
     (void)platform::CreateFolder(folder);
     EmptyUpdateFolder(folder);
     const std::string tool = folder + UpdateToolName();

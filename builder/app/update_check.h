@@ -13,7 +13,8 @@ std::string UpdateToolName();
 // Creates the update folder, empties it as the start-up does, copies Tools' update
 // tool into it (a failed copy is not reported) and writes "udt_scr.ini". Returns the
 // path of the copied tool.
-std::string PrepareUpdate(const std::string& programFolder, const std::string& programPath,
-                          std::int64_t mainWindowHandle);
+// The update folder lies below updateBase (the program folder unless that cannot be written).
+std::string PrepareUpdate(const std::string& programFolder, const std::string& updateBase,
+                          const std::string& programPath, std::int64_t mainWindowHandle);
 
 }  // namespace app

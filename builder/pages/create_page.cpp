@@ -15,6 +15,7 @@
 #include "builder/app/message_boxes.h"
 #include "builder/app/qzpatchstd_app.h"
 #include "builder/pages/page_rules.h"
+#include "platform/shell.h"
 
 namespace {
 
@@ -90,6 +91,7 @@ CPatchErstellen::CPatchErstellen(wxWindow* parent) : CPropertyPageLayout(parent,
     const CQzPatchStdApp& theApp = TheApp();
     pipeline::PipelineSettings settings;
     settings.programFolder = theApp.ProgramFolder();
+    if (theApp.Places().redirected) settings.userWorkFolder = theApp.Places().workFolder;
     settings.libraryCandidates = theApp.Options().libraryCandidates;
     if (theApp.Options().patcherResourceId != 0) settings.patcherResourceId = theApp.Options().patcherResourceId;
     pipeline_ = std::make_unique<pipeline::BuildPipeline>(*this, settings);
@@ -111,15 +113,19 @@ pipeline::BuildResult CPatchErstellen::BuildPatch() {
     escapeSeen_ = false;
     const project::Project project = document_->ProjectForBuild();
     lastSaveTarget_ = pipeline_->SaveTargetFor(project);
-    if (!pipeline_->IsRunning()) pipeline_->SetDeltaPacking(TheApp().BuildDeltaPacking());
+    if (!pipeline_->IsRunning()) {
+        pipeline_->SetDeltaPacking(TheApp().BuildDeltaPacking());
+        pipeline_->SetSigning(TheApp().BuildSigning());
+        pipeline_->SetSelfTest(TheApp().BuildSelfTest());
+    }
     return pipeline_->BuildPatch(project);
 }
 
 void CPatchErstellen::OpenBuildFolder() {
     if (!document_) return;
     const std::string folder =
-        pages::BuildFolderWithoutSeparator(TheApp().ProgramFolder(), document_->ProjectForBuild());
-    if (!wxDirExists(U(folder)) || !wxLaunchDefaultApplication(U(folder)))
+        pages::BuildFolderWithoutSeparator(TheApp().Places().workFolder, document_->ProjectForBuild());
+    if (!wxDirExists(U(folder)) || !platform::ExploreFolder(folder))
         (void)app::BuilderMessage("Verzeichnis ließ sich nicht öffnen?");
 }
 

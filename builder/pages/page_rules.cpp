@@ -13,6 +13,12 @@ std::string BuildFolderWithoutSeparator(const std::string& programFolder, const 
     return platform::JoinPath(patch, platform::BaseName(project.oldFileName));
 }
 
+std::string DefaultSaveFolderHint(const pipeline::ProgramPlaces& places) {
+    if (!places.redirected) return std::string();
+    return std::string(project::kDefaultPlaceholder) + " = " +
+           platform::JoinPath(platform::JoinPath(places.workFolder, "Patch"), "<Name der alten Datei>");
+}
+
 std::string SavePathChoiceStart(const std::string& programFolder, const project::Project& project,
                                 const std::string& savePath) {
     if (savePath.empty() || platform::EqualsIgnoringAsciiCase(savePath, project::kDefaultPlaceholder))

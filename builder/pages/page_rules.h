@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "builder/pipeline/program_places.h"
 #include "builder/project/project.h"
 
 namespace pages {
@@ -13,6 +14,10 @@ std::string BuildFolderWithoutSeparator(const std::string& programFolder, const 
 
 // The save path choice starts at the build folder while the save path is empty or
 // "<DEFAULT>" (without regard to case), otherwise at the save path.
+// For an installed builder, whose "<DEFAULT>" is a folder of the user's: the save path
+// field's tip naming that folder. Empty where the program folder holds the build folders.
+std::string DefaultSaveFolderHint(const pipeline::ProgramPlaces& places);
+
 std::string SavePathChoiceStart(const std::string& programFolder, const project::Project& project,
                                 const std::string& savePath);
 

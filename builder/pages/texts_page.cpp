@@ -26,6 +26,8 @@ CSonstiges::CSonstiges(wxWindow* parent) : CPropertyPageLayout(parent, 105) {
     patchName_ = new wxTextCtrl(this, IDC_PATCHNAME, U(project::kDefaultPatchName));
     savePath_ = new CFileEdit(this, IDC_SAVEPATH);
     savePath_->ChangeValue(U(project::kDefaultPlaceholder));
+    const std::string defaultHint = pages::DefaultSaveFolderHint(TheApp().Places());
+    if (!defaultHint.empty()) savePath_->SetToolTip(U(defaultHint));
     new wxStaticText(this, IDC_TEXTS_LABEL, U("Texte:"));
     list_ = new wxListCtrl(this, IDC_TEXTS, wxDefaultPosition, wxSize(300, 120),
                            wxLC_REPORT | wxLC_SINGLE_SEL | wxLC_HRULES | wxLC_VRULES | wxLC_NO_SORT_HEADER |
@@ -158,7 +160,7 @@ void CSonstiges::OnBrowse(wxCommandEvent&) {
         document_->SetPatchSavePath(project::kDefaultPlaceholder);
         return;
     }
-    std::string folder = pages::SavePathChoiceStart(TheApp().ProgramFolder(), document_->Project(),
+    std::string folder = pages::SavePathChoiceStart(TheApp().Places().workFolder, document_->Project(),
                                                     savePath_->GetValue().utf8_string());
     if (!choosers::Current().ChooseFolder(choosers::kFolderTitle, &folder)) return;
     const std::string chosen = pages::ChosenSaveFolder(folder);

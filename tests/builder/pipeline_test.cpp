@@ -14,6 +14,7 @@
 #include "package/script.h"
 #include "package/trailer.h"
 #include "platform/resource.h"
+#include "platform/user_folders.h"
 #include "recording_front_end.h"
 #include "tests/support/temp_folder.h"
 
@@ -353,9 +354,10 @@ TEST_F(Pipeline, AFailedJoinLogsTheSummaryAndAFailedStoreAndStoresNothing) {
         ASSERT_GE(log.end() - summary, 12);
         EXPECT_EQ(summary[1], separator);
         EXPECT_TRUE(std::regex_match(summary[2], std::regex("[0-9.]+ alte Datei"))) << summary[2];
+        // The program never got its name in the build folder: that move is the one that failed.
         const std::vector<std::string> tail = Tail(log, 6);
-        EXPECT_EQ(tail[0], "*** Das Verschieben der Datei:'" + BuildFolder() + "Setup.exe'");
-        EXPECT_EQ(tail[1], "*** nach: '" + c.target + "' schlug fehl!");
+        EXPECT_EQ(tail[0], "*** Das Verschieben der Datei:'" + BuildFolder() + "t1.tmp'");
+        EXPECT_EQ(tail[1], "*** nach: '" + BuildFolder() + "Setup.exe' schlug fehl!");
         EXPECT_EQ(tail[2].substr(0, 12), "*** Grund: \"");
         EXPECT_EQ(tail[3], separator);
         EXPECT_EQ(tail[4], "Aufräumen...");
@@ -489,6 +491,31 @@ TEST_F(Pipeline, ThePatchProgramMovesToItsSaveLocation) {
     EXPECT_EQ(builder.SaveTargetFor(project_), BuildFolder() + "/sub" + BuildFolder() + "x.exe");
 }
 
+TEST_F(Pipeline, AnInstalledBuilderBuildsInTheUsersFolderAndItsLogSaysWhere) {
+    // The program folder of an installed builder is only read; ProgramPlaces gave the user's.
+    const std::string user = Path("home/.local/share/qzpatch");
+    ASSERT_TRUE(platform::CreateFolders(user));
+    pipeline::PipelineSettings settings = Settings();
+    settings.userWorkFolder = user;
+    BuildPipeline builder(frontEnd_, settings);
+    const std::string buildFolder = user + "/Patch/tool/";
+    EXPECT_EQ(builder.BuildFolderFor(project_), buildFolder);
+    EXPECT_EQ(builder.SaveTargetFor(project_), buildFolder + "Setup.exe");
+    ASSERT_EQ(builder.BuildPatch(project_), BuildResult::kStored);
+    const std::vector<std::string> log = Log();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.front(), "Programmverzeichnis schreibgeschützt, erstellt wird in: " + buildFolder);
+    EXPECT_EQ(log.back(), "Abgeschlossen");
+    EXPECT_EQ(qztest::SortedNames(buildFolder), std::vector<std::string>{"Setup.exe"});
+    EXPECT_TRUE(qztest::SortedNames(programFolder_).empty()) << "nothing is written beside the program";
+
+    // A writable program folder (no user folder given) logs no such line: the log is as it always was.
+    frontEnd_.lines.clear();
+    BuildPipeline portable(frontEnd_, Settings());
+    ASSERT_EQ(portable.BuildPatch(project_), BuildResult::kStored);
+    EXPECT_EQ(Log().front().rfind("Erstelle Patch von Version", 0), 0u) << Log().front();
+}
+
 TEST_F(Pipeline, AnEmptySavePathPutsTheSeparatorBeforeThePatchName) {
     // Not the folder the builder was started from.
     BuildPipeline builder(frontEnd_, Settings());
@@ -609,13 +636,16 @@ TEST_F(Pipeline, WithoutAFinishedPatchProgramNothingIsStoredAndThePreviousOneIsK
         project_.patchName = "Update.exe";
         EXPECT_EQ(builder.BuildPatch(project_), BuildResult::kFailed);
         EXPECT_EQ(ReadFile(Path("out/Update.exe")), "previous");
+        // The finished program (t1.tmp) could not take the build folder's name, held by what stands there.
         const std::vector<std::string> tail = Tail(Log(), 6);
-        EXPECT_EQ(tail[0], "*** Das Verschieben der Datei:'" + stale + "'");
-        EXPECT_EQ(tail[1], "*** nach: '" + Path("out") + "/Update.exe' schlug fehl!");
+        EXPECT_EQ(tail[0], "*** Das Verschieben der Datei:'" + BuildFolder() + "t1.tmp'");
+        EXPECT_EQ(tail[1], "*** nach: '" + stale + "' schlug fehl!");
+        EXPECT_EQ(tail[2].substr(0, 12), "*** Grund: \"");
 
         project_.patchSavePath = "<DEFAULT>";
         project_.patchName = "Setup.exe";
         EXPECT_EQ(builder.BuildPatch(project_), BuildResult::kFailed);
+        EXPECT_EQ(Tail(Log(), 6)[0], "*** Das Verschieben der Datei:'" + BuildFolder() + "t1.tmp'");
         if (!folder) {
             EXPECT_EQ(ReadFile(stale), "earlier run");
         }

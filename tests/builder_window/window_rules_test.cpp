@@ -81,7 +81,7 @@ TEST_F(WindowRules, UpdateCheckCopiesTheToolAndWritesItsParameters) {
     WriteFile(Path("UpdateDir/old.txt"), "left by the last update");
     WriteFile(Path("UpdateDir/keep"), "no dot");
 
-    const std::string tool = app::PrepareUpdate(dir_, "/opt/qz/QzPatchStd", -42);
+    const std::string tool = app::PrepareUpdate(dir_, dir_, "/opt/qz/QzPatchStd", -42);
     EXPECT_EQ(tool, Path("UpdateDir/Neuzug"));
     EXPECT_EQ(ReadFile(tool), "tool");
     EXPECT_FALSE(platform::Exists(Path("UpdateDir/old.txt")));

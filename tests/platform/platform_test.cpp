@@ -8,6 +8,8 @@
 #include "platform/fileops.h"
 #include "platform/profile.h"
 #include "platform/registry.h"
+#include "platform/text.h"  // EqualsIgnoringAsciiCase
+#include "platform/user_folders.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -146,6 +148,22 @@ TEST_F(TempDir, MissingFilesReportFileNotFound) {
     EXPECT_FALSE(FileSize(Path("none"), &size));
     EXPECT_FALSE(ModulePath().empty());
     EXPECT_FALSE(TempFolder().empty());
+}
+
+// Windows: the documents and local application data folders; posix: the XDG folders (its own test
+// covers their rules). Either way QzPatch's own folder inside, and a write test that makes no file.
+TEST_F(TempDir, TheUsersFoldersAreQzPatchsOwnAndTheWriteTestLeavesNothing) {
+    for (const std::string& folder : {UserDataFolder(), UserSettingsFolder()}) {
+        ASSERT_FALSE(folder.empty());
+        EXPECT_TRUE(IsRootedPath(folder)) << folder;
+        EXPECT_TRUE(EqualsIgnoringAsciiCase(FileNamePart(folder), "qzpatch")) << folder;
+    }
+    EXPECT_NE(UserDataFolder(), UserSettingsFolder());
+    EXPECT_TRUE(CanCreateFilesIn(dir_));
+    EXPECT_TRUE(qztest::SortedNames(dir_).empty());
+    EXPECT_FALSE(CanCreateFilesIn(Path("missing")));
+    EXPECT_TRUE(CreateFolders(Path("a/b")));
+    EXPECT_TRUE(IsFolder(Path("a/b")));
 }
 
 TEST(RegistryPath, SplitsAtTheFirstAndLastBackslash) {

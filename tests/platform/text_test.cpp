@@ -103,6 +103,16 @@ TEST(ReplaceAll, ReplacesLeftToRightWithoutSearchingTheReplacement) {
     EXPECT_EQ(ReplaceAll("", "a", "b"), "");
 }
 
+TEST(Language, ALocaleNameGivesTheLanguageIdOfItsLanguageAndCountry) {
+    const std::pair<const char*, std::uint16_t> cases[] = {
+        {"de_DE.UTF-8", 0x0407}, {"de_AT", 0x0C07}, {"de_CH.ISO-8859-1@euro", 0x0807}, {"de", 0x0407},
+        {"de_BE", 0x0407},  // a country without an id of its own
+        {"en_US.UTF-8", 0x0409}, {"en_GB", 0x0809}, {"fr_FR", 0x040C}, {"es_ES.UTF-8", 0x0C0A},
+        {"es", 0x0C0A}, {"pt_BR", 0x0416}, {"C", 0}, {"C.UTF-8", 0}, {"POSIX", 0}, {"", 0}, {"xx_YY", 0},
+    };
+    for (const auto& [locale, id] : cases) EXPECT_EQ(platform::LanguageIdOfLocale(locale), id) << locale;
+}
+
 TEST(Switches, ListSwitchesInFirstOrderAndEveryParameterWithTheSwitchItServed) {
     const bool windows = PathSeparator() == '\\';
     const Switches s = Switches::Parse({"first", "-B", "Value", "-a", "-b", "second", "third"});
