@@ -1,6 +1,7 @@
-// Vistrel on a private X server: a topic with its style sheet and picture, search with
-// highlighting, print-all into a PDF, the hand-over of a second start, the builder's close
-// request and the start-up balloon. The windows are the test variant's (the shipped application
+// Vistrel on a private X server under openbox: a topic with its style sheet and picture, search
+// with highlighting, print-all into a PDF (in parts, in batch runs, with blanks and umlauts in
+// paths), the side pane's tabs, keys and placement, the hand-over of a second start, the builder's
+// close request and the start-up balloon with the page drawn again after it. The windows are the test variant's (the shipped application
 // with the script driver); the shipped program carries none of it. Screenshots stay under
 // build/tests/viewer/screens/.
 #include <gtest/gtest.h>
@@ -189,6 +190,9 @@ class ViewerWindow : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_FALSE(display_.Name().empty()) << "Xvfb did not start";
+        // Under a window manager, as on a desktop (openbox draws no compositing: what a popup
+        // covered must be painted again by the windows below).
+        ASSERT_TRUE(display_.StartWindowManager()) << "openbox did not start";
         const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         dir_ = std::string(QZ_BINARY_DIR) + "/tests/viewer/screens/" + test;
         std::system(("rm -rf '" + dir_ + "' && mkdir -p '" + dir_ + "'").c_str());
@@ -256,7 +260,6 @@ TEST_F(ViewerWindow, PathsAndTitlesWithUmlautsWhateverTheLocale) {
 }
 
 TEST_F(ViewerWindow, TheSidePaneShowsContentsIndexAndSearch) {
-    ASSERT_TRUE(display_.StartWindowManager());
     ASSERT_TRUE(viewer_test::BuildHelpFileWithContents(dir_ + "/toc", "toc.chm"));
     const std::string chm = dir_ + "/toc/toc.chm";
     const std::string xdotool = "DISPLAY=" + display_.Name() + " xdotool ";
@@ -300,7 +303,6 @@ TEST_F(ViewerWindow, TheThreeTabsOnALargeRealHelpFile) {
     std::string lcl = Output("dpkg -L lazarus-doc-2.2 2>/dev/null | grep '/lcl\\.chm$' | head -1");
     if (!lcl.empty() && lcl.back() == '\n') lcl.pop_back();
     if (lcl.empty()) GTEST_SKIP() << "lazarus-doc-2.2 is not installed (bench/viewer.sh installs it)";
-    ASSERT_TRUE(display_.StartWindowManager());
     Viewer v(dir_, "lcl", Quiet(), {"-titel", "LCL", "-chmfile", lcl, "-htmlfile", "index.html"},
              "wait-url index.html\nwait-colour #000000 100\ntoolbar 0xFF06\nwait-searchpane 1\ntree\nshot lcl-inhalt\n"
              "side index\nkeywords\nfilter caption\nkeywords\nshot lcl-index\n"
@@ -476,7 +478,6 @@ TEST_F(ViewerWindow, ALargeHelpFileIsPrintedInPartsJoinedIntoOnePdf) {
 }
 
 TEST_F(ViewerWindow, ASecondStartHandsItsTopicToTheRestoredWindowAndTheBuilderClosesIt) {
-    ASSERT_TRUE(display_.StartWindowManager());
     Viewer first(dir_, "first", Quiet(), Args("seite1.html"),
                  "wait-url seite1.html\niconize\nwait-iconized 1\nreport\nsay waiting\nwait-url zweite.html\n"
                  "wait-iconized 0\nreport\nshot handover\n");
@@ -515,7 +516,6 @@ bool ParseFrame(const std::string& shell, int* x, int* y, int* w, int* h) {
 }
 
 TEST_F(ViewerWindow, EnterSearchesEscapeClosesAndThePlacementComesBack) {
-    ASSERT_TRUE(display_.StartWindowManager());
     const std::string xdotool = "DISPLAY=" + display_.Name() + " xdotool ";
     // A first start opens centred on the screen.
     Viewer first(dir_, "first", Quiet(), Args("kapitel/a.htm"),
@@ -553,7 +553,6 @@ TEST_F(ViewerWindow, EnterSearchesEscapeClosesAndThePlacementComesBack) {
 }
 
 TEST_F(ViewerWindow, TheStartupBalloonPointsAtStartAndAnyKeyClosesItLeavingThePageDrawn) {
-    ASSERT_TRUE(display_.StartWindowManager());
     const std::string seen = dir_ + "/seen";
     Viewer v(dir_, "balloon", env_, Args("seite1.html"),
              "wait-balloon shown\nballoon\npane\nshot balloon\nsay ready\nwait-balloon gone\nballoon\nwait-file " + seen +
@@ -586,7 +585,6 @@ TEST_F(ViewerWindow, TheStartupBalloonPointsAtStartAndAnyKeyClosesItLeavingThePa
 }
 
 TEST_F(ViewerWindow, TheBalloonStaysWhileTheMouseMovesLittleAndGoesWhenItMovesFar) {
-    ASSERT_TRUE(display_.StartWindowManager());
     const std::string xdotool = "DISPLAY=" + display_.Name() + " xdotool ";
     const std::string seen = dir_ + "/seen";
     std::system((xdotool + "mousemove 700 600").c_str());
