@@ -480,7 +480,8 @@ TEST_F(ViewerWindow, ALargeHelpFileIsPrintedInPartsJoinedIntoOnePdf) {
 TEST_F(ViewerWindow, ASecondStartHandsItsTopicToTheRestoredWindowAndTheBuilderClosesIt) {
     Viewer first(dir_, "first", Quiet(), Args("seite1.html"),
                  "wait-url seite1.html\niconize\nwait-iconized 1\nreport\nsay waiting\nwait-url zweite.html\n"
-                 "wait-iconized 0\nreport\nshot handover\n");
+                 "wait-iconized 0\nreport\nshot handover\nwait-file " + dir_ + "/counted\niconize\nwait-iconized 1\n"
+                 "say again\nwait-iconized 0\nreport\n");
     ASSERT_EQ(first.Line("iconized "), "iconized 1");
     ASSERT_EQ(first.Line("waiting"), "waiting");
 
@@ -494,6 +495,13 @@ TEST_F(ViewerWindow, ASecondStartHandsItsTopicToTheRestoredWindowAndTheBuilderCl
     EXPECT_EQ(first.Timeouts(), "");
     // One viewer window on the screen.
     EXPECT_EQ(Output("DISPLAY=" + display_.Name() + " xdotool search --onlyvisible --name '^Hilfe$' | wc -l"), "1\n");
+    // A start without a topic brings the viewer back as well.
+    viewer_test::WriteFile(dir_ + "/counted", "1");
+    ASSERT_EQ(first.Line("again"), "again");
+    Viewer third(dir_, "third", env_, {});
+    EXPECT_EQ(third.Wait(10000), 0);
+    EXPECT_EQ(first.Line("iconized ", 2), "iconized 0");
+    EXPECT_EQ(first.Timeouts(), "");
 
     // The builder's exit: the running viewer is found and closes.
     setenv("XDG_RUNTIME_DIR", run_.c_str(), 1);
