@@ -32,6 +32,10 @@ std::string FolderPart(const std::string& path);
 // native separator, then runs of separators shrink to one. Texts written on Windows
 // (project files, patch scripts) name folders with backslashes wherever they are read.
 std::string NativeSeparators(const std::string& path);
+// The path with every character the system takes as a separator (the slash on Windows too)
+// written as the native one, as the system's own dialogs and messages write paths; nothing
+// else changes.
+std::string NativePath(const std::string& path);
 // True when the path does not lead from the current folder: it begins with a
 // separator or a backslash, or with a drive letter and a colon as Windows writes it
 // (a project written there names such paths; they never lie beside the project).

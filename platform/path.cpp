@@ -53,6 +53,13 @@ std::string NativeSeparators(const std::string& path) {
     return out;
 }
 
+std::string NativePath(const std::string& path) {
+    std::string out = path;
+    for (char& c : out)
+        if (IsPathSeparator(c)) c = PathSeparator();
+    return out;
+}
+
 bool IsRootedPath(const std::string& path) {
     if (path.empty()) return false;
     if (IsPathSeparator(path[0]) || path[0] == '\\') return true;

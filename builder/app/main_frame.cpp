@@ -16,6 +16,7 @@
 #include "builder/app/command_ids.h"
 #include "builder/app/help.h"
 #include "builder/app/message_boxes.h"
+#include "builder/app/program_icon.h"
 #include "builder/app/qzpatchstd_app.h"
 #include "builder/app/qzpatchstd_doc.h"
 #include "builder/app/qzpatchstd_view.h"
@@ -26,7 +27,7 @@
 #include "builder/pages/main_sheet.h"
 #include "layout/wx/wx_adapters.h"
 #include "platform/file.h"
-#include "platform/menus.h"  // ShowMenuImages
+#include "platform/menus.h"  // ShowMenuImages, ToolkitMenuLabel, UseGermanKeyNames
 #include "platform/startup.h"  // SwitchFor
 
 using namespace app;
@@ -59,9 +60,9 @@ struct Command {
     const char* const* image;
 };
 
-const Command kNew{wxID_NEW, "&Neu\tCtrl+N", "Erstellt ein neues Dokument", "Neu", kNewImage};
-const Command kOpen{wxID_OPEN, "Ö&ffnen...\tCtrl+O", "Öffnet ein bestehendes Dokument", "Öffnen", kOpenImage};
-const Command kSave{wxID_SAVE, "S&peichern\tCtrl+S", "Speichert das aktive Dokument", "Speichern", kSaveImage};
+const Command kNew{wxID_NEW, "&Neu\tStrg+N", "Erstellt ein neues Dokument", "Neu", kNewImage};
+const Command kOpen{wxID_OPEN, "Ö&ffnen...\tStrg+O", "Öffnet ein bestehendes Dokument", "Öffnen", kOpenImage};
+const Command kSave{wxID_SAVE, "S&peichern\tStrg+S", "Speichert das aktive Dokument", "Speichern", kSaveImage};
 const Command kSaveAs{wxID_SAVEAS, "Speichern &unter...", "Speichert das aktive Dokument unter einem neuen Namen",
                       "Speichern unter", nullptr};
 const Command kExit{ID_APP_EXIT, "&Beenden", "Verläßt die Anwendung; fragt, ob Dokumente gespeichert werden sollen",
@@ -81,7 +82,8 @@ const Command kBuildAndRun{ID_BUILD_AND_RUN, "Erstellen und ausführen",
                            "Erstellt das Patch-Programm und startet es", "Erstellen und ausführen", kRunImage};
 
 wxMenuItem* Item(wxMenu* menu, const Command& command, wxItemKind kind = wxITEM_NORMAL) {
-    auto* item = new wxMenuItem(menu, command.id, U(command.label), U(command.prompt), kind);
+    auto* item = new wxMenuItem(menu, command.id, U(platform::ToolkitMenuLabel(command.label).c_str()),
+                                U(command.prompt), kind);
     if (command.image && kind == wxITEM_NORMAL) item->SetBitmap(Image(command.image));
     menu->Append(item);
     return item;
@@ -98,6 +100,7 @@ const char* CMainFrame::IdleText() { return "Bereit (Drücken Sie F1 um die Onli
 
 CMainFrame::CMainFrame(wxDocManager* manager, const wxString& title)
     : wxDocParentFrame(manager, nullptr, wxID_ANY, title, wxDefaultPosition, wxSize(550, 490)) {
+    SetIcon(ProgramIcon());
     CreateMenu();
     CreateToolbar();
     CreateStatus();
@@ -109,7 +112,8 @@ CMainFrame::CMainFrame(wxDocManager* manager, const wxString& title)
         {wxACCEL_CTRL, 'S', wxID_SAVE},         {wxACCEL_NORMAL, WXK_F12, ID_CHECK_FOR_UPDATE},
         {wxACCEL_NORMAL, WXK_F1, wxID_HELP},
         {wxACCEL_CTRL, WXK_INSERT, wxID_COPY},  {wxACCEL_SHIFT, WXK_DELETE, wxID_CUT},
-        {wxACCEL_SHIFT, WXK_INSERT, wxID_PASTE}, {wxACCEL_ALT, WXK_BACK, wxID_UNDO},
+        {wxACCEL_SHIFT, WXK_INSERT, wxID_PASTE}, {wxACCEL_CTRL, 'Z', wxID_UNDO},
+        {wxACCEL_ALT, WXK_BACK, wxID_UNDO},
     };
     SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(std::size(keys)), keys));
 
@@ -132,6 +136,8 @@ CMainFrame::CMainFrame(wxDocManager* manager, const wxString& title)
 CMainFrame::~CMainFrame() { TheApp().ForgetMainFrame(); }
 
 void CMainFrame::CreateMenu() {
+    // The menu's key texts read "Strg+N" whatever the locale.
+    platform::UseGermanKeyNames();
     auto* file = new wxMenu;
     Item(file, kNew);
     Item(file, kOpen);
@@ -236,6 +242,8 @@ void CMainFrame::RestorePlacement() {
     // it (so on Windows); the pages get their room all the same.
     if (const wxToolBar* bar = GetToolBar()) size.y += std::max(0, bar->GetMinSize().y - bar->GetSize().y);
     size.IncTo(minimum);
+    // Smaller than that the window would clip its pages.
+    SetMinSize(size);
     SetSize(size);
     Centre(wxBOTH);
     (void)layout_wx::RestoreWindowPlacement(this, "MainWnd",
@@ -245,6 +253,10 @@ void CMainFrame::RestorePlacement() {
         size.IncTo(minimum);
         SetSize(size);
     }
+}
+
+void CMainFrame::Raise() {
+    if (IsShown()) wxDocParentFrame::Raise();
 }
 
 void CMainFrame::OnClose(wxCloseEvent& event) {

@@ -24,6 +24,12 @@ public:
     // Placement of the profile section "MainWnd": restored at start, saved on close.
     void RestorePlacement();
 
+    // A frame that is not shown yet stays hidden: the framework raises the frame of a new
+    // document, and showing it then, before its placement, would let the toolkit take the
+    // stored outer size for the inner one (under a window manager the window grew by its
+    // frame on every start).
+    void Raise() override;
+
     // Puts the recent-file list into the "&Datei" menu ("Letzte Datei", grayed, when empty).
     void RefreshRecentFiles(const std::vector<std::string>& entries);
 

@@ -17,6 +17,7 @@
 #include "builder/choosers/choosers.h"
 #include "builder/project/project.h"
 #include "handover/help_viewer.h"
+#include "platform/accessible.h"
 #include "platform/file.h"
 #include "platform/startup.h"  // WindowSystemAvailable
 
@@ -134,6 +135,8 @@ bool CQzPatchStdApp::OnInit() {
     SetAppDisplayName(U(kTitle));
     wxInitAllImageHandlers();
     app::InstallWxMessageBoxes();
+    // Dialogs read as dialogs, message boxes by their captions.
+    platform::UseAccessibleWindowRoles();
 
     // 1. The profile and its recent-file list of ten: the system's own place for the vendor and
     // the program (the registry key Software\Olvenar\QzPatchStd on Windows, ~/.QzPatchStd elsewhere).

@@ -45,6 +45,27 @@ CMainForm::CMainForm(wxWindow* parent) : CFormViewLayout(parent, 101, {}, wxDefa
       AddWindow(sheet_);
     EndGroup(&none);
     sheet_->SizeToPages();
+    Bind(wxEVT_CHILD_FOCUS, &CMainForm::OnChildFocus, this);
+}
+
+void CMainForm::OnChildFocus(wxChildFocusEvent& event) {
+    auto* text = dynamic_cast<wxTextCtrl*>(wxWindow::FindFocus());
+    if (text && text != undoField_.get()) {
+        undoField_ = text;
+        undoText_ = text->GetValue();
+    }
+    event.Skip();
+}
+
+bool CMainForm::UndoEdit(wxTextCtrl* text) {
+    if (!text || text != undoField_.get() || !text->IsEditable()) return false;
+    const wxString now = text->GetValue();
+    if (now == undoText_) return false;
+    // Set like typing, so the page takes the text into the project.
+    text->SetValue(undoText_);
+    text->SetInsertionPointEnd();
+    undoText_ = now;
+    return true;
 }
 
 wxIMPLEMENT_DYNAMIC_CLASS(CQzPatchStdView, wxView);
@@ -153,7 +174,9 @@ void CQzPatchStdView::OnEditCommand(wxCommandEvent& event) {
     case wxID_COPY: text->Copy(); break;
     case wxID_CUT: text->Cut(); break;
     case wxID_PASTE: text->Paste(); break;
-    case wxID_UNDO: text->Undo(); break;
+    case wxID_UNDO:
+        if (CMainFrame* frame = TheApp().MainFrame(); !frame || !frame->Form()->UndoEdit(text)) text->Undo();
+        break;
     default: break;
     }
 }

@@ -5,8 +5,11 @@
 
 #include "layout/wx/form_view_layout.h"
 
+#include <wx/weakref.h>
+
 class CMainSheet;
 class CQzPatchStdDoc;
+class wxTextCtrl;
 
 // The view's window (the empty dialog 101 with the sheet filling it), made once by the
 // main window; every project's view uses it.
@@ -15,8 +18,17 @@ public:
     explicit CMainForm(wxWindow* parent);
     CMainSheet* Sheet() const { return sheet_; }
 
+    // Undo in an edit field of the pages, as a Windows edit field has it: the text the field had
+    // when it took the focus comes back, and undo once more brings the change back again. The
+    // toolkit's own fields on GTK keep no undo. False when the field has nothing to undo.
+    bool UndoEdit(wxTextCtrl* text);
+
 private:
+    void OnChildFocus(wxChildFocusEvent& event);
+
     CMainSheet* sheet_ = nullptr;
+    wxWeakRef<wxTextCtrl> undoField_;
+    wxString undoText_;
 };
 
 class CQzPatchStdView : public wxView {

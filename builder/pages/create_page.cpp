@@ -15,6 +15,7 @@
 #include "builder/app/message_boxes.h"
 #include "builder/app/qzpatchstd_app.h"
 #include "builder/pages/page_rules.h"
+#include "layout/wx/accessible_overlay.h"
 #include "platform/shell.h"
 
 namespace {
@@ -71,6 +72,10 @@ CPatchErstellen::CPatchErstellen(wxWindow* parent) : CPropertyPageLayout(parent,
     new wxButton(this, IDC_BUILD, U("Erstellen"));
     new wxButton(this, IDC_EXPLORER, U("Explorer"));
     stepBar_ = std::make_unique<GaugeBar>(stepGauge_, this);
+    layout_wx::NameControl(status_, U("Status"));
+    statusAccess_ = std::make_unique<layout_wx::ListOverlay>(status_, U("Status"));
+    layout_wx::NameControl(stepGauge_, U("Fortschritt des Schritts"));
+    layout_wx::NameControl(overallGauge_, U("Fortschritt insgesamt"));
 
     const layout::Margins margins{5, 5, 5, 5};
     BeginGroup(layout::Orientation::Column, &margins);

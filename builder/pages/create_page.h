@@ -10,6 +10,9 @@
 #include "layout/wx/property_sheet_layout.h"
 
 class wxGauge;
+namespace layout_wx {
+class ListOverlay;
+}
 class wxListCtrl;
 
 class CPatchErstellen : public CPropertyPageLayout, public pipeline::FrontEnd {
@@ -60,6 +63,8 @@ private:
     wxGauge* stepGauge_ = nullptr;
     wxGauge* overallGauge_ = nullptr;
     std::unique_ptr<GaugeBar> stepBar_;
+    // The log's lines for assistive programs.
+    std::unique_ptr<layout_wx::ListOverlay> statusAccess_;
     std::unique_ptr<pipeline::BuildPipeline> pipeline_;
     std::string lastSaveTarget_;
     bool escapeSeen_ = false;

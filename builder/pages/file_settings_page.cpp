@@ -9,6 +9,7 @@
 #include "builder/choosers/choosers.h"
 #include "builder/pages/file_edit.h"
 #include "delta/delta.h"
+#include "layout/wx/accessible_overlay.h"
 #include "platform/file.h"
 
 namespace {
@@ -57,6 +58,14 @@ CProjektEinstellungen::CProjektEinstellungen(wxWindow* parent) : CPropertyPageLa
     newInfoLabel_ = new wxStaticText(this, IDC_NEW_INFO, U(kInfoPlaceholder));
 
     ShowValues();
+
+    // Fields read as their labels, browse buttons as what they choose.
+    fileName_->NameFor(FindWindow(IDC_FILENAME_LABEL), U("Dateiname:"), U("Dateiname auswählen"));
+    fixPath_->NameFor(pathTypes_[0], U("festem Pfad"), U("Festen Pfad auswählen"));
+    regPath_->NameFor(pathTypes_[1], U("Registry"), U("Registry-Wert auswählen"));
+    layout_wx::NameControl(installDir_, hintText, hint);
+    oldFile_->NameFor(FindWindow(IDC_OLD_LABEL), U("Alte Datei:"), U("Alte Datei auswählen"));
+    newFile_->NameFor(FindWindow(IDC_NEW_LABEL), U("Neue Datei:"), U("Neue Datei auswählen"));
 
     // Labels beside fields stand level with the fields' text.
     const int fieldHeight = fileName_->GetSize().y;
@@ -210,7 +219,9 @@ void CProjektEinstellungen::OnTextChanged(wxCommandEvent& event) {
 void CProjektEinstellungen::ChooseFile(CFileEdit* field, const std::string& start, bool nameOnly) {
     choosers::FileChoice choice;
     choice.openMode = true;
-    choice.initialPath = start;
+    // A path beside the project is taken from the project's folder, in the system's own form,
+    // as the dialog needs it to open in the file's folder.
+    choice.initialPath = platform::NativePath(document_ ? document_->Resolved(start) : start);
     choice.filter = choosers::kAllFilesFilter;
     std::string path;
     if (!choosers::Current().ChooseFile(choice, &path)) return;

@@ -3,11 +3,17 @@
 
 #include <string>
 
+#include <memory>
+
 #include "builder/app/qzpatchstd_doc.h"
 #include "layout/wx/property_sheet_layout.h"
 
 class CFileEdit;
+namespace layout_wx {
+class ListOverlay;
+}
 class wxListCtrl;
+class wxKeyEvent;
 class wxListEvent;
 class wxTextCtrl;
 
@@ -27,6 +33,7 @@ public:
     };
 
     explicit CSonstiges(wxWindow* parent);
+    ~CSonstiges() override;
 
     void SetDocument(CQzPatchStdDoc* document);
     void RefreshFromProject();
@@ -37,6 +44,7 @@ private:
     int SelectedRow() const;
     void OnSelected(wxListEvent& event);
     void OnChecked(wxListEvent& event);
+    void OnListKey(wxKeyEvent& event);
     void OnOwnText(wxCommandEvent& event);
     void OnNameOrPath(wxCommandEvent& event);
     void OnBrowse(wxCommandEvent& event);
@@ -49,4 +57,6 @@ private:
     wxTextCtrl* own_ = nullptr;
     wxTextCtrl* patchName_ = nullptr;
     CFileEdit* savePath_ = nullptr;
+    // The list's rows for assistive programs.
+    std::unique_ptr<layout_wx::ListOverlay> listAccess_;
 };

@@ -105,7 +105,8 @@ BuildPipeline::~BuildPipeline() {
 std::string ResolveProjectPath(const std::string& projectFile, const std::string& path) {
     if (path.empty() || platform::IsRootedPath(path)) return path;
     const std::string folder = platform::FolderPart(projectFile);
-    return folder.empty() ? path : folder + platform::NativeSeparators(path);
+    // One separator style for the whole path, the folder's too (a command line may name it with slashes).
+    return folder.empty() ? path : platform::NativePath(folder + platform::NativeSeparators(path));
 }
 
 project::Project WithPathsResolved(const project::Project& project, const std::string& projectFile) {

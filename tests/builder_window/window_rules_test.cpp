@@ -136,6 +136,10 @@ TEST_F(WindowRules, FiltersSplitIntoNameAndPattern) {
     EXPECT_EQ(pairs[0].first, "SetUp-Dateien (*.QzPatchStd)");
     EXPECT_EQ(pairs[0].second, "*.QzPatchStd");
     EXPECT_EQ(pairs[1].second, "*.*");
+    // "All files" keeps its name and matches names without a dot too.
+    EXPECT_EQ(choosers::ToolkitWildcard("SetUp-Dateien (*.QzPatchStd)|*.QzPatchStd|Alle Dateien (*.*)|*.*||"),
+              "SetUp-Dateien (*.QzPatchStd)|*.QzPatchStd|Alle Dateien (*.*)|*");
+    EXPECT_EQ(choosers::ToolkitWildcard("Programme|*.exe;*.*||"), "Programme|*.exe;*");
     std::string folder, name;
     choosers::SplitInitialPath("/opt/qz/Project/", &folder, &name);
     EXPECT_EQ(folder, "/opt/qz/Project/");

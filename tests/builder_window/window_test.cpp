@@ -12,6 +12,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <signal.h>
@@ -24,10 +25,13 @@
 #include <wx/evtloop.h>
 #include <wx/fileconf.h>
 #include <wx/gauge.h>
+#include <wx/image.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/radiobut.h>
+#include <wx/statbmp.h>
 #include <wx/stattext.h>
+#include <wx/timer.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
@@ -907,3 +911,193 @@ TEST_F(WindowProgram, ExitClosesARunningHelpViewer) {
     if (ended == 0) kill(pid, SIGKILL), waitpid(pid, &status, 0);
     EXPECT_EQ(ended, pid) << "the viewer was still running after the builder ended";
 }
+
+namespace {
+
+// ---- What a person without a mouse, or in another locale, meets ---------------------------------
+
+TEST_F(WindowTest, KeyboardStepsThroughThePagesTogglesTextsAndUndoesTyping) {
+    wxUIActionSimulator sim;
+    auto pageAfter = [&](int key, int modifiers) {
+        sim.Char(key, modifiers);
+        for (int i = 0; i < 400 && wxTheApp->Pending(); ++i) Pump(5);
+        Pump(100);
+        return Sheet()->GetActiveIndex();
+    };
+    Control<CFileEdit>(Sheet()->FilePage(), CProjektEinstellungen::IDC_FILENAME)->Text()->SetFocus();
+    Pump(100);
+    EXPECT_EQ(pageAfter(WXK_TAB, wxMOD_CONTROL), 1);
+    EXPECT_EQ(pageAfter(WXK_PAGEDOWN, wxMOD_CONTROL), 2);
+    EXPECT_EQ(pageAfter(WXK_TAB, wxMOD_CONTROL), 0) << "round the three pages";
+    EXPECT_EQ(pageAfter(WXK_TAB, wxMOD_CONTROL | wxMOD_SHIFT), 2);
+    EXPECT_EQ(pageAfter(WXK_PAGEUP, wxMOD_CONTROL), 1);
+
+    // Space on the row with the focus switches its check box, and the project follows.
+    wxListCtrl* list = Sheet()->TextsPage()->TextList();
+    list->SetFocus();
+    list->SetItemState(1, wxLIST_STATE_FOCUSED | wxLIST_STATE_SELECTED, wxLIST_STATE_FOCUSED | wxLIST_STATE_SELECTED);
+    Pump(100);
+    ASSERT_TRUE(list->IsItemChecked(1));
+    sim.Char(' ');
+    Pump(200);
+    EXPECT_FALSE(list->IsItemChecked(1));
+    EXPECT_EQ(Doc()->Project().textSelections[1], 0);
+    EXPECT_TRUE(Doc()->IsModified());
+    sim.Char(' ');
+    Pump(200);
+    EXPECT_TRUE(list->IsItemChecked(1));
+    EXPECT_EQ(Doc()->Project().textSelections[1], 1);
+
+    // Ctrl+Z takes back what was typed into a field, and once more brings it back.
+    auto* name = Control<wxTextCtrl>(Sheet()->TextsPage(), CSonstiges::IDC_PATCHNAME);
+    name->SetFocus();
+    Pump(100);
+    name->SetInsertionPointEnd();
+    sim.Text("x");
+    Pump(200);
+    ASSERT_EQ(name->GetValue(), "Setup.exex");
+    sim.Char('z', wxMOD_CONTROL);
+    Pump(200);
+    EXPECT_EQ(name->GetValue(), "Setup.exe");
+    EXPECT_EQ(Doc()->Project().patchName, "Setup.exe");
+    sim.Char('z', wxMOD_CONTROL);
+    Pump(200);
+    EXPECT_EQ(name->GetValue(), "Setup.exex");
+}
+
+TEST_F(WindowTest, TheWindowShrinksNoSmallerThanItsPagesNeed) {
+    Frame()->SetSize(200, 150);
+    Pump(300);
+    EXPECT_GE(Frame()->GetSize().x, 550);
+    EXPECT_GE(Frame()->GetSize().y, 490);
+    const wxRect client(Frame()->Form()->GetScreenPosition(), Frame()->Form()->GetClientSize());
+    for (CPropertyPageLayout* page : {static_cast<CPropertyPageLayout*>(Sheet()->FilePage()),
+                                      static_cast<CPropertyPageLayout*>(Sheet()->TextsPage()),
+                                      static_cast<CPropertyPageLayout*>(Sheet()->CreatePage())}) {
+        Sheet()->ActivatePage(Sheet()->GetTabControl()->FindPage(page));
+        Pump(100);
+        for (wxWindow* child : page->GetChildren()) {
+            if (!child->IsShown()) continue;
+            SCOPED_TRACE(child->GetId());
+            EXPECT_TRUE(client.Contains(child->GetScreenRect())) << child->GetLabel().utf8_string();
+        }
+    }
+    Shot("smallest-window");
+}
+
+// The key text GTK draws beside a menu command, measured against the texts it could be.
+TEST_F(WindowTest, MenuKeyTextsReadStrgWhateverTheLocale) {
+    wxMenuBar* bar = Frame()->GetMenuBar();
+    auto accel = [bar](int id) -> GtkAccelLabel* {
+        wxMenuItem* item = bar->FindItem(id);
+        GtkWidget* widget = item ? item->GetMenuItem() : nullptr;
+        GtkWidget* label = widget ? gtk_bin_get_child(GTK_BIN(widget)) : nullptr;
+        return label && GTK_IS_ACCEL_LABEL(label) ? GTK_ACCEL_LABEL(label) : nullptr;
+    };
+    auto width = [](GtkAccelLabel* label, const char* text) {
+        PangoLayout* layout = gtk_widget_create_pango_layout(GTK_WIDGET(label), text);
+        int w = 0;
+        pango_layout_get_pixel_size(layout, &w, nullptr);
+        g_object_unref(layout);
+        return w;
+    };
+    auto shown = [](GtkAccelLabel* label) {
+        int minimum = 0, natural = 0;
+        gtk_widget_get_preferred_width(GTK_WIDGET(label), &minimum, &natural);
+        return static_cast<int>(gtk_accel_label_get_accel_width(label));
+    };
+    // F12 has no modifier: it gives the room the label keeps around its key text.
+    GtkAccelLabel* update = accel(app::ID_CHECK_FOR_UPDATE);
+    ASSERT_NE(update, nullptr);
+    const int padding = shown(update) - width(update, "F12");
+    for (const auto& [id, text, other] : {std::tuple{static_cast<int>(wxID_NEW), "Strg+N", "Ctrl+N"},
+                                          std::tuple{static_cast<int>(wxID_OPEN), "Strg+O", "Ctrl+O"},
+                                          std::tuple{static_cast<int>(wxID_SAVE), "Strg+S", "Ctrl+S"}}) {
+        GtkAccelLabel* label = accel(id);
+        ASSERT_NE(label, nullptr) << text;
+        ASSERT_NE(width(label, text), width(label, other)) << "the font cannot tell the two apart";
+        EXPECT_EQ(shown(label), width(label, text) + padding) << text;
+    }
+    // The keys themselves still work.
+    Control<CFileEdit>(Sheet()->FilePage(), CProjektEinstellungen::IDC_FILENAME)->SetValue("x.exe");
+    ASSERT_TRUE(Doc()->IsModified());
+    Control<CFileEdit>(Sheet()->FilePage(), CProjektEinstellungen::IDC_FILENAME)->Text()->SetFocus();
+    Pump(100);
+    choosers_.answers = {""};
+    wxUIActionSimulator sim;
+    sim.Char('s', wxMOD_CONTROL);
+    Pump(300);
+    ASSERT_EQ(choosers_.fileChoices.size(), 1u) << "Strg+S asks where to save";
+    EXPECT_FALSE(choosers_.fileChoices[0].openMode);
+}
+
+// The window's own file chooser, looked at while it is open: "Alle Dateien (*.*)" lets a Linux
+// program without a dot through.
+TEST_F(WindowTest, TheAllFilesFilterOfTheFileChooserMatchesNamesWithoutADot) {
+    choosers::SetCurrent(nullptr);
+    WriteFile(Path("in/tool"), "#!/bin/sh\n");
+    std::string filterName;
+    bool toolPasses = false, dotPasses = false, seen = false;
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        GList* windows = gtk_window_list_toplevels();
+        for (GList* at = windows; at; at = at->next) {
+            if (!GTK_IS_FILE_CHOOSER_DIALOG(at->data) || !gtk_widget_get_visible(GTK_WIDGET(at->data))) continue;
+            GtkFileFilter* filter = gtk_file_chooser_get_filter(GTK_FILE_CHOOSER(at->data));
+            if (!filter) continue;
+            seen = true;
+            filterName = gtk_file_filter_get_name(filter) ? gtk_file_filter_get_name(filter) : "";
+            G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+            GtkFileFilterInfo tool{GTK_FILE_FILTER_DISPLAY_NAME, nullptr, nullptr, "tool", nullptr};
+            GtkFileFilterInfo dotted{GTK_FILE_FILTER_DISPLAY_NAME, nullptr, nullptr, "lager.dll", nullptr};
+            toolPasses = gtk_file_filter_filter(filter, &tool);
+            dotPasses = gtk_file_filter_filter(filter, &dotted);
+            G_GNUC_END_IGNORE_DEPRECATIONS
+            gtk_dialog_response(GTK_DIALOG(at->data), GTK_RESPONSE_CANCEL);
+        }
+        g_list_free(windows);
+    });
+    timer.Start(50);
+    std::string path;
+    choosers::FileChoice choice;
+    choice.filter = choosers::kAllFilesFilter;
+    choice.initialPath = Path("in/");
+    EXPECT_FALSE(choosers::Current().ChooseFile(choice, &path));
+    timer.Stop();
+    ASSERT_TRUE(seen) << "no file chooser appeared";
+    EXPECT_EQ(filterName, "Alle Dateien (*.*)");
+    EXPECT_TRUE(toolPasses) << "a file without a dot is hidden";
+    EXPECT_TRUE(dotPasses);
+}
+
+// A project beside its files names them relative to its folder: the file dialog starts in the file's
+// folder all the same, not in the program's current folder.
+TEST_F(WindowTest, TheFileDialogOfARelativeOldFileStartsInTheProjectsFolder) {
+    MakeVersionedFiles();
+    project::Project project;
+    project.oldFileName = "in/lager.dll";
+    ASSERT_TRUE(project::SaveProjectFile(Path("rel.QzPatchStd"), project, nullptr));
+    Open(Path("rel.QzPatchStd"));
+    ASSERT_EQ(Control<CFileEdit>(Sheet()->FilePage(), CProjektEinstellungen::IDC_OLDFILE)->GetValue(), "in/lager.dll");
+    choosers_.answers = {""};
+    Control<CFileEdit>(Sheet()->FilePage(), CProjektEinstellungen::IDC_OLDFILE)->Browse();
+    ASSERT_EQ(choosers_.fileChoices.size(), 1u);
+    EXPECT_EQ(choosers_.fileChoices[0].initialPath, Path("in/lager.dll"));
+}
+
+// The about box shows the program's own icon, the one the window has.
+TEST_F(WindowTest, TheAboutBoxShowsTheProgramsIcon) {
+    CAboutBox box(Frame());
+    const wxStaticBitmap* picture = nullptr;
+    for (wxWindow* child : box.GetChildren())
+        if (auto* found = dynamic_cast<wxStaticBitmap*>(child)) picture = found;
+    ASSERT_NE(picture, nullptr);
+    ASSERT_TRUE(Frame()->GetIcon().IsOk()) << "the window has no icon";
+    const wxImage shown = picture->GetBitmap().ConvertToImage();
+    const wxImage own = wxBitmap(Frame()->GetIcon()).ConvertToImage();
+    ASSERT_EQ(shown.GetSize(), own.GetSize());
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(shown.GetData()), static_cast<std::size_t>(shown.GetWidth() * shown.GetHeight() * 3)),
+              std::string(reinterpret_cast<const char*>(own.GetData()), static_cast<std::size_t>(own.GetWidth() * own.GetHeight() * 3)));
+}
+
+}  // namespace

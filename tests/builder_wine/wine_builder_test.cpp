@@ -178,6 +178,22 @@ TEST_F(WineBuilder, TheLinuxPatcherTravelsInsideTheWindowsBuilder) {
     EXPECT_EQ(ReadFile(folder + "/lager.cfg"), ReadFile(Path("lager/neu/lager.cfg")));
 }
 
+// A project's relative path joined to the project's folder reads in one separator style, the system's.
+TEST_F(WineBuilder, AMissingOldFileIsNamedWithBackslashesOnly) {
+    std::string project = ReadFile(project_);
+    const auto at = project.find("alt/lager.cfg");
+    ASSERT_NE(at, std::string::npos) << project;
+    project.replace(at, 13, "alt/nichtda.cfg");
+    qztest::WriteFile(project_, project);
+    EXPECT_EQ(BuildOnWindows(""), 1);
+    const std::string log = ReadFile(Path("windows.out"));
+    const auto line = log.find("Alte Datei ");
+    ASSERT_NE(line, std::string::npos) << log;
+    const std::string missing = log.substr(line, log.find('\r', line) - line);
+    EXPECT_NE(missing.find("\\lager\\alt\\nichtda.cfg nicht gefunden!"), std::string::npos) << missing;
+    EXPECT_EQ(missing.find('/'), std::string::npos) << missing;
+}
+
 TEST_F(WineBuilder, WithoutTheLibraryTheBuildSaysSoAndEndsWith1) {
     ASSERT_EQ(platform::RemoveFile(windows_ + "/QzUtil.dll"), platform::kOk);
     EXPECT_EQ(BuildOnWindows(""), 1);
@@ -327,6 +343,25 @@ TEST_F(WineBuilderWindow, TheThreePagesAppearAroundTheProjectFromTheCommandLineA
     EXPECT_TRUE(Shows(shown, "Edit", "Lagerverwaltung"));
     EXPECT_TRUE(Shows(shown, "Static", "Version: >Keine<, Checksumme: " + ChecksumText(Path("lager/alt/lager.cfg"))));
     EXPECT_FALSE(Shows(shown, "Button", "Explorer"));
+    // The program file carries its icon (the about box shows it: builder_window_wine_about.png).
+    EXPECT_EQ(WithoutCarriageReturns(Output(Quote(Tools() + "wine-run") + " " + Quote(probe) + " --group-icons " +
+                                            Quote("Z:" + windows_ + "/QzPatchStd.exe") + " 2>/dev/null")),
+              "group-icons 1\n");
+    // Every file edit field shows its browse button beside its text, not under it, all of the same size.
+    int browse = 0;
+    for (const ProbedWindow& button : shown) {
+        if (button.kind != "child" || button.windowClass != "Button" || button.text != "\xE2\x80\xA6") continue;
+        ++browse;
+        const ProbedWindow* text = nullptr;
+        for (const ProbedWindow& edit : shown)
+            if (edit.kind == "child" && edit.windowClass == "Edit" && edit.top <= button.top + 2 &&
+                edit.bottom >= button.bottom - 2 && edit.left < button.left && edit.right > button.left - 8)
+                text = &edit;
+        ASSERT_NE(text, nullptr) << "a browse button without its field at " << button.left << "," << button.top;
+        EXPECT_LE(text->right, button.left) << "the field's text lies over its browse button";
+        EXPECT_EQ(button.right - button.left, button.bottom - button.top) << "the button is square";
+    }
+    EXPECT_EQ(browse, 5) << "the five file edit fields of the page";
 
     // The tabs are drawn by the sheet: fixed width, the widest label and room around it, from its left edge.
     const ProbedWindow* sheet = nullptr;
@@ -346,6 +381,17 @@ TEST_F(WineBuilderWindow, TheThreePagesAppearAroundTheProjectFromTheCommandLineA
                   0);
         usleep(1000000);
     };
+
+    // The about box shows the program's icon (a look at builder_window_wine_about.png).
+    EXPECT_EQ(std::system((x + "xdotool key --window " + window + " F10 Right Right Down Return").c_str()), 0);
+    std::vector<ProbedWindow> about;
+    for (int i = 0; i < 100 && about.empty(); ++i) {
+        usleep(100000);
+        about = ParseProbe(Output(Quote(Tools() + "wine-run") + " " + Quote(probe) + " 'Info über' 2>/dev/null"));
+    }
+    EXPECT_FALSE(about.empty()) << "the about box did not open";
+    EXPECT_EQ(std::system((x + "import -window root " + Quote(shots + "about.png")).c_str()), 0);
+    EXPECT_EQ(std::system((x + "xdotool key Return").c_str()), 0);
 
     // "Sonstiges": the texts of the project.
     const ProbedWindow sheetAtStart = *sheet;

@@ -33,6 +33,15 @@ TEST(PathText, TrailingSeparatorAndParts) {
     EXPECT_EQ(FolderPart(std::string("x") + s + "y"), std::string("x") + s);
 }
 
+// One separator style in a path made of a folder and a project's relative name: the system's own.
+TEST(PathText, NativePathWritesEverySeparatorTheSystemReadsInItsOwnForm) {
+    const std::string s(1, PathSeparator());
+    EXPECT_EQ(NativePath("proj" + s + "alt/nichtda.exe"), "proj" + s + "alt" + s + "nichtda.exe");
+    // Nothing else changes: doubled separators (a network path) stay.
+    EXPECT_EQ(NativePath(s + s + "server" + s + "share"), s + s + "server" + s + "share");
+    EXPECT_EQ(NativePath(""), "");
+}
+
 TEST(Encoding, GermanTextsRoundTripThroughCp1252) {
     const std::string utf8 = "Zieldatei lässt sich nicht exklusiv öffnen. Größe € „“";
     const std::string cp = Utf8ToCp1252(utf8);
