@@ -15,15 +15,12 @@
 #include "builder/app/about_box.h"
 #include "builder/app/command_ids.h"
 #include "builder/app/help.h"
-#include "builder/app/message_boxes.h"
+#include "builder/app/main_form.h"
 #include "builder/app/program_icon.h"
-#include "builder/app/qzpatchstd_app.h"
-#include "builder/app/qzpatchstd_doc.h"
-#include "builder/app/qzpatchstd_view.h"
 #include "builder/app/recent_files.h"
-#include "builder/app/settings_dialog.h"
 #include "builder/app/toolbar_images.h"
 #include "builder/app/update_check.h"
+#include "builder/document/message_boxes.h"
 #include "builder/pages/main_sheet.h"
 #include "layout/wx/wx_adapters.h"
 #include "platform/file.h"
@@ -98,13 +95,14 @@ void Tool(wxToolBar* bar, const Command& command) {
 
 const char* CMainFrame::IdleText() { return "Bereit (Drücken Sie F1 um die Online-Hilfe aufzurufen)"; }
 
-CMainFrame::CMainFrame(wxDocManager* manager, const wxString& title)
-    : wxDocParentFrame(manager, nullptr, wxID_ANY, title, wxDefaultPosition, wxSize(550, 490)) {
+CMainFrame::CMainFrame(wxDocManager* manager, const wxString& title, const pages::PageContext& pages)
+    : wxDocParentFrame(manager, nullptr, wxID_ANY, title, wxDefaultPosition, wxSize(550, 490)),
+      places_(pages.places) {
     SetIcon(ProgramIcon());
     CreateMenu();
     CreateToolbar();
     CreateStatus();
-    form_ = new CMainForm(this);
+    form_ = new CMainForm(this, pages);
 
     // The framework's standard keys beside the menu's own.
     wxAcceleratorEntry keys[] = {
@@ -118,12 +116,14 @@ CMainFrame::CMainFrame(wxDocManager* manager, const wxString& title)
     SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(std::size(keys)), keys));
 
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        if (IsShown()) CallAfter(&CMainFrame::FitPages);
+    });
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { Close(); }, ID_APP_EXIT);
-    Bind(wxEVT_MENU, &CMainFrame::OnSettings, this, ID_SETTINGS);
     Bind(wxEVT_MENU, &CMainFrame::OnAbout, this, wxID_ABOUT);
     Bind(wxEVT_MENU, &CMainFrame::OnCheckForUpdate, this, ID_CHECK_FOR_UPDATE);
     Bind(wxEVT_MENU, &CMainFrame::OnHelp, this, wxID_HELP);
-    Bind(wxEVT_MENU, &CMainFrame::OnRecentFile, this, kRecentFileFirstId, kRecentFileLastId);
     Bind(wxEVT_MENU, &CMainFrame::OnToggleToolbar, this, kToolbar.id);
     Bind(wxEVT_MENU, &CMainFrame::OnToggleStatusBar, this, kStatusBar.id);
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateToggleToolbar, this, kToolbar.id);
@@ -132,8 +132,6 @@ CMainFrame::CMainFrame(wxDocManager* manager, const wxString& title)
     indicatorTimer_.Bind(wxEVT_TIMER, &CMainFrame::OnIndicatorTimer, this);
     indicatorTimer_.Start(kIndicatorIntervalMs);
 }
-
-CMainFrame::~CMainFrame() { TheApp().ForgetMainFrame(); }
 
 void CMainFrame::CreateMenu() {
     // The menu's key texts read "Strg+N" whatever the locale.
@@ -255,6 +253,17 @@ void CMainFrame::RestorePlacement() {
     }
 }
 
+void CMainFrame::FitPages() {
+    const wxSize need = layout_wx::ToWx(form_->Tree().Minimum());
+    const wxSize client = GetClientSize();
+    const wxSize around = GetSize() - client;  // bars, and the decorations once they are known
+    wxSize minimum = need + around;
+    minimum.IncTo(GetMinSize());
+    if (minimum != GetMinSize()) SetMinSize(minimum);
+    const wxSize lack(std::max(0, need.x - client.x), std::max(0, need.y - client.y));
+    if (lack.x > 0 || lack.y > 0) SetSize(GetSize() + lack);
+}
+
 void CMainFrame::Raise() {
     if (IsShown()) wxDocParentFrame::Raise();
 }
@@ -275,41 +284,25 @@ void CMainFrame::OnClose(wxCloseEvent& event) {
     Destroy();
 }
 
-void CMainFrame::OnSettings(wxCommandEvent&) {
-    CQzPatchStdApp& theApp = TheApp();
-    CSettingsDialog dialog(this, theApp.LoadLastProject(),
-                           theApp.SettingsDeltaPacking() == pipeline::DeltaPacking::kXz, theApp.ProfileOptions());
-    if (dialog.ShowModal() == wxID_OK) {
-        theApp.SetLoadLastProject(dialog.LoadLastProject());
-        theApp.SetDeltaPacking(dialog.PackWithLzma() ? pipeline::DeltaPacking::kXz : pipeline::DeltaPacking::kDeflate);
-        theApp.SetProfileOptions(dialog.Options());
-    }
-}
-
 void CMainFrame::OnAbout(wxCommandEvent&) {
     CAboutBox box(this);
     box.ShowModal();
 }
 
 void CMainFrame::OnCheckForUpdate(wxCommandEvent&) {
-    CQzPatchStdApp& theApp = TheApp();
-    const std::string tool = PrepareUpdate(theApp.ProgramFolder(), theApp.Places().updateBase, platform::ModulePath(),
+    const std::string tool = PrepareUpdate(places_.programFolder, places_.updateBase, platform::ModulePath(),
                                            static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(GetHandle())));
     const wxString line =
         "\"" + wxString::FromUTF8(tool) + "\" " + wxString::FromUTF8(platform::SwitchFor("udt_id")) + " FromQzPatchStd";
     if (!platform::Exists(tool) || wxExecute(line, wxEXEC_ASYNC) <= 0)
-        (void)BuilderMessage("Update ließ sich nicht starten?");
+        (void)document::BuilderMessage("Update ließ sich nicht starten?");
 }
 
 // F1: the topic of the page on top, in the one running viewer.
 void CMainFrame::OnHelp(wxCommandEvent&) {
     const CMainSheet* sheet = form_ ? form_->Sheet() : nullptr;
     const char* topic = PageHelpTopic(sheet ? sheet->GetActiveIndex() : -1);
-    if (!OpenHelpTopic(TheApp().ProgramFolder(), topic)) ApplicationMessage(kViewerMissing);
-}
-
-void CMainFrame::OnRecentFile(wxCommandEvent& event) {
-    TheApp().OpenRecentFile(static_cast<std::size_t>(event.GetId() - kRecentFileFirstId));
+    if (!OpenHelpTopic(places_.programFolder, topic)) document::ApplicationMessage(kViewerMissing);
 }
 
 void CMainFrame::OnToggleToolbar(wxCommandEvent&) {

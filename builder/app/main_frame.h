@@ -7,12 +7,15 @@
 #include <wx/docview.h>
 #include <wx/timer.h>
 
+#include "builder/pages/page_context.h"
+
 class CMainForm;
 
+// The settings and the recent-file commands are the application's: it binds them.
 class CMainFrame : public wxDocParentFrame {
 public:
-    CMainFrame(wxDocManager* manager, const wxString& title);
-    ~CMainFrame() override;
+    // The pages of the view's window get what they need through pages.
+    CMainFrame(wxDocManager* manager, const wxString& title, const pages::PageContext& pages);
 
     // The view's window: made once, reused by every project.
     CMainForm* Form() const { return form_; }
@@ -41,11 +44,13 @@ private:
     void CreateToolbar();
     void CreateStatus();
     void OnClose(wxCloseEvent& event);
-    void OnSettings(wxCommandEvent& event);
+    // The client area holds the pages whole: once a window manager has framed the window (its
+    // decorations are known only then), the frame grows by what they took, and its minimum size
+    // counts them.
+    void FitPages();
     void OnAbout(wxCommandEvent& event);
     void OnCheckForUpdate(wxCommandEvent& event);
     void OnHelp(wxCommandEvent& event);
-    void OnRecentFile(wxCommandEvent& event);
     void OnToggleToolbar(wxCommandEvent& event);
     void OnToggleStatusBar(wxCommandEvent& event);
     void OnUpdateToggleToolbar(wxUpdateUIEvent& event);
@@ -53,6 +58,7 @@ private:
     void OnDropFiles(wxDropFilesEvent& event);
     void OnIndicatorTimer(wxTimerEvent& event);
 
+    const pipeline::ProgramPlaces places_;
     CMainForm* form_ = nullptr;
     wxTimer indicatorTimer_;
     int busy_ = 0;

@@ -1,39 +1,29 @@
-// CQzPatchStdView: the view of the project, holding the main sheet, and the commands it handles.
+// CQzPatchStdView: the view of the project in the main window's sheet, and the commands it handles.
 #pragma once
 
+#include <functional>
+
 #include <wx/docview.h>
-
-#include "layout/wx/form_view_layout.h"
-
 #include <wx/weakref.h>
+
+#include "builder/app/main_frame.h"
 
 class CMainSheet;
 class CQzPatchStdDoc;
-class wxTextCtrl;
 
-// The view's window (the empty dialog 101 with the sheet filling it), made once by the
-// main window; every project's view uses it.
-class CMainForm : public CFormViewLayout {
-public:
-    explicit CMainForm(wxWindow* parent);
-    CMainSheet* Sheet() const { return sheet_; }
-
-    // Undo in an edit field of the pages, as a Windows edit field has it: the text the field had
-    // when it took the focus comes back, and undo once more brings the change back again. The
-    // toolkit's own fields on GTK keep no undo. False when the field has nothing to undo.
-    bool UndoEdit(wxTextCtrl* text);
-
-private:
-    void OnChildFocus(wxChildFocusEvent& event);
-
-    CMainSheet* sheet_ = nullptr;
-    wxWeakRef<wxTextCtrl> undoField_;
-    wxString undoText_;
+// What the view needs from the program that makes it.
+struct ViewContext {
+    // The main window, whose sheet shows the project.
+    CMainFrame* frame = nullptr;
+    // The build from the command line ends the program a second after it ("quit").
+    bool quitAfterCommandLineBuild = false;
+    // Takes the exit status of the build from the command line: 0 stored, 1 otherwise.
+    std::function<void(int)> setExitCode;
 };
 
 class CQzPatchStdView : public wxView {
 public:
-    CQzPatchStdView() = default;
+    explicit CQzPatchStdView(ViewContext context);
 
     bool OnCreate(wxDocument* doc, long flags) override;
     void OnDraw(wxDC*) override {}
@@ -44,8 +34,6 @@ public:
 
     CQzPatchStdDoc* Document() const;
     CMainSheet* Sheet() const;
-    // Copies the file settings page into the project (before a save).
-    void CopyPagesToProject();
     // The build commands.
     void Build(bool thenRun);
     void BuildFromCommandLine();
@@ -57,6 +45,9 @@ private:
     void OnEditCommand(wxCommandEvent& event);
     void OnUpdateSave(wxUpdateUIEvent& event);
 
-    wxDECLARE_DYNAMIC_CLASS(CQzPatchStdView);
+    wxWeakRef<CMainFrame> frame_;  // gone with the window
+    bool quitAfterCommandLineBuild_;
+    std::function<void(int)> setExitCode_;
+
     wxDECLARE_EVENT_TABLE();
 };

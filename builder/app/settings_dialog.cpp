@@ -9,8 +9,8 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "builder/app/message_boxes.h"
 #include "builder/choosers/choosers.h"
+#include "builder/document/message_boxes.h"
 #include "builder/pages/file_edit.h"
 #include "layout/wx/accessible_overlay.h"
 
@@ -94,7 +94,7 @@ CSettingsDialog::CSettingsDialog(wxWindow* parent, bool loadLastProject, bool pa
     ok->Bind(wxEVT_BUTTON, [this](wxCommandEvent& event) {
         if (sign_->GetValue() &&
             (certificate_->GetValue().empty() || passwordSource_->GetValue().empty())) {
-            (void)app::BuilderMessage("Zum Signieren fehlen das Zertifikat oder die Herkunft des Kennworts!",
+            (void)document::BuilderMessage("Zum Signieren fehlen das Zertifikat oder die Herkunft des Kennworts!",
                                       platform::BoxIcon::Warning);
             return;
         }

@@ -4,7 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "builder/app/qzpatchstd_doc.h"
+#include "builder/document/qzpatchstd_doc.h"
+#include "builder/pages/page_context.h"
 #include "builder/pipeline/build_pipeline.h"
 #include "builder/pipeline/front_end.h"
 #include "layout/wx/property_sheet_layout.h"
@@ -25,7 +26,7 @@ public:
         IDC_OVERALL_BAR = 1024,
     };
 
-    explicit CPatchErstellen(wxWindow* parent);
+    CPatchErstellen(wxWindow* parent, pages::PageContext context);
     ~CPatchErstellen() override;
 
     void SetDocument(CQzPatchStdDoc* document) { document_ = document; }
@@ -58,6 +59,7 @@ private:
     class GaugeBar;
     void OnCharHook(wxKeyEvent& event);
 
+    const pages::PageContext context_;
     CQzPatchStdDoc* document_ = nullptr;
     wxListCtrl* status_ = nullptr;
     wxGauge* stepGauge_ = nullptr;

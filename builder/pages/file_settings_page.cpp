@@ -175,7 +175,12 @@ void CProjektEinstellungen::CopyPageToProject() {
 }
 
 void CProjektEinstellungen::RefreshFromProject() {
-    if (!document_ || firstHeld_ < 2) return;
+    if (!document_) return;
+    // The first project holds the page's start values, whatever the document was reset to.
+    if (firstHeld_ < 2) {
+        document_->SetFileSettings(ReadControls());
+        return;
+    }
     values_ = document_->GetFileSettings();
     oldInfo_ = kInfoPlaceholder;
     newInfo_ = kInfoPlaceholder;
@@ -216,7 +221,7 @@ void CProjektEinstellungen::OnTextChanged(wxCommandEvent& event) {
     }
 }
 
-void CProjektEinstellungen::ChooseFile(CFileEdit* field, const std::string& start, bool nameOnly) {
+void CProjektEinstellungen::ChooseFileFor(CFileEdit* field, const std::string& start, bool nameOnly) {
     choosers::FileChoice choice;
     choice.openMode = true;
     // A path beside the project is taken from the project's folder, in the system's own form,
@@ -243,12 +248,12 @@ void CProjektEinstellungen::ChooseFile(CFileEdit* field, const std::string& star
 void CProjektEinstellungen::OnBrowse(wxCommandEvent& event) {
     values_ = ReadControls();
     switch (event.GetId()) {
-    case IDC_FILENAME: ChooseFile(fileName_, values_.oldFileName, true); break;
+    case IDC_FILENAME: ChooseFileFor(fileName_, values_.oldFileName, true); break;
     case IDC_OLDFILE:
-        ChooseFile(oldFile_, values_.oldFileName.empty() ? values_.newFileName : values_.oldFileName, false);
+        ChooseFileFor(oldFile_, values_.oldFileName.empty() ? values_.newFileName : values_.oldFileName, false);
         break;
     case IDC_NEWFILE:
-        ChooseFile(newFile_, values_.newFileName.empty() ? values_.oldFileName : values_.newFileName, false);
+        ChooseFileFor(newFile_, values_.newFileName.empty() ? values_.oldFileName : values_.newFileName, false);
         break;
     case IDC_FIXPATH: {
         std::string folder = values_.fixPath;

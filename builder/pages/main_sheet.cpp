@@ -50,13 +50,13 @@ private:
 CMainSheet::CMainSheet() = default;
 CMainSheet::~CMainSheet() = default;
 
-CMainSheet::CMainSheet(wxWindow* parent)
+CMainSheet::CMainSheet(wxWindow* parent, const pages::PageContext& context)
     : CPropertySheetLayout(parent, wxID_ANY, wxString::FromUTF8("Eigenschaftsblatt"), wxPoint(0, 0),
                            wxSize(100, 100), kStripHeight) {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     filePage_ = new CProjektEinstellungen(GetTabControl());
-    textsPage_ = new CSonstiges(GetTabControl());
-    createPage_ = new CPatchErstellen(GetTabControl());
+    textsPage_ = new CSonstiges(GetTabControl(), context.places);
+    createPage_ = new CPatchErstellen(GetTabControl(), context);
     AddPage(filePage_, wxString::FromUTF8("Datei-Einstellung"));
     AddPage(textsPage_, wxString::FromUTF8("Sonstiges"));
     AddPage(createPage_, wxString::FromUTF8("Erstellen"));

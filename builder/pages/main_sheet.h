@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "builder/pages/page_context.h"
 #include "builder/pages/tab_strip.h"
 #include "layout/wx/property_sheet_layout.h"
 
@@ -14,7 +15,8 @@ class CPatchErstellen;
 class CMainSheet : public CPropertySheetLayout {
 public:
     CMainSheet();
-    explicit CMainSheet(wxWindow* parent);
+    // The pages get what they need from the program through context.
+    CMainSheet(wxWindow* parent, const pages::PageContext& context);
     ~CMainSheet() override;
 
     CProjektEinstellungen* FilePage() const { return filePage_; }

@@ -1,13 +1,14 @@
 // The texts page.
 #include "builder/pages/texts_page.h"
 
+#include <utility>
+
 #include <wx/app.h>
 #include <wx/listctrl.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
-#include "builder/app/qzpatchstd_app.h"
 #include "builder/choosers/choosers.h"
 #include "builder/pages/file_edit.h"
 #include "builder/pages/page_rules.h"
@@ -21,13 +22,14 @@ constexpr int kColumnWidth = 300;
 
 }  // namespace
 
-CSonstiges::CSonstiges(wxWindow* parent) : CPropertyPageLayout(parent, 105) {
+CSonstiges::CSonstiges(wxWindow* parent, pipeline::ProgramPlaces places)
+    : CPropertyPageLayout(parent, 105), places_(std::move(places)) {
     new wxStaticText(this, IDC_PATCHNAME_LABEL, U("Patchname:"));
     new wxStaticText(this, IDC_SAVEPATH_LABEL, U("Speicher-Pfad:"));
     patchName_ = new wxTextCtrl(this, IDC_PATCHNAME, U(project::kDefaultPatchName));
     savePath_ = new CFileEdit(this, IDC_SAVEPATH);
     savePath_->ChangeValue(U(project::kDefaultPlaceholder));
-    const std::string defaultHint = pages::DefaultSaveFolderHint(TheApp().Places());
+    const std::string defaultHint = pages::DefaultSaveFolderHint(places_);
     if (!defaultHint.empty()) savePath_->SetToolTip(U(defaultHint));
     new wxStaticText(this, IDC_TEXTS_LABEL, U("Texte:"));
     list_ = new wxListCtrl(this, IDC_TEXTS, wxDefaultPosition, wxSize(300, 120),
@@ -186,7 +188,7 @@ void CSonstiges::OnBrowse(wxCommandEvent&) {
         document_->SetPatchSavePath(project::kDefaultPlaceholder);
         return;
     }
-    std::string folder = pages::SavePathChoiceStart(TheApp().Places().workFolder, document_->Project(),
+    std::string folder = pages::SavePathChoiceStart(places_.workFolder, document_->Project(),
                                                     savePath_->GetValue().utf8_string());
     if (!choosers::Current().ChooseFolder(choosers::kFolderTitle, &folder)) return;
     const std::string chosen = pages::ChosenSaveFolder(folder);

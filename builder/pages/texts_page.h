@@ -5,7 +5,8 @@
 
 #include <memory>
 
-#include "builder/app/qzpatchstd_doc.h"
+#include "builder/document/qzpatchstd_doc.h"
+#include "builder/pipeline/program_places.h"
 #include "layout/wx/property_sheet_layout.h"
 
 class CFileEdit;
@@ -32,7 +33,8 @@ public:
         IDC_SAVEPATH_LABEL = 1031,
     };
 
-    explicit CSonstiges(wxWindow* parent);
+    // places: where the build folders lie (the save path's hint and its folder dialog).
+    CSonstiges(wxWindow* parent, pipeline::ProgramPlaces places);
     ~CSonstiges() override;
 
     void SetDocument(CQzPatchStdDoc* document);
@@ -49,6 +51,7 @@ private:
     void OnNameOrPath(wxCommandEvent& event);
     void OnBrowse(wxCommandEvent& event);
 
+    const pipeline::ProgramPlaces places_;
     CQzPatchStdDoc* document_ = nullptr;
     bool listFilled_ = false;
     bool showing_ = false;

@@ -41,9 +41,10 @@
 #include "builder/app/about_box.h"
 #include "builder/app/command_ids.h"
 #include "builder/app/embedded_patchers.h"
+#include "builder/app/main_form.h"
 #include "builder/app/main_frame.h"
 #include "builder/app/qzpatchstd_app.h"
-#include "builder/app/qzpatchstd_doc.h"
+#include "builder/document/qzpatchstd_doc.h"
 #include "builder/app/qzpatchstd_view.h"
 #include "builder/app/settings_dialog.h"
 #include "builder/app/startup.h"
@@ -55,6 +56,7 @@
 #include "builder/pages/main_sheet.h"
 #include "builder/pages/texts_page.h"
 #include "builder/pipeline/build_pipeline.h"
+#include "builder/pipeline/program_places.h"
 #include "builder/project/project_file.h"
 #include "delta/delta.h"
 #include "handover/help_viewer.h"
@@ -62,6 +64,7 @@
 #include "platform/file.h"
 #include "platform/instance.h"
 #include "platform/registry.h"
+#include "tests/support/box_recorder.h"
 #include "tests/support/commands.h"
 #include "tests/support/private_display.h"
 #include "tests/support/temp_folder.h"
@@ -104,30 +107,13 @@ private:
     }
 };
 
-struct Boxes {
-    std::vector<platform::BoxRequest> shown;
-    std::deque<platform::BoxAnswer> answers;
-    std::function<void()> onBox;
-};
-
-platform::BoxAnswer ScriptedBox(const platform::BoxRequest& request, void* context) {
-    auto* boxes = static_cast<Boxes*>(context);
-    boxes->shown.push_back(request);
-    if (boxes->onBox) boxes->onBox();
-    if (!boxes->answers.empty()) {
-        const platform::BoxAnswer answer = boxes->answers.front();
-        boxes->answers.pop_front();
-        return answer;
-    }
-    return request.buttons == platform::BoxButtons::Ok ? platform::BoxAnswer::Ok : platform::BoxAnswer::No;
-}
-
 // One window program per test process (ctest runs every case on its own), on its own display.
 class WindowTest : public qztest::TestFolder {
 protected:
     void SetUp() override {
         qztest::TestFolder::SetUp();
         ASSERT_FALSE(display_.Name().empty()) << "Xvfb did not start";
+        if (WithWindowManager()) ASSERT_TRUE(display_.StartWindowManager()) << "openbox did not start";
         setenv("DISPLAY", display_.Name().c_str(), 1);
         setenv("NO_AT_BRIDGE", "1", 1);
         setenv("GTK_THEME", "Adwaita", 1);
@@ -140,6 +126,9 @@ protected:
 
         AppOptions options;
         options.programFolder = Path("program");
+        // The start-up of main() that needs no window, for a program folder it may write.
+        options.places = pipeline::DecideProgramPlaces(options.programFolder, true, {}, {});
+        options.settings = app::StartUp(options.places);
         options.libraryCandidates = {QZ_UTIL_LIBRARY};
         // The patch programs of these tests run here, so the Linux patcher goes in front.
         options.patcherResourceId = pipeline::kLinuxPatcherId;
@@ -152,7 +141,7 @@ protected:
         loop_ = std::make_unique<wxGUIEventLoop>();
         activator_ = std::make_unique<wxEventLoopActivator>(loop_.get());
         ASSERT_TRUE(wxTheApp->CallOnInit());
-        platform::SetMessageBoxHandler(ScriptedBox, &boxes_);
+        boxes_.Install();  // over the window's own boxes
         choosers::SetCurrent(&choosers_);
         Pump(300);
     }
@@ -174,6 +163,8 @@ protected:
 
     // What a test leaves in the program folder and the profile before the program starts.
     virtual void PrepareStart() {}
+    // A test of what only a framed window shows runs under a window manager.
+    virtual bool WithWindowManager() const { return false; }
 
     static void Pump(int ms) {
         const wxLongLong end = wxGetLocalTimeMillis() + ms;
@@ -250,7 +241,7 @@ protected:
     std::unique_ptr<wxGUIEventLoop> loop_;
     std::unique_ptr<wxEventLoopActivator> activator_;
     ScriptedChoosers choosers_;
-    Boxes boxes_;
+    qztest::BoxRecorder boxes_;
 };
 
 TEST_F(WindowTest, FirstStartIsCentredAtLeast550By490WithTheThreeTabs) {
@@ -389,13 +380,26 @@ TEST_F(WindowTest, TypingMarksTheProjectModifiedAndEnablesSave) {
     EXPECT_EQ(Doc()->Project().installDir, "<INSTALLDIR>\\");
 
     Command(wxID_NEW);  // asks about the change: No
-    ASSERT_EQ(boxes_.shown.size(), 1u);
-    EXPECT_EQ(boxes_.shown[0].caption, "QzPatch Standard");
-    EXPECT_EQ(boxes_.shown[0].text, "Änderungen in Unbenannt speichern?");
+    ASSERT_EQ(boxes_.boxes().size(), 1u);
+    EXPECT_EQ(boxes_.boxes()[0].caption, "QzPatch Standard");
+    EXPECT_EQ(boxes_.boxes()[0].text, "Änderungen in Unbenannt speichern?");
     EXPECT_FALSE(Doc()->IsModified());
     EXPECT_FALSE(SaveEnabled());
     EXPECT_EQ(name->GetValue(), "");
     EXPECT_EQ(Control<wxTextCtrl>(Sheet()->FilePage(), CProjektEinstellungen::IDC_INSTALLDIR)->GetValue(), "");
+}
+
+TEST_F(WindowTest, TheFirstProjectSavedWithItsFilePageUntouchedKeepsThePagesStartValues) {
+    // Only the texts page changes; the file page still shows its start values, and the save takes them.
+    Control<wxTextCtrl>(Sheet()->TextsPage(), CSonstiges::IDC_PATCHNAME)->SetValue("Update.exe");
+    ASSERT_TRUE(Doc()->IsModified());
+    choosers_.answers = {Path("first")};
+    Command(wxID_SAVE);
+    project::Project saved;
+    ASSERT_TRUE(project::LoadProjectFile(Path("first.QzPatchStd"), &saved, nullptr));
+    EXPECT_EQ(saved.installDir, "<INSTALLDIR>\\");
+    EXPECT_EQ(saved.installPathType, project::kPathRegistry);
+    EXPECT_EQ(saved.patchName, "Update.exe");
 }
 
 TEST_F(WindowTest, SaveAsAndOpenRoundTripByteForByteWithTheProjectFileWriter) {
@@ -432,7 +436,7 @@ TEST_F(WindowTest, SaveAsAndOpenRoundTripByteForByteWithTheProjectFileWriter) {
     EXPECT_EQ(choosers_.fileChoices[1].initialPath, Path("program/Project/"));
     EXPECT_EQ(Control<CFileEdit>(Sheet()->FilePage(), CProjektEinstellungen::IDC_FILENAME)->GetValue().utf8_string(),
               "a<b>&c'\"ä.exe");
-    EXPECT_TRUE(boxes_.shown.empty());
+    EXPECT_TRUE(boxes_.boxes().empty());
     EXPECT_FALSE(Doc()->IsModified());
     // Saving again writes the same bytes, and the open dialog now starts in the project's folder.
     Command(wxID_SAVEAS);
@@ -459,9 +463,9 @@ TEST_F(WindowTest, ReadOnlyProjectIsRefusedWithTheMessageAndStaysUnchanged) {
     Control<CFileEdit>(Sheet()->FilePage(), CProjektEinstellungen::IDC_FILENAME)->SetValue("x.exe");
     choosers_.answers = {Path("locked.QzPatchStd")};
     Command(wxID_SAVEAS);
-    ASSERT_EQ(boxes_.shown.size(), 1u);
-    EXPECT_EQ(boxes_.shown[0].caption, "QzPatcher Standard");
-    EXPECT_EQ(boxes_.shown[0].text, Path("locked.QzPatchStd") + "\nDatei ließ sich nicht speichern!");
+    ASSERT_EQ(boxes_.boxes().size(), 1u);
+    EXPECT_EQ(boxes_.boxes()[0].caption, "QzPatcher Standard");
+    EXPECT_EQ(boxes_.boxes()[0].text, Path("locked.QzPatchStd") + "\nDatei ließ sich nicht speichern!");
     EXPECT_EQ(ReadFile(Path("locked.QzPatchStd")), "unchanged");
     EXPECT_TRUE(Doc()->IsModified());
     (void)platform::SetReadOnly(Path("locked.QzPatchStd"), false);
@@ -598,8 +602,8 @@ TEST_F(WindowTest, EscapeDuringABuildAsksAndYesCancelsIt) {
         Frame()->ProcessWindowEvent(open);
         sim.KeyDown(WXK_ESCAPE);
     });
-    boxes_.onBox = [&sim] { sim.KeyUp(WXK_ESCAPE); };
-    boxes_.answers = {platform::BoxAnswer::Yes};
+    boxes_.OnBox([&sim] { sim.KeyUp(WXK_ESCAPE); });
+    boxes_.Answer({platform::BoxAnswer::Yes});
     timer.Start(5);
     Command(app::ID_BUILD);
     timer.Stop();
@@ -608,10 +612,10 @@ TEST_F(WindowTest, EscapeDuringABuildAsksAndYesCancelsIt) {
     EXPECT_FALSE(closed);
     EXPECT_FALSE(newEnabled);
     EXPECT_TRUE(choosers_.fileChoices.empty());
-    ASSERT_EQ(boxes_.shown.size(), 1u);
-    EXPECT_EQ(boxes_.shown[0].text, "Wollen Sie den Vorgang abbrechen?");
-    EXPECT_EQ(boxes_.shown[0].caption, "QzPatcher Standard");
-    EXPECT_EQ(boxes_.shown[0].buttons, platform::BoxButtons::YesNo);
+    ASSERT_EQ(boxes_.boxes().size(), 1u);
+    EXPECT_EQ(boxes_.boxes()[0].text, "Wollen Sie den Vorgang abbrechen?");
+    EXPECT_EQ(boxes_.boxes()[0].caption, "QzPatcher Standard");
+    EXPECT_EQ(boxes_.boxes()[0].buttons, platform::BoxButtons::YesNo);
     const std::vector<std::string> lines = StatusLines();
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[lines.size() - 2], "Aufräumen...");
@@ -625,10 +629,10 @@ TEST_F(WindowTest, ExplorerWithoutABuildFolderSaysSo) {
     Open(ProjectWithFiles("lager.QzPatchStd"));
     Sheet()->ActivatePage(2);
     Sheet()->CreatePage()->OpenBuildFolder();
-    ASSERT_EQ(boxes_.shown.size(), 1u);
-    EXPECT_EQ(boxes_.shown[0].text, "Verzeichnis ließ sich nicht öffnen?");
-    EXPECT_EQ(boxes_.shown[0].caption, "QzPatcher Standard");
-    EXPECT_TRUE(boxes_.shown[0].topmost);
+    ASSERT_EQ(boxes_.boxes().size(), 1u);
+    EXPECT_EQ(boxes_.boxes()[0].text, "Verzeichnis ließ sich nicht öffnen?");
+    EXPECT_EQ(boxes_.boxes()[0].caption, "QzPatcher Standard");
+    EXPECT_TRUE(boxes_.boxes()[0].topmost);
 }
 
 TEST_F(WindowTest, SavePathBrowseWithCtrlGivesDefaultAndOtherwiseAFolderWithSeparator) {
@@ -678,9 +682,9 @@ TEST_F(WindowTest, FileNameBrowseKeepsOnlyTheNameAndNewFileStartsAtTheOldOne) {
 
 TEST_F(WindowTest, UpdateCheckWithoutTheToolSaysSoAfterWritingItsParameters) {
     Command(app::ID_CHECK_FOR_UPDATE);
-    ASSERT_EQ(boxes_.shown.size(), 1u);
-    EXPECT_EQ(boxes_.shown[0].text, "Update ließ sich nicht starten?");
-    EXPECT_EQ(boxes_.shown[0].caption, "QzPatcher Standard");
+    ASSERT_EQ(boxes_.boxes().size(), 1u);
+    EXPECT_EQ(boxes_.boxes()[0].text, "Update ließ sich nicht starten?");
+    EXPECT_EQ(boxes_.boxes()[0].caption, "QzPatcher Standard");
     const std::string script = ReadFile(Path("program/UpdateDir/udt_scr.ini"));
     EXPECT_NE(script.find("ApplicationName=QzPatchStandard"), std::string::npos) << script;
     EXPECT_NE(script.find("[qzpatchstd.zip]"), std::string::npos) << script;
@@ -688,9 +692,9 @@ TEST_F(WindowTest, UpdateCheckWithoutTheToolSaysSoAfterWritingItsParameters) {
 
 TEST_F(WindowTest, F1OpensThePagesTopicInTheViewerOrSaysTheViewerIsMissing) {
     Command(wxID_HELP);
-    ASSERT_EQ(boxes_.shown.size(), 1u);
-    EXPECT_EQ(boxes_.shown[0].text, "Vistrel nicht gefunden?");
-    EXPECT_EQ(boxes_.shown[0].caption, "QzPatch Standard");
+    ASSERT_EQ(boxes_.boxes().size(), 1u);
+    EXPECT_EQ(boxes_.boxes()[0].text, "Vistrel nicht gefunden?");
+    EXPECT_EQ(boxes_.boxes()[0].caption, "QzPatch Standard");
 
     // A stand-in viewer that writes down its command line.
     ASSERT_EQ(platform::CreateFolder(Path("program/Tools")), platform::kOk);
@@ -707,7 +711,7 @@ TEST_F(WindowTest, F1OpensThePagesTopicInTheViewerOrSaysTheViewerIsMissing) {
         EXPECT_EQ(ReadFile(viewer + ".args"), "-titel|QzPatch Standard - Online-Hilfe|-chmfile|" + Path("program/QzPatcher.chm") +
                                                  "|-htmlfile|" + topics[page] + "|-startfile|hilfe.html|");
     }
-    EXPECT_EQ(boxes_.shown.size(), 1u);
+    EXPECT_EQ(boxes_.boxes().size(), 1u);
 }
 
 TEST_F(WindowTest, RegistryValueChooserOffersTheStoreAndReturnsThePathAsGiven) {
@@ -963,6 +967,37 @@ TEST_F(WindowTest, KeyboardStepsThroughThePagesTogglesTextsAndUndoesTyping) {
     sim.Char('z', wxMOD_CONTROL);
     Pump(200);
     EXPECT_EQ(name->GetValue(), "Setup.exex");
+}
+
+class FramedWindowTest : public WindowTest {
+protected:
+    bool WithWindowManager() const override { return true; }
+};
+
+// A window manager takes its title bar and borders from the window's size once it frames it; the
+// first start still shows every control of every page whole.
+TEST_F(FramedWindowTest, TheFirstStartShowsThePagesWholeOnceTheWindowIsFramed) {
+    // Framed: the borders make the window wider than its client area (a bare X server adds nothing).
+    const auto framed = [this] { return Frame()->GetSize().x > Frame()->GetClientSize().x; };
+    const wxLongLong deadline = wxGetLocalTimeMillis() + 30000;
+    while (!framed() && wxGetLocalTimeMillis() < deadline) Pump(50);
+    const wxSize around = Frame()->GetSize() - Frame()->GetClientSize();
+    ASSERT_TRUE(framed()) << "waited 30 s for the window manager's frame; the size around the client stayed "
+                          << around.x << "x" << around.y;
+    Pump(300);
+    const wxRect client(Frame()->Form()->GetScreenPosition(), Frame()->Form()->GetClientSize());
+    for (CPropertyPageLayout* page : {static_cast<CPropertyPageLayout*>(Sheet()->FilePage()),
+                                      static_cast<CPropertyPageLayout*>(Sheet()->TextsPage()),
+                                      static_cast<CPropertyPageLayout*>(Sheet()->CreatePage())}) {
+        Sheet()->ActivatePage(Sheet()->GetTabControl()->FindPage(page));
+        Pump(100);
+        for (wxWindow* child : page->GetChildren()) {
+            if (!child->IsShown()) continue;
+            SCOPED_TRACE(child->GetId());
+            EXPECT_TRUE(client.Contains(child->GetScreenRect())) << child->GetLabel().utf8_string();
+        }
+    }
+    Shot("first-start-framed");
 }
 
 TEST_F(WindowTest, TheWindowShrinksNoSmallerThanItsPagesNeed) {
