@@ -246,8 +246,31 @@ bool BlockIndex::Build(unsigned threads) {
         }
     });
     bucketStart_[buckets] = static_cast<std::uint32_t>(blocks);
+    // A word of the filter covers four buckets, so the partitions fill their own words.
+    filterShift_ = bits_ < 2 ? bits_ : 2;
+    if (!filter_.Allocate(buckets >> filterShift_)) return false;
+    BuildFilter(shift >= filterShift_ ? partitions : 1);
     // Only a bucket with more blocks than a small group can hold a large group.
     return *std::max_element(largest.begin(), largest.end()) <= kSmallGroup || GroupLargeBuckets();
+}
+
+void BlockIndex::BuildFilter(std::size_t parts) {
+    const std::size_t words = (std::size_t{1} << bits_) >> filterShift_;
+    const std::size_t perPart = words / parts;
+    RunParts(threads_, parts, [&](std::size_t k, std::size_t) {
+        std::uint64_t* word = &filter_[k * perPart];
+        std::memset(word, 0, perPart * sizeof(std::uint64_t));
+        const std::size_t firstBucket = (k * perPart) << filterShift_;
+        const std::size_t lastBucket = ((k + 1) * perPart) << filterShift_;
+        for (std::size_t b = firstBucket; b < lastBucket; ++b) {
+            std::uint64_t bits = 0;
+            for (std::uint32_t i = bucketStart_[b]; i < bucketStart_[b + 1]; ++i) {
+                const BlockRecord& r = records_[i];
+                bits |= FilterBits(r.fingerprint, r.start & checkMask_);
+            }
+            word[(b - firstBucket) >> filterShift_] |= bits;
+        }
+    });
 }
 
 bool BlockIndex::GroupLargeBuckets() {

@@ -148,6 +148,19 @@ public:
     std::uint32_t Bucket(std::uint32_t fingerprint) const { return IndexBucket(fingerprint, bits_); }
     void PrefetchBucket(std::uint32_t bucket) const { __builtin_prefetch(&bucketStart_[bucket]); }
     void PrefetchRecords(std::uint32_t bucket) const { __builtin_prefetch(&records_[bucketStart_[bucket]]); }
+    // The filter in front of the buckets: one word of 64 bits for every four buckets, in
+    // which each block sets two bits chosen by its fingerprint and check bits. A window
+    // whose bits are not all set has no candidate whose first 8 bytes equal its own, so
+    // it cannot make a copy and the buckets need not be read. Only for whole windows.
+    struct FilterProbe {
+        std::uint32_t word;
+        std::uint64_t bits;
+    };
+    FilterProbe Probe(std::uint32_t fingerprint, const std::uint8_t* window) const {
+        return FilterProbe{Bucket(fingerprint) >> filterShift_, FilterBits(fingerprint, CheckOf(window, block_))};
+    }
+    void PrefetchFilter(const FilterProbe& p) const { __builtin_prefetch(&filter_[p.word]); }
+    bool MayMatch(const FilterProbe& p) const { return (filter_[p.word] & p.bits) == p.bits; }
     // ComputeFingerprint of the whole old file, gathered while building.
     std::uint32_t SourceFingerprint() const { return sourceFingerprint_; }
     // The match the rules choose at cur, given the fingerprint of the window there.
@@ -170,6 +183,11 @@ private:
         std::memcpy(&head, p, 8);
         return static_cast<std::uint32_t>((head * 0x9E3779B97F4A7C15ull) >> 60) & checkMask_;
     }
+    static std::uint64_t FilterBits(std::uint32_t fingerprint, std::uint32_t check) {
+        const std::uint64_t h = (std::uint64_t{fingerprint} << 4 | check) * 0xD6E8FEB86659FD93ull;
+        return std::uint64_t{1} << (h >> 58) | std::uint64_t{1} << ((h >> 52) & 63);
+    }
+    void BuildFilter(std::size_t parts);
     bool SameContent(std::size_t a, std::size_t b) const {
         const std::size_t n = BlockLength(a);
         if (n == 16 && BlockLength(b) == 16) {
@@ -204,6 +222,8 @@ private:
     std::uint32_t sourceFingerprint_ = 0;
     HookArray<std::uint32_t> bucketStart_;  // records of bucket b: [start[b], start[b + 1])
     HookArray<BlockRecord> records_;
+    unsigned filterShift_ = 0;
+    HookArray<std::uint64_t> filter_;  // bucket b's blocks set bits in word b >> filterShift_
     HookArray<std::uint64_t> largeBuckets_;  // one bit per bucket that holds a large group
     std::vector<LargeGroup> large_;          // by start offset
     HookArray<MemberKey> keys_;              // members of the large groups, sorted
