@@ -9,6 +9,7 @@
 #include "delta/chunked_file.h"
 #include "delta/fingerprint.h"
 #include "delta/format.h"
+#include "platform/large_pages.h"
 
 namespace delta {
 
@@ -74,6 +75,7 @@ public:
     bool Allocate(std::size_t n) {
         HookRelease(data_);
         data_ = n ? static_cast<T*>(HookAllocate(n * sizeof(T))) : nullptr;
+        if (data_) platform::AdviseLargePages(data_, n * sizeof(T));
         return n == 0 || data_ != nullptr;
     }
     T& operator[](std::size_t i) { return data_[i]; }
