@@ -195,8 +195,7 @@ bool BuildPipeline::PrepareBuildFolder() {
     (void)platform::CreateFolder(buildFolder_);
     const std::string base = platform::BaseName(OldFileName(project_));
     deltaPath_ = Work(base + ".pch");
-    rebuiltPath_ = Work(base + ".tmp");
-    deltaArchivePath_ = rebuiltPath_;
+    deltaArchivePath_ = Work(base + ".tmp");
     Log(" ");
     // An installed builder works in the user's folder: the log says which.
     if (!settings_.userWorkFolder.empty())
@@ -257,20 +256,20 @@ bool BuildPipeline::CreateDelta() {
 bool BuildPipeline::ApplyDelta() {
     SetOverallProgress(40);
     Log("Prüfe Patch...");
-    (void)delta::RunDeltaJob(delta::kModeApply, &frontEnd_.StepBar(), project_.oldFileName, deltaPath_,
-                             rebuiltPath_);
+    // The delta is applied to the old file and held against the new file as it is rebuilt,
+    // on all cores and without writing the result.
+    proven_ = delta::ProveDelta(&frontEnd_.StepBar(), project_.oldFileName, deltaPath_, project_.newFileName);
     return true;
 }
 
 bool BuildPipeline::VerifyDelta() {
     SetOverallProgress(50);
-    if (!CompareFiles(project_.newFileName, rebuiltPath_)) {
+    if (!proven_) {
         frontEnd_.SetWaitCursor(true);
         Abort("*** Dateien sind nicht gleich!!!!!");
         return false;
     }
     Log("OK: Gepatchte alte und neue Datei sind gleich");
-    (void)platform::RemoveFile(rebuiltPath_);
     return true;
 }
 
