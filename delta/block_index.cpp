@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace delta {
@@ -372,6 +373,39 @@ std::uint32_t BlockIndex::ContentId(std::size_t offset) const {
 std::uint32_t BlockIndex::EncodeContent(const std::uint8_t* p, std::size_t n) const {
     std::size_t lo = 0;
     std::size_t hi = ranked_.size();
+    if (!rankedKeys_.empty()) {
+        // 16-byte blocks: their keys, first among the samples (mostly in cache), then
+        // among the keys between two samples.
+        const ContentKey key = KeyOf(p, n);
+        auto below = [&](const ContentKey& k, std::size_t at) {
+            if (k.high != key.high) return k.high < key.high;
+            if (k.low != key.low) return k.low < key.low;
+            return BlockLength(ranked_[at]) < n;
+        };
+        std::size_t slo = 0;
+        std::size_t shi = rankedSamples_.size();
+        while (slo < shi) {
+            const std::size_t mid = (slo + shi) / 2;
+            if (below(rankedSamples_[mid], mid * kSampleStep)) {
+                slo = mid + 1;
+            } else {
+                shi = mid;
+            }
+        }
+        hi = std::min(ranked_.size(), slo * kSampleStep);
+        lo = slo > 0 ? (slo - 1) * kSampleStep + 1 : 0;
+        while (lo < hi) {
+            const std::size_t mid = (lo + hi) / 2;
+            if (below(rankedKeys_[mid], mid)) {
+                lo = mid + 1;
+            } else {
+                hi = mid;
+            }
+        }
+        const bool same = lo < ranked_.size() && rankedKeys_[lo].high == key.high && rankedKeys_[lo].low == key.low &&
+                          BlockLength(ranked_[lo]) == n;
+        return static_cast<std::uint32_t>(same ? 2 * lo + 2 : 2 * lo + 1);
+    }
     while (lo < hi) {
         const std::size_t mid = (lo + hi) / 2;
         if (CompareBytes(src_ + ranked_[mid], BlockLength(ranked_[mid]), p, n) < 0) {
@@ -390,9 +424,8 @@ bool BlockIndex::SortLargeGroups() {
     // its content (looked up once per block, not once per member that sees it); the
     // distinct ids are ranked in byte order and the ranks become the members' codes.
     const std::size_t blocks = (srcSize_ + block_ - 1) / block_;
-    HookArray<std::uint32_t> contentOf;  // per block: block number of its content id, or kNone
+    HookArray<std::uint32_t> contentOf;  // per block: block number of its content id (all ones: none)
     HookArray<std::uint32_t> codeOf;     // per content id's block number: its sort code
-    constexpr std::uint32_t kNone = 0xFFFFFFFFu;
     if (!contentOf.Allocate(blocks) || !codeOf.Allocate(blocks)) return false;
     std::memset(contentOf.Data(), 0xFF, blocks * sizeof(std::uint32_t));
     std::memset(codeOf.Data(), 0xFF, blocks * sizeof(std::uint32_t));
@@ -436,21 +469,56 @@ bool BlockIndex::SortLargeGroups() {
         for (std::size_t i = k * kLookups; i < last; ++i)
             contentOf[following[i]] = static_cast<std::uint32_t>(ContentId(following[i] * block_) / block_);
     });
-    std::vector<std::uint32_t> ids;  // distinct content ids seen
-    for (const std::uint32_t b : following) {
-        const std::uint32_t id = contentOf[b];
-        if (codeOf[id] == kNone) {
-            codeOf[id] = 0;
-            ids.push_back(static_cast<std::uint32_t>(id * block_));
-        }
-    }
+    // The distinct content ids seen (the order they take here does not matter: they are
+    // ranked by their bytes below).
+    std::vector<std::uint32_t> ids(following.size());
+    RunParts(threads_, (following.size() + kLookups - 1) / kLookups, [&](std::size_t k, std::size_t) {
+        const std::size_t last = std::min(following.size(), (k + 1) * kLookups);
+        for (std::size_t i = k * kLookups; i < last; ++i) ids[i] = contentOf[following[i]];
+    });
+    // following is scratch from here on.
+    ParallelSort(threads_, ids.data(), ids.data() + ids.size(), following.data(), std::less<std::uint32_t>());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    for (std::uint32_t& id : ids) id = static_cast<std::uint32_t>(id * block_);
     std::vector<std::uint32_t>().swap(following);
-    ranked_ = ids;
-    // ids is scratch from here on.
-    ParallelSort(threads_, ranked_.data(), ranked_.data() + ranked_.size(), ids.data(),
-                 [this](std::uint32_t a, std::uint32_t b) {
-                     return CompareBytes(src_ + a, BlockLength(a), src_ + b, BlockLength(b)) < 0;
-                 });
+    if (block_ == 16) {
+        // The contents' bytes as keys, sorted without reaching into the old file.
+        struct Ranked {
+            ContentKey key;
+            std::uint32_t id;
+            std::uint32_t length;
+        };
+        std::vector<Ranked> order(ids.size());
+        std::vector<Ranked> scratch(ids.size());
+        constexpr std::size_t kKeyStretch = 16384;
+        RunParts(threads_, (ids.size() + kKeyStretch - 1) / kKeyStretch, [&](std::size_t k, std::size_t) {
+            for (std::size_t i = k * kKeyStretch; i < std::min(ids.size(), (k + 1) * kKeyStretch); ++i) {
+                const auto length = static_cast<std::uint32_t>(BlockLength(ids[i]));
+                order[i] = Ranked{KeyOf(src_ + ids[i], length), ids[i], length};
+            }
+        });
+        ParallelSort(threads_, order.data(), order.data() + order.size(), scratch.data(),
+                     [](const Ranked& a, const Ranked& b) {
+                         if (a.key.high != b.key.high) return a.key.high < b.key.high;
+                         if (a.key.low != b.key.low) return a.key.low < b.key.low;
+                         return a.length < b.length;
+                     });
+        std::vector<Ranked>().swap(scratch);
+        ranked_.resize(order.size());
+        rankedKeys_.resize(order.size());
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            ranked_[i] = order[i].id;
+            rankedKeys_[i] = order[i].key;
+            if (i % kSampleStep == 0) rankedSamples_.push_back(order[i].key);
+        }
+    } else {
+        ranked_ = ids;
+        // ids is scratch from here on.
+        ParallelSort(threads_, ranked_.data(), ranked_.data() + ranked_.size(), ids.data(),
+                     [this](std::uint32_t a, std::uint32_t b) {
+                         return CompareBytes(src_ + a, BlockLength(a), src_ + b, BlockLength(b)) < 0;
+                     });
+    }
     for (std::size_t i = 0; i < ranked_.size(); ++i) codeOf[ranked_[i] / block_] = static_cast<std::uint32_t>(2 * i + 2);
 
     // Groups lie side by side in keys_, so the members' codes are made in stretches.

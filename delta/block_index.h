@@ -132,6 +132,19 @@ struct LargeGroup {
 // Every this many sorted members one copy of the codes goes into the search samples.
 constexpr std::size_t kSampleStep = 32;
 
+// Up to 16 bytes as two words in byte order, zeros after the end. Among contents of up
+// to 16 bytes, ordering by key and then by length is the byte order in which a proper
+// prefix comes first.
+struct ContentKey {
+    std::uint64_t high;
+    std::uint64_t low;
+};
+inline ContentKey KeyOf(const std::uint8_t* p, std::size_t n) {
+    std::uint64_t word[2] = {0, 0};
+    std::memcpy(word, p, n < 16 ? n : 16);
+    return ContentKey{__builtin_bswap64(word[0]), __builtin_bswap64(word[1])};
+}
+
 // The old file's blocks by fingerprint: one BlockRecord per block, laid out bucket by
 // bucket in ascending offset (a counting sort instead of linked lists, so that
 // building it streams through memory). How it answers the rules quickly is told at
@@ -233,6 +246,8 @@ private:
     HookArray<std::uint32_t> runMin_;        // minimum offset of each run of kMinRun keys
     HookArray<std::uint32_t> runMin2_;       // ... and of each run of kMinRun runs
     std::vector<std::uint32_t> ranked_;      // content ids that follow large-group members, in byte order
+    std::vector<ContentKey> rankedKeys_;     // ... their keys, for 16-byte blocks
+    std::vector<ContentKey> rankedSamples_;  // ... every kSampleStep-th key
 };
 
 }  // namespace delta
