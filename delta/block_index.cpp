@@ -282,7 +282,16 @@ bool BlockIndex::GroupLargeBuckets() {
     // In buckets with many blocks, find the contents that more than kSmallGroup blocks
     // share; their members move into a group and only the first stays in the bucket.
     std::size_t members = 0;
-    std::size_t write = 0;
+    // Records leave only where a group is taken out; those between such buckets move
+    // down together, in one step each.
+    const std::uint32_t total = bucketStart_[buckets];
+    std::size_t removed = 0;     // records taken out so far
+    std::uint32_t unmoved = 0;   // the records from here on are still where they were
+    auto moveDown = [&](std::uint32_t to) {
+        if (removed > 0 && to > unmoved)
+            std::memmove(&records_[unmoved - removed], &records_[unmoved], (to - unmoved) * sizeof(BlockRecord));
+        unmoved = to;
+    };
     std::vector<std::uint32_t> firsts;     // distinct contents of this bucket, by first offset
     std::vector<std::uint32_t> counts;
     std::vector<std::uint32_t> contentOf;  // per record of the bucket: index into firsts
@@ -290,16 +299,8 @@ bool BlockIndex::GroupLargeBuckets() {
     for (std::size_t b = 0; b < buckets; ++b) {
         const std::uint32_t from = bucketStart_[b];
         const std::uint32_t to = bucketStart_[b + 1];
-        bucketStart_[b] = static_cast<std::uint32_t>(write);
-        if (to - from <= kSmallGroup) {
-            // Nothing has moved until the first group is taken out: then skip the copy.
-            if (write == from) {
-                write = to;
-            } else {
-                for (std::uint32_t i = from; i < to; ++i) records_[write++] = records_[i];
-            }
-            continue;
-        }
+        bucketStart_[b] = static_cast<std::uint32_t>(from - removed);
+        if (to - from <= kSmallGroup) continue;
         firsts.clear();
         counts.clear();
         contentOf.clear();
@@ -318,10 +319,7 @@ bool BlockIndex::GroupLargeBuckets() {
             // Many distinct contents in one bucket: fingerprint collisions, not repeats.
             if (firsts.size() > 4 * kSmallGroup) break;
         }
-        if (contentOf.size() < to - from) {
-            for (std::uint32_t i = from; i < to; ++i) records_[write++] = records_[i];
-            continue;
-        }
+        if (contentOf.size() < to - from) continue;
         bool any = false;
         std::vector<std::int64_t> groupOf(firsts.size(), -1);
         for (std::size_t c = 0; c < firsts.size(); ++c) {
@@ -333,14 +331,20 @@ bool BlockIndex::GroupLargeBuckets() {
                 any = true;
             }
         }
-        if (any) largeBuckets_[b / 64] |= std::uint64_t{1} << (b % 64);
+        if (!any) continue;
+        largeBuckets_[b / 64] |= std::uint64_t{1} << (b % 64);
+        moveDown(from);
+        std::size_t write = from - removed;
         for (std::uint32_t i = from; i < to; ++i) {
             const std::int64_t g = groupOf[contentOf[i - from]];
             if (g < 0 || firsts[contentOf[i - from]] == i) records_[write++] = records_[i];
             if (g >= 0) groupMembers[static_cast<std::size_t>(g)].push_back(StartOf(records_[i]));
         }
+        removed = to - write;
+        unmoved = to;
     }
-    bucketStart_[buckets] = static_cast<std::uint32_t>(write);
+    moveDown(total);
+    bucketStart_[buckets] = static_cast<std::uint32_t>(total - removed);
     if (large_.empty()) return true;
 
     // Groups in start order (they were found bucket by bucket).
