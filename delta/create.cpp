@@ -152,16 +152,22 @@ public:
             far.at = at;
             far.fingerprint = lookahead_.At(at);
             far.probe = index_.Probe(far.fingerprint, target_ + at);
-            far.maybe = false;
+            far.checked = false;
             index_.PrefetchFilter(far.probe);
             Ahead& mid = ahead_[(cur + kBucketAhead) % kRing];
             if (mid.at == cur + kBucketAhead) {
                 mid.maybe = index_.MayMatch(mid.probe);
+                mid.checked = true;
                 if (mid.maybe) index_.PrefetchBucket(index_.Bucket(mid.fingerprint));
             }
             const Ahead& near = ahead_[(cur + kRecordAhead) % kRing];
-            if (near.at == cur + kRecordAhead && near.maybe) index_.PrefetchRecords(index_.Bucket(near.fingerprint));
+            if (near.at == cur + kRecordAhead && near.checked && near.maybe)
+                index_.PrefetchRecords(index_.Bucket(near.fingerprint));
         }
+        // The window here was most likely looked at ahead already.
+        const Ahead& here = ahead_[cur % kRing];
+        if (here.at == cur && here.checked)
+            return here.maybe ? index_.Find(target_, cur, rest, here.fingerprint) : Match{};
         const std::uint32_t fp = window_.At(cur);
         if (!index_.MayMatch(index_.Probe(fp, target_ + cur))) return Match{};
         return index_.Find(target_, cur, rest, fp);
@@ -180,6 +186,7 @@ private:
         std::size_t at = SIZE_MAX;
         BlockIndex::FilterProbe probe{};
         std::uint32_t fingerprint = 0;
+        bool checked = false;  // the filter was asked: maybe tells its answer
         bool maybe = false;
     };
 
