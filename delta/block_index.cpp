@@ -263,11 +263,20 @@ void BlockIndex::BuildFilter(std::size_t parts) {
         std::memset(word, 0, perPart * sizeof(std::uint64_t));
         const std::size_t firstBucket = (k * perPart) << filterShift_;
         const std::size_t lastBucket = ((k + 1) * perPart) << filterShift_;
+        // The blocks' first bytes are read all over the old file: some records ahead.
+        constexpr std::uint32_t kReadAhead = 16;
+        const std::uint32_t last = bucketStart_[lastBucket];
         for (std::size_t b = firstBucket; b < lastBucket; ++b) {
             std::uint64_t bits = 0;
             for (std::uint32_t i = bucketStart_[b]; i < bucketStart_[b + 1]; ++i) {
+                if (i + kReadAhead < last) __builtin_prefetch(src_ + StartOf(records_[i + kReadAhead]));
                 const BlockRecord& r = records_[i];
-                bits |= FilterBits(r.fingerprint, r.start & checkMask_);
+                // A block of fewer than 9 bytes cannot make a copy.
+                const std::uint32_t start = StartOf(r);
+                if (BlockLength(start) < kMinCopyLength) continue;
+                std::uint64_t head;
+                std::memcpy(&head, src_ + start, 8);
+                bits |= FilterBits(r.fingerprint, head);
             }
             word[(b - firstBucket) >> filterShift_] |= bits;
         }

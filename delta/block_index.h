@@ -164,15 +164,18 @@ public:
     void PrefetchBucket(std::uint32_t bucket) const { __builtin_prefetch(&bucketStart_[bucket]); }
     void PrefetchRecords(std::uint32_t bucket) const { __builtin_prefetch(&records_[bucketStart_[bucket]]); }
     // The filter in front of the buckets: one word of 64 bits for every four buckets, in
-    // which each block sets two bits chosen by its fingerprint and check bits. A window
-    // whose bits are not all set has no candidate whose first 8 bytes equal its own, so
-    // it cannot make a copy and the buckets need not be read. Only for whole windows.
+    // which each block sets two bits chosen by its fingerprint and its first 8 bytes. A
+    // window whose bits are not all set has no candidate with its fingerprint and its
+    // first 8 bytes, so it cannot make a copy and the buckets need not be read. Only for
+    // whole windows.
     struct FilterProbe {
         std::uint32_t word;
         std::uint64_t bits;
     };
     FilterProbe Probe(std::uint32_t fingerprint, const std::uint8_t* window) const {
-        return FilterProbe{Bucket(fingerprint) >> filterShift_, FilterBits(fingerprint, CheckOf(window, block_))};
+        std::uint64_t head;
+        std::memcpy(&head, window, 8);
+        return FilterProbe{Bucket(fingerprint) >> filterShift_, FilterBits(fingerprint, head)};
     }
     void PrefetchFilter(const FilterProbe& p) const { __builtin_prefetch(&filter_[p.word]); }
     bool MayMatch(const FilterProbe& p) const { return (filter_[p.word] & p.bits) == p.bits; }
@@ -198,8 +201,9 @@ private:
         std::memcpy(&head, p, 8);
         return static_cast<std::uint32_t>((head * 0x9E3779B97F4A7C15ull) >> 60) & checkMask_;
     }
-    static std::uint64_t FilterBits(std::uint32_t fingerprint, std::uint32_t check) {
-        const std::uint64_t h = (std::uint64_t{fingerprint} << 4 | check) * 0xD6E8FEB86659FD93ull;
+    static std::uint64_t FilterBits(std::uint32_t fingerprint, std::uint64_t head) {
+        std::uint64_t h = (head ^ (std::uint64_t{fingerprint} << 32 | fingerprint)) * 0xD6E8FEB86659FD93ull;
+        h = (h ^ (h >> 32)) * 0x9E3779B97F4A7C15ull;
         return std::uint64_t{1} << (h >> 58) | std::uint64_t{1} << ((h >> 52) & 63);
     }
     void BuildFilter(std::size_t parts);
