@@ -370,6 +370,8 @@ bool BlockIndex::GroupLargeBuckets() {
         sorted.push_back(g);
     }
     large_.swap(sorted);
+    // The members are in keys_ now.
+    std::vector<std::vector<std::uint32_t>>().swap(groupMembers);
     return SortLargeGroups();
 }
 
@@ -475,7 +477,6 @@ bool BlockIndex::SortLargeGroups() {
         std::uint32_t* out = following.data() + followAt[k];
         eachFollowing(k, [&out](std::size_t b) { *out++ = static_cast<std::uint32_t>(b); });
     });
-    std::memset(codeOf.Data(), 0xFF, blocks * sizeof(std::uint32_t));
     constexpr std::size_t kLookups = 4096;  // blocks per part
     RunParts(threads_, (following.size() + kLookups - 1) / kLookups, [&](std::size_t k, std::size_t) {
         const std::size_t last = std::min(following.size(), (k + 1) * kLookups);
@@ -502,7 +503,14 @@ bool BlockIndex::SortLargeGroups() {
             std::uint32_t length;
         };
         std::vector<Ranked> order(ids.size());
-        std::vector<Ranked> scratch(ids.size());
+        // The sort's scratch: the code table, unused until the ranks are known, where it
+        // holds enough (it has a word per block, and most contents are not ranked).
+        std::vector<Ranked> scratchSpace;
+        Ranked* scratch = reinterpret_cast<Ranked*>(codeOf.Data());
+        if (ids.size() * sizeof(Ranked) > blocks * sizeof(std::uint32_t)) {
+            scratchSpace.resize(ids.size());
+            scratch = scratchSpace.data();
+        }
         constexpr std::size_t kKeyStretch = 16384;
         RunParts(threads_, (ids.size() + kKeyStretch - 1) / kKeyStretch, [&](std::size_t k, std::size_t) {
             for (std::size_t i = k * kKeyStretch; i < std::min(ids.size(), (k + 1) * kKeyStretch); ++i) {
@@ -510,13 +518,14 @@ bool BlockIndex::SortLargeGroups() {
                 order[i] = Ranked{KeyOf(src_ + ids[i], length), ids[i], length};
             }
         });
-        ParallelSort(threads_, order.data(), order.data() + order.size(), scratch.data(),
+        std::vector<std::uint32_t>().swap(ids);
+        ParallelSort(threads_, order.data(), order.data() + order.size(), scratch,
                      [](const Ranked& a, const Ranked& b) {
                          if (a.key.high != b.key.high) return a.key.high < b.key.high;
                          if (a.key.low != b.key.low) return a.key.low < b.key.low;
                          return a.length < b.length;
                      });
-        std::vector<Ranked>().swap(scratch);
+        std::vector<Ranked>().swap(scratchSpace);
         ranked_.resize(order.size());
         rankedKeys_.resize(order.size());
         for (std::size_t i = 0; i < order.size(); ++i) {
@@ -549,6 +558,9 @@ bool BlockIndex::SortLargeGroups() {
             key.codes.Set(kFollowBlocks, at < srcSize_ ? 1u + src_[at] : 0u);
         }
     });
+    // The tables are done with: released before the sort takes its scratch.
+    (void)contentOf.Allocate(0);
+    (void)codeOf.Allocate(0);
     const auto byCodes = [](const MemberKey& a, const MemberKey& b) {
         const int c = CompareCodes(a.codes, b.codes);
         return c != 0 ? c < 0 : a.offset < b.offset;
