@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace delta {
@@ -215,11 +216,16 @@ bool BlockIndex::Build(unsigned threads) {
         }
     });
     const std::size_t perPartition = std::size_t{1} << shift;
-    std::uint32_t widest = 0;
-    for (std::size_t q = 0; q < partitions; ++q) widest = std::max(widest, partStart[q + 1] - partStart[q]);
     const std::size_t slots = PartSlots(threads_, partitions);
     std::vector<std::vector<std::uint32_t>> locals(slots, std::vector<std::uint32_t>(perPartition));
-    std::vector<std::vector<BlockRecord>> copies(slots, std::vector<BlockRecord>(widest));
+    // Each slot's copy holds the widest of its own partitions; left uninitialised, so
+    // that only what is copied is touched (with many equal blocks a few partitions hold
+    // nearly all of them).
+    std::vector<std::uint32_t> widest(slots, 0);
+    for (std::size_t q = 0; q < partitions; ++q)
+        widest[q % slots] = std::max(widest[q % slots], partStart[q + 1] - partStart[q]);
+    std::vector<std::unique_ptr<BlockRecord[]>> copies(slots);
+    for (std::size_t slot = 0; slot < slots; ++slot) copies[slot].reset(new BlockRecord[widest[slot]]);
     std::vector<std::uint32_t> largest(slots, 0);
     RunParts(threads_, partitions, [&](std::size_t q, std::size_t slot) {
         std::vector<std::uint32_t>& local = locals[slot];
@@ -239,7 +245,7 @@ bool BlockIndex::Build(unsigned threads) {
             local[k] = next - from;
             next += count;
         }
-        BlockRecord* partition = copies[slot].data();
+        BlockRecord* partition = copies[slot].get();
         std::copy(&records_[from], &records_[from] + (to - from), partition);
         for (std::uint32_t i = 0; i < to - from; ++i) {
             const BlockRecord& r = partition[i];
