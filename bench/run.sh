@@ -268,3 +268,9 @@ fi
 if [ -f "$root/bench/lzma.sh" ]; then
   bash "$root/bench/lzma.sh"
 fi
+
+# What the self-test adds to a whole build on the libLLVM pair (bench/self_test.sh).
+if [ -z "${BENCH_ONLY:-}" ] || [[ libLLVM == *"${BENCH_ONLY}"* ]]; then
+  echo
+  bash "$root/bench/self_test.sh" || echo "bench: the self-test timing failed"
+fi

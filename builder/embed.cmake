@@ -1,7 +1,8 @@
 # Run at build time: makes an assembler source that carries one binary file as the
 # symbols <SYMBOL> and <SYMBOL>_end, or, given RC_TYPE and RC_ID, a resource script
 # <SYMBOL>.rc that makes it the Windows resource of that type and id. A missing input
-# gives an empty run of bytes, so the program still builds and simply lacks the resource.
+# gives an empty run of bytes (and no resource), so the program still builds and simply
+# lacks the image.
 #   cmake -DINPUT=file -DOUTPUT_DIR=dir -DSYMBOL=name -DWINDOWS=ON|OFF [-DRC_TYPE=t -DRC_ID=n] -P embed.cmake
 set(copy ${OUTPUT_DIR}/${SYMBOL}.bin)
 if(EXISTS "${INPUT}")
@@ -28,7 +29,16 @@ function(qz_write_if_changed source text)
   endif()
 endfunction()
 if(DEFINED RC_TYPE)
-  qz_write_if_changed(${OUTPUT_DIR}/${SYMBOL}.rc "${RC_ID} ${RC_TYPE} \"${copy}\"\n")
+  # An empty resource would break the linker's merge of the resource sections (".rsrc merge
+  # failure: corrupt .rsrc section"), and a script without any resource does not compile:
+  # until its input exists the image is left out, and a byte of another type stands in.
+  file(SIZE "${copy}" size)
+  if(size EQUAL 0)
+    qz_write_if_changed(${OUTPUT_DIR}/${SYMBOL}.rc
+      "// ${SYMBOL}: ${INPUT} is not built yet; the resource ${RC_TYPE} ${RC_ID} is left out.\n${RC_ID} QZ_NOT_BUILT { \"\\0\" }\n")
+  else()
+    qz_write_if_changed(${OUTPUT_DIR}/${SYMBOL}.rc "${RC_ID} ${RC_TYPE} \"${copy}\"\n")
+  endif()
   return()
 endif()
 if(WINDOWS)

@@ -4,6 +4,7 @@
 #include "delta/delta.h"
 #include "delta/version_probe.h"
 #include "platform/file.h"
+#include "platform/startup.h"  // UserLanguageId
 #include "platform/text.h"  // AsciiLower
 
 namespace delta {
@@ -49,7 +50,9 @@ std::int64_t ReadFileVersion(const std::string& path, std::uint32_t* ms, std::ui
     *ls = 0;
     FileByteSource file;
     if (!file.Open(path)) return -1;
-    switch (ReadPeVersion(file, ms, ls)) {
+    // The system's version functions read the block in the user's language first.
+    const std::uint16_t language = platform::UserLanguageId();
+    switch (ReadPeVersion(file, ms, ls, language)) {
     case PeVersion::kFound:
         // The MS word is the result; all ones reads as "no version".
         return *ms == 0xFFFFFFFFu ? -1 : std::int64_t{*ms};
@@ -62,7 +65,7 @@ std::int64_t ReadFileVersion(const std::string& path, std::uint32_t* ms, std::ui
     *ms = *ls = 0;
     std::uint16_t major = 0;
     std::uint16_t minor = 0;
-    if (!MentionsTypeLib(path) || !ReadTypeLibVersion(file, &major, &minor)) return -1;
+    if (!MentionsTypeLib(path) || !ReadTypeLibVersion(file, &major, &minor, language)) return -1;
     *ms = std::uint32_t{major} << 16 | minor;
     return std::int64_t{*ms};
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "package/pe_image.h"  // RandomAccess
 #include "platform/error.h"
 
 namespace package {
@@ -58,6 +59,7 @@ enum class TrailerResult {
     kOk,
     kCannotOpen,  // the file cannot be opened for reading
     kNoMarker,    // the file does not end with the marker (or is too short): not a patch program
+    kDamaged,     // a signed program changed after signing: its certificate table is not where it says
 };
 
 // Reads the trailer from the last bytes of a file. tail holds the file's last
@@ -65,8 +67,12 @@ enum class TrailerResult {
 // they stand; whether they point at anything is the extraction's business.
 [[nodiscard]] TrailerResult DecodePackageTrailer(const unsigned char* tail, std::size_t size, PackageTrailer* out);
 
-// Opens the file read-only, checks the marker in its last 13 bytes, then reads the
-// three values from the 12 bytes before it. Two seeks from the end; nothing is scanned.
+// The trailer of a file of fileSize bytes: it ends where the program's own bytes end
+// (FindPayloadEnd: before the certificate table of a signed program, at the file's end
+// otherwise). The marker is read first, then the three values before it; nothing is scanned.
+[[nodiscard]] TrailerResult LocatePackageTrailer(RandomAccess& file, std::uint64_t fileSize, PackageTrailer* out);
+
+// Opens the file read-only and locates its trailer.
 [[nodiscard]] TrailerResult ReadPackageTrailer(const std::string& path, PackageTrailer* out);
 
 }  // namespace package

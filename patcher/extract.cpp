@@ -38,6 +38,8 @@ private:
     std::uint64_t room_;
 };
 
+constexpr char kReaderFailure[] = "Error: Entpacken\n";
+
 void ShowBox(const ExtractRequest& request, const std::string& caption, const std::string& text,
              platform::BoxIcon icon) {
     if (request.quiet) return;
@@ -96,8 +98,14 @@ platform::ErrorCode ExtractMember(const ExtractRequest& request) {
     const MemberResult result = ReadMember(source, sink, notices, &diagnostics);
     own.Close();
     output.Close();
-    if (result != MemberResult::kOk) return Failure(request, "Error: Entpacken\n", diagnostics);
+    if (result != MemberResult::kOk) return Failure(request, kReaderFailure, diagnostics);
     return platform::kOk;
+}
+
+void ShowPayloadFailure(bool quiet) {
+    ExtractRequest request;
+    request.quiet = quiet;
+    ShowBox(request, kCaptionExtractError, std::string("Patch ") + kReaderFailure, platform::BoxIcon::Error);
 }
 
 }  // namespace patcher

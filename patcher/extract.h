@@ -29,4 +29,8 @@ struct ExtractRequest {
 // show "Patch <message>" (caption "Error!") unless the system error is 5 or 32.
 [[nodiscard]] platform::ErrorCode ExtractMember(const ExtractRequest& request);
 
+// The box of a failed reading of the payload, "Patch Error: Entpacken" (unless quiet), for a
+// payload that cannot even be found: a patch program cut before its trailer.
+void ShowPayloadFailure(bool quiet);
+
 }  // namespace patcher

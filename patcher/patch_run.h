@@ -9,6 +9,7 @@
 #include "package/trailer.h"
 #include "patcher/target.h"
 #include "platform/error.h"
+#include "platform/file.h"
 
 namespace patcher {
 
@@ -80,14 +81,17 @@ private:
 
     // Start-up.
     Next FindWorkFolder();
+    bool ReclaimEndedRunsFolder(const std::string& folder);
     Next ReadTrailer();
     Next ExtractScript();
+    Next StopDamaged();
     // Target resolution.
     Next ReadInstallDir();
     Next ResolveTarget();
     bool ChooseFolder(const std::string& fileName, std::string* folder);
     // Application.
     Next CheckOldChecksum();
+    Next FinishInterruptedReplace();
     Next CheckInstalledVersion();
     Next CheckExclusiveAccess();
     Next ExtractDelta();
@@ -101,11 +105,15 @@ private:
     void CleanUp();
     std::string ScriptText(const char* key) const;
     std::uint32_t Checksum(const std::string& path) const;
+    std::uint32_t NewChecksum() const;
+    static std::string TargetIdentity(const std::string& path);
+    static std::string BackupPath(const std::string& folder, const std::string& fileName);
 
     PatchRunSettings settings_;
     Switches switches_;
     bool quiet_ = false;
     std::string workFolder_;  // with trailing separator
+    platform::File claim_;    // the script file, held while the run goes on
     package::PackageTrailer trailer_;
     package::PatchScriptReader script_;
     std::string installDir_;

@@ -17,11 +17,6 @@ constexpr std::uint16_t kHigh[32] = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
 };
 
-std::uint32_t CodePoint(unsigned char b) {
-    if (b >= 0x80 && b <= 0x9F && kHigh[b - 0x80] != 0) return kHigh[b - 0x80];
-    return b;
-}
-
 char ToCp1252(std::uint32_t cp) {
     if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<char>(cp);
     for (int i = 0; i < 32; ++i)
@@ -32,10 +27,16 @@ char ToCp1252(std::uint32_t cp) {
 
 }  // namespace
 
+std::uint32_t Cp1252CodePoint(char byte) {
+    const auto b = static_cast<unsigned char>(byte);
+    if (b >= 0x80 && b <= 0x9F && kHigh[b - 0x80] != 0) return kHigh[b - 0x80];
+    return b;
+}
+
 std::string Cp1252ToUtf8(const std::string& cp1252) {
     std::string out;
     out.reserve(cp1252.size() + cp1252.size() / 8);
-    for (char c : cp1252) AppendUtf8(CodePoint(static_cast<unsigned char>(c)), &out);
+    for (char c : cp1252) AppendUtf8(Cp1252CodePoint(c), &out);
     return out;
 }
 
@@ -72,6 +73,29 @@ std::string Utf16ToUtf8(const std::string& bytes, bool bigEndian) {
             cp = 0xFFFD;
         }
         AppendUtf8(cp, &out);
+    }
+    return out;
+}
+
+std::string Utf8ToUtf16(const std::string& utf8, bool bigEndian) {
+    std::string out;
+    out.reserve(utf8.size() * 2);
+    const auto put = [&](std::uint32_t unit) {
+        const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+        out += bigEndian ? high : low;
+        out += bigEndian ? low : high;
+    };
+    for (std::size_t i = 0; i < utf8.size();) {
+        std::uint32_t cp = 0;
+        const std::size_t len = DecodeUtf8(utf8, i, &cp);
+        if (len == 0) cp = Cp1252CodePoint(utf8[i]);
+        i += len == 0 ? 1 : len;
+        if (cp >= 0x10000) {
+            put(0xD800 + ((cp - 0x10000) >> 10));
+            put(0xDC00 + ((cp - 0x10000) & 0x3FF));
+        } else {
+            put(cp);
+        }
     }
     return out;
 }

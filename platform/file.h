@@ -78,6 +78,12 @@ public:
     [[nodiscard]] ErrorCode Truncate();
     // Pushes written bytes to the device (fsync / FlushFileBuffers).
     [[nodiscard]] ErrorCode Flush();
+    // Marks the file, opened by path, as in use by this process for as long as it stays
+    // open, so that another process can tell it from a leftover: an exclusive flock on
+    // posix (waited for while another process holds it), then kErrFileNotFound when path
+    // no longer names this file (another process removed it first). On Windows an open
+    // file cannot be deleted anyway, so there is nothing to do.
+    [[nodiscard]] ErrorCode HoldExclusively(const std::string& path);
 
 private:
     friend class ReplacementFile;
@@ -90,6 +96,10 @@ struct DirEntry {
     bool isFolder = false;
 };
 
+// The longest name a file in folder may have (in bytes of UTF-8 on posix, where the file
+// system's limit is taken, usually 255; 255 on Windows).
+std::size_t MaxFileNameLength(const std::string& folder);
+
 // Anything (file or folder) exists at the path.
 bool Exists(const std::string& path);
 bool IsFolder(const std::string& path);
@@ -97,14 +107,24 @@ bool IsFolder(const std::string& path);
 [[nodiscard]] bool FileSize(const std::string& path, std::uint64_t* size);
 
 [[nodiscard]] ErrorCode RemoveFile(const std::string& path);
+// Removes the file at path when nobody holds it (see File::HoldExclusively): the leftover
+// of a writer that has gone. kOk when removed or already gone; an error when a running
+// writer still holds it or it cannot go.
+[[nodiscard]] ErrorCode RemoveIfUnheld(const std::string& path);
 [[nodiscard]] ErrorCode CreateFolder(const std::string& path);
 // Creates a folder only the current user may enter (mode 0700 on posix). An
 // existing name of any kind, a symbolic link included, fails with kErrAlreadyExists.
 [[nodiscard]] ErrorCode CreatePrivateFolder(const std::string& path);
+// True for a folder (not a link to one) that only the current user may enter, as
+// CreatePrivateFolder makes it: on posix owned by the user with no access for group or
+// others; on Windows every folder of the user's own temporary folder counts.
+bool IsPrivateFolder(const std::string& path);
 // Removes an empty folder.
 [[nodiscard]] ErrorCode RemoveFolder(const std::string& path);
 [[nodiscard]] ErrorCode CopyFileTo(const std::string& from, const std::string& to, bool overwrite);
-// Renames or moves; fails when the target exists.
+// Renames or moves; fails when the target exists. To another file system the file is
+// copied beside the target under a name of its own and takes the target's name only
+// once it is complete, so the target's name never holds a cut copy.
 [[nodiscard]] ErrorCode MoveFileTo(const std::string& from, const std::string& to);
 // Read-only attribute; on posix a file without any write permission bit counts as read-only.
 bool IsReadOnly(const std::string& path);
@@ -122,6 +142,10 @@ bool IsExclusivelyWritable(const std::string& path);
 std::string TempFolder();
 std::string WindowsFolder();
 std::string SystemFolder();
+// The user's folder for settings files, with a trailing separator: on posix
+// $XDG_CONFIG_HOME when it is an absolute path, else $HOME/.config/; empty without
+// a home folder, and on Windows, whose programs keep their settings in the registry.
+std::string UserConfigFolder();
 // Full path of the running program or library file.
 std::string ModulePath();
 // Full path of the file of the module (program or shared library) holding this address.

@@ -44,9 +44,11 @@ public:
     virtual void Poll() = 0;
 };
 
-// Starts answering for the lock name. Null when that fails (another server runs, or the
-// user's folder is not safe to use).
-std::unique_ptr<InstanceServer> StartInstanceServer(const std::string& lockName, InstanceServer::Handler handler);
+// Starts answering for the lock name the question FindInstanceWindow asks (Windows lets only it
+// and the close and private messages through to the handler). Null when that fails (another
+// server runs, or the user's folder is not safe to use).
+std::unique_ptr<InstanceServer> StartInstanceServer(const std::string& lockName, const std::string& question,
+                                                    InstanceServer::Handler handler);
 
 // The sending side.
 struct InstanceWindow {

@@ -1,6 +1,7 @@
 // INI profile files, parsed and written as raw bytes so every platform reads a file alike.
 #include "platform/profile.h"
 
+#include <cstring>
 #include <vector>
 
 #include "platform/encoding.h"
@@ -11,7 +12,6 @@
 namespace platform {
 
 namespace {
-
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -74,17 +74,44 @@ bool LoadFile(const std::string& path, std::string* bytes) {
     return true;
 }
 
-// The file as text in code page 1252, the code page of every profile here. A
-// file saved as Unicode, UTF-16 or UTF-8 with its byte-order mark, is
-// converted, as the Windows profile functions read it for 8-bit callers;
-// any other file is taken byte for byte.
+// How a profile file is saved: its bytes as they stand, or Unicode behind a byte-order
+// mark (UTF-8, or UTF-16 in either byte order), as the Windows profile functions read it.
+enum class Encoding { kBytes, kUtf8, kUtf16Le, kUtf16Be };
+
+constexpr char kUtf8Mark[] = "\xEF\xBB\xBF";
+constexpr char kUtf16LeMark[] = "\xFF\xFE";
+constexpr char kUtf16BeMark[] = "\xFE\xFF";
+
+// A profile's text: the file's bytes, or for a Unicode file its text as UTF-8.
+struct ProfileText {
+    std::string text;
+    Encoding encoding = Encoding::kBytes;
+
+    bool IsUnicode() const { return encoding != Encoding::kBytes; }
+};
+
+// The one way every reader and writer here takes a profile in.
+bool LoadProfile(const std::string& path, ProfileText* profile) {
+    std::string& text = profile->text;
+    if (!LoadFile(path, &text)) return false;
+    const auto startsWith = [&](const char* mark) { return text.compare(0, std::strlen(mark), mark) == 0; };
+    profile->encoding = Encoding::kBytes;
+    if (startsWith(kUtf8Mark)) {
+        profile->encoding = Encoding::kUtf8;
+        text.erase(0, 3);
+    } else if (startsWith(kUtf16LeMark) || startsWith(kUtf16BeMark)) {
+        profile->encoding = text[0] == '\xFE' ? Encoding::kUtf16Be : Encoding::kUtf16Le;
+        text = Utf16ToUtf8(text.substr(2), profile->encoding == Encoding::kUtf16Be);
+    }
+    return true;
+}
+
+// The file as text in code page 1252, the code page of every profile here: a Unicode
+// file is converted, as the Windows profile functions read it for 8-bit callers.
 bool LoadProfileText(const std::string& path, std::string* text) {
-    if (!LoadFile(path, text)) return false;
-    const auto startsWith = [&](const char* mark, std::size_t n) { return text->compare(0, n, mark, n) == 0; };
-    if (startsWith("\xEF\xBB\xBF", 3))
-        *text = Utf8ToCp1252(text->substr(3));
-    else if (startsWith("\xFF\xFE", 2) || startsWith("\xFE\xFF", 2))
-        *text = Utf8ToCp1252(Utf16ToUtf8(text->substr(2), (*text)[0] == '\xFE'));
+    ProfileText profile;
+    if (!LoadProfile(path, &profile)) return false;
+    *text = profile.IsUnicode() ? Utf8ToCp1252(profile.text) : profile.text;
     return true;
 }
 
@@ -123,7 +150,15 @@ Place Find(const std::vector<Line>& lines, const std::string& section, const std
     return place;
 }
 
-ErrorCode SaveFile(const std::string& path, const std::string& bytes) {
+// Saves the profile whole in the encoding it was read in.
+ErrorCode SaveProfile(const std::string& path, const ProfileText& profile) {
+    std::string bytes;
+    switch (profile.encoding) {
+    case Encoding::kBytes: bytes = profile.text; break;
+    case Encoding::kUtf8: bytes = kUtf8Mark + profile.text; break;
+    case Encoding::kUtf16Le: bytes = std::string(kUtf16LeMark) + Utf8ToUtf16(profile.text, false); break;
+    case Encoding::kUtf16Be: bytes = std::string(kUtf16BeMark) + Utf8ToUtf16(profile.text, true); break;
+    }
     // Write beside the file and swap it in, so a failed write never leaves half a profile.
     ReplacementFile replacement;
     ErrorCode e = replacement.Begin(path);
@@ -172,8 +207,9 @@ bool WriteProfileString(const std::string& path, const std::string& section, con
         if (s->find_first_of("\r\n") != std::string::npos) return false;
     if (key.find('=') != std::string::npos || section.find(']') != std::string::npos) return false;
 
-    std::string bytes;
-    if (Exists(path) && !LoadFile(path, &bytes)) return false;
+    ProfileText profile;
+    if (Exists(path) && !LoadProfile(path, &profile)) return false;
+    std::string& bytes = profile.text;
     const std::vector<Line> lines = SplitLines(bytes);
     const Place place = Find(lines, section, key);
     const std::string entry = key + "=" + value + "\r\n";
@@ -188,25 +224,25 @@ bool WriteProfileString(const std::string& path, const std::string& section, con
         if (!bytes.empty() && bytes.back() != '\n') bytes += "\r\n";
         bytes += "[" + section + "]\r\n" + entry;
     }
-    return SaveFile(path, bytes) == kOk;
+    return SaveProfile(path, profile) == kOk;
 }
 
 bool FindProfileValue(const std::string& path, const std::string& section, const std::string& key,
                       std::string* rawValue) {
-    std::string bytes;
-    if (!LoadFile(path, &bytes)) return false;
-    const Place place = Find(SplitLines(bytes), section, key);
+    ProfileText profile;
+    if (!LoadProfile(path, &profile)) return false;
+    const Place place = Find(SplitLines(profile.text), section, key);
     if (!place.keyFound) return false;
     *rawValue = place.value;
     return true;
 }
 
 bool ListProfileKeys(const std::string& path, std::vector<ProfileKey>* keys) {
-    std::string bytes;
-    if (!LoadFile(path, &bytes)) return false;
+    ProfileText profile;
+    if (!LoadProfile(path, &profile)) return false;
     bool inSection = false;
     std::string section;
-    for (const Line& line : SplitLines(bytes)) {
+    for (const Line& line : SplitLines(profile.text)) {
         std::string name, key, value;
         if (SectionName(line.text, &name)) {
             section = name;
@@ -219,15 +255,15 @@ bool ListProfileKeys(const std::string& path, std::vector<ProfileKey>* keys) {
 }
 
 bool DeleteProfileKey(const std::string& path, const std::string& section, const std::string& key) {
-    std::string bytes;
+    ProfileText profile;
     if (!Exists(path)) return true;
-    if (!LoadFile(path, &bytes)) return false;
-    const std::vector<Line> lines = SplitLines(bytes);
+    if (!LoadProfile(path, &profile)) return false;
+    const std::vector<Line> lines = SplitLines(profile.text);
     const Place place = Find(lines, section, key);
     if (!place.keyFound) return true;
     const Line& line = lines[place.keyLine];
-    bytes.erase(line.begin, line.end - line.begin);
-    return SaveFile(path, bytes) == kOk;
+    profile.text.erase(line.begin, line.end - line.begin);
+    return SaveProfile(path, profile) == kOk;
 }
 
 }  // namespace platform

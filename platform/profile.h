@@ -28,6 +28,10 @@ std::string ReadProfileString(const std::string& path, const std::string& sectio
 std::int32_t ReadProfileInt(const std::string& path, const std::string& section, const std::string& key,
                             std::int32_t defaultValue);
 
+// The functions below take and give names and values as the file holds them: its bytes,
+// or UTF-8 for a file saved as Unicode, which a write saves whole in its own encoding
+// again (a UTF-16 file stays UTF-16 throughout).
+
 // The value of key in [section] as it stands after the equals sign, blanks around it
 // dropped but quotes kept and nothing cut; false when the file, section or key is missing.
 bool FindProfileValue(const std::string& path, const std::string& section, const std::string& key,

@@ -16,19 +16,34 @@ namespace {
 
 // Attempts at a free name for the new content.
 constexpr int kNames = 100;
+// Tries at one name: created, or a leftover removed and the name taken.
+constexpr int kAttemptsPerName = 3;
 constexpr std::size_t kCopyBuffer = 64 * 1024;
 
 // A new file "." + name + ".qzpatchN" in folder, the first free N; just ".qzpatchN" when
-// the name is as long as the system allows. Other errors than an existing name end the
-// search at once.
+// the name is as long as the system allows. The file is held (File::HoldExclusively)
+// from its creation until it is closed, so a name of this pattern that nobody holds is
+// the leftover of a writer that was killed: it is removed and its name taken. Other
+// errors than an existing name end the search at once.
 ErrorCode CreateNamed(const std::string& folder, const std::string& name, File::Mode mode, File* file,
                       std::string* path) {
     ErrorCode e = kErrFileExists;
     std::string stem = folder + "." + name + ".qzpatch";
     for (int n = 0; n < kNames; ++n) {
         *path = stem + std::to_string(n);
-        e = file->Open(*path, mode);
-        if (e == kOk) return kOk;
+        for (int attempt = 0; attempt < kAttemptsPerName; ++attempt) {
+            e = file->Open(*path, mode);
+            if (e == kOk) {
+                // Between creating and holding it, another run may have taken the new
+                // file for a leftover and removed it: then the name is tried again.
+                if (file->HoldExclusively(*path) == kOk) return kOk;
+                file->Close();
+                e = kErrFileExists;
+                continue;
+            }
+            if (e != kErrFileExists && e != kErrAlreadyExists) break;
+            if (RemoveIfUnheld(*path) != kOk) break;  // a running writer's: the next name
+        }
         if (e == kErrFilenameTooLong && stem.size() > folder.size() + 8) {
             stem = folder + ".qzpatch";
             n = -1;
@@ -40,6 +55,17 @@ ErrorCode CreateNamed(const std::string& folder, const std::string& name, File::
     return e;
 }
 
+ErrorCode CopyContent(File& in, File& out) {
+    std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[kCopyBuffer]);
+    if (!buffer) return kErrNotEnoughMemory;
+    ErrorCode e = kOk;
+    for (std::size_t got = 1; e == kOk && got > 0;) {
+        e = in.Read(buffer.get(), kCopyBuffer, &got);
+        if (e == kOk && got > 0) e = out.Write(buffer.get(), got);
+    }
+    return e;
+}
+
 }  // namespace
 
 // The fallback of Commit: content's bytes written into the target itself, then cut to
@@ -48,15 +74,28 @@ ErrorCode CopyInPlace(const std::string& target, const std::string& content) {
     File in, out;
     ErrorCode e = in.Open(content, File::Mode::Read);
     if (e == kOk) e = out.Open(target, File::Mode::Write);
-    if (e != kOk) return e;
-    std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[kCopyBuffer]);
-    if (!buffer) return kErrNotEnoughMemory;
-    for (std::size_t got = 1; e == kOk && got > 0;) {
-        e = in.Read(buffer.get(), kCopyBuffer, &got);
-        if (e == kOk && got > 0) e = out.Write(buffer.get(), got);
-    }
+    if (e == kOk) e = CopyContent(in, out);
     if (e == kOk) e = out.Truncate();
     if (e == kOk) e = out.Flush();
+    return e;
+}
+
+ErrorCode MoveByCopy(const std::string& from, const std::string& to) {
+    File in;
+    ErrorCode e = in.Open(from, File::Mode::Read);
+    if (e != kOk) return e;
+    if (Exists(to)) return kErrAlreadyExists;
+    ReplacementFile copy;
+    e = copy.Begin(to);
+    if (e == kOk) e = CopyContent(in, copy.Content());
+    if (e != kOk) return e;  // the copy is dropped with the replacement
+    CarryMode(from, copy.ContentPath());
+    in.Close();
+    e = copy.Commit();  // a new target: takes its name by a move that refuses an existing one
+    if (e != kOk) return e;
+    e = RemoveFile(from);
+    // Under both names is no move: the copy goes again.
+    if (e != kOk) (void)RemoveFile(to);
     return e;
 }
 

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "platform/file.h"  // IsPathSeparator
-#include "platform/text.h"  // AsciiLower, Latin1Lower
+#include "platform/text.h"  // AsciiLower, FoldPathCase
 
 namespace platform {
 
@@ -23,8 +23,7 @@ bool IsSwitchArgument(const std::string& argument) {
 std::string SwitchFor(const std::string& name) { return (WindowsRules() ? "/" : "-") + name; }
 
 std::string FoldSwitchValue(const std::string& value) {
-    // ASCII and the Latin-1 capitals, the letters the system's paths fold.
-    return WindowsRules() ? Latin1Lower(value) : value;
+    return WindowsRules() ? FoldPathCase(value) : value;
 }
 
 Switches Switches::Parse(const std::vector<std::string>& arguments) {

@@ -1,6 +1,7 @@
 // What a program learns from the system at start: its arguments and how switches look there.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,9 @@ namespace platform {
 // The program's arguments after its own name, UTF-8. On Windows they come from the
 // wide command line (argc/argv are not used); on posix they are argv[1..].
 std::vector<std::string> CommandLineArguments(int argc, char** argv);
+
+// The value of a variable of the program's environment (UTF-8); false when it is not set.
+bool EnvironmentValue(const std::string& name, std::string* value);
 
 // True for an argument written as a switch: "/" or "-" first on Windows, "-" only on
 // posix (where "/" begins an absolute path).
@@ -80,5 +84,16 @@ void UseUtf8Console();
 // (on posix only LC_MESSAGES is taken from the environment; Windows words its
 // messages in the user's language already).
 void UseUserMessageLanguage();
+
+// The user's language as a Windows language id (such as 0x0407 for German in Germany),
+// which picks among a program's resources in several languages: on Windows the user's
+// interface language; on posix the language of the locale that names the messages' (the
+// first of LC_ALL, LC_MESSAGES and LANG that is set). 0 when there is none (the "C" and
+// "POSIX" locales) or the language is not known.
+std::uint16_t UserLanguageId();
+// The language id of a locale name "language[_COUNTRY][.codeset][@modifier]" ("de_AT.UTF-8"
+// gives 0x0C07); a country without an id of its own takes its language's default; 0 for
+// a language not known.
+std::uint16_t LanguageIdOfLocale(const std::string& locale);
 
 }  // namespace platform

@@ -97,6 +97,18 @@ std::string Utf8Prefix(const std::string& text, std::size_t characters) {
     return text.substr(0, at);
 }
 
+std::string Utf8PrefixOfBytes(const std::string& text, std::size_t bytes) {
+    std::size_t at = 0;
+    std::uint32_t codePoint = 0;
+    while (at < text.size()) {
+        const std::size_t length = DecodeUtf8(text, at, &codePoint);
+        const std::size_t next = at + (length == 0 ? 1 : length);
+        if (next > bytes) break;
+        at = next;
+    }
+    return text.substr(0, at);
+}
+
 std::string Latin1Lower(const std::string& utf8) {
     std::string out;
     out.reserve(utf8.size());
@@ -113,6 +125,11 @@ std::string Latin1Lower(const std::string& utf8) {
         }
     }
     return out;
+}
+
+bool SameFoldedPath(const std::string& a, const std::string& b) {
+    // Folding keeps the byte length, so unequal lengths never fold alike.
+    return a.size() == b.size() && FoldPathCase(a) == FoldPathCase(b);
 }
 
 std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {

@@ -14,6 +14,8 @@ namespace platform {
 constexpr char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 constexpr char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 constexpr bool IsAsciiLetter(char c) { return AsciiLower(c) >= 'a' && AsciiLower(c) <= 'z'; }
+constexpr bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool IsAsciiAlnum(char c) { return IsAsciiLetter(c) || IsAsciiDigit(c); }
 std::string AsciiLower(std::string text);
 bool EqualsIgnoringAsciiCase(const std::string& a, const std::string& b);
 
@@ -31,6 +33,8 @@ bool IsUtf8(const std::string& text);
 std::size_t Utf8Length(const std::string& text);
 // The first `characters` characters of the text, counted as Utf8Length counts them.
 std::string Utf8Prefix(const std::string& text, std::size_t characters);
+// The longest start of the text of at most `bytes` bytes that ends between characters.
+std::string Utf8PrefixOfBytes(const std::string& text, std::size_t bytes);
 
 // The small letter of an ASCII capital or a capital of the Latin-1 range (U+00C0 to
 // U+00DE without the multiplication sign U+00D7), the letters of German texts; every
@@ -43,6 +47,13 @@ constexpr std::uint32_t Latin1Lower(std::uint32_t codePoint) {
 // UTF-8 text with every character passed through Latin1Lower; bytes outside
 // well-formed sequences stay. The byte length never changes.
 std::string Latin1Lower(const std::string& utf8);
+
+// The one case fold of names and paths that ignore case (Windows paths, help-file objects,
+// registered message names): the Latin-1 fold above, so "\xC3\x84rger.TXT" and "\xC3\xA4RGER.txt"
+// fold alike. Two such names are the same when their folded forms are equal. Byte length and
+// every byte that is not a letter of the range stay, whatever the locale.
+inline std::string FoldPathCase(const std::string& utf8) { return Latin1Lower(utf8); }
+bool SameFoldedPath(const std::string& a, const std::string& b);
 
 // text with every occurrence of from replaced by to, left to right; a replacement is
 // not searched again. An empty from leaves the text as it is.

@@ -20,6 +20,8 @@ packages=(
   unzip zip p7zip-full python3 fp-utils
   # packaging: the Debian package and its checks, icons rendered at build time
   debhelper fakeroot lintian desktop-file-utils librsvg2-bin icoutils
+  # signing patch programs (Authenticode) and the test certificates
+  osslsigncode openssl
   # fuzzing and sanitizers
   clang libclang-rt-14-dev
   # benchmark peers

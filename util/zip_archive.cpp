@@ -9,6 +9,7 @@
 
 #include "platform/file.h"
 #include "platform/fileops.h"
+#include "platform/system_text.h"  // member names in the OEM code page
 #include "platform/text.h"  // IsAsciiLetter
 #include "platform/worker_threads.h"
 #include "util/parallel_deflate.h"
@@ -196,6 +197,26 @@ private:
     std::size_t at_ = 0;
 };
 
+bool IsAscii(const std::string& text) {
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
+// A member's name as UTF-8. A name without the UTF-8 flag that is not plain ASCII is in
+// the OEM code page of the system that wrote it; where this system has one, it is read
+// that way (the strict reading, code page 437, then differs from the raw bytes).
+std::string NameOf(zip_t* zip, zip_uint64_t index) {
+    const char* raw = zip_get_name(zip, index, ZIP_FL_ENC_RAW);
+    if (!raw) return std::string();
+    const std::string rawName = raw;
+    const char* strict = zip_get_name(zip, index, ZIP_FL_ENC_STRICT);
+    std::string name;
+    if (strict && rawName != strict && platform::OemTextToUtf8(rawName, &name)) return name;
+    const char* guessed = zip_get_name(zip, index, ZIP_FL_ENC_GUESS);
+    return guessed ? std::string(guessed) : rawName;
+}
+
 }  // namespace
 
 std::string StoredName(const std::string& name) {
@@ -302,10 +323,8 @@ std::uint64_t ZipArchive::Count() const { return Members().size(); }
 std::optional<std::uint64_t> ZipArchive::Find(const std::string& name) const {
     if (!zip_) return std::nullopt;
     const std::string wanted = StoredName(name);
-    for (std::uint64_t i : Members()) {
-        const char* stored = zip_get_name(zip_, i, ZIP_FL_ENC_GUESS);
-        if (stored && EqualNoCase(StoredName(stored), wanted)) return i;
-    }
+    for (std::uint64_t i : Members())
+        if (EqualNoCase(StoredName(NameOf(zip_, i)), wanted)) return i;
     return std::nullopt;
 }
 
@@ -347,7 +366,12 @@ ZipStatus ZipArchive::AddFile(const std::string& path, const std::string& name) 
         return status;
     }
     zip_error_fini(&error);
-    const zip_int64_t index = zip_file_add(zip_, stored.c_str(), source, ZIP_FL_ENC_GUESS);
+    // Names as this system's archivers store them: on Windows in the OEM code page and
+    // without the UTF-8 flag, wherever the code page holds every character; else UTF-8.
+    std::string oem;
+    const bool inOem = !IsAscii(stored) && platform::Utf8ToOemText(stored, &oem);
+    const zip_int64_t index =
+        zip_file_add(zip_, inOem ? oem.c_str() : stored.c_str(), source, inOem ? ZIP_FL_ENC_RAW : ZIP_FL_ENC_GUESS);
     if (index < 0) {
         zip_source_free(source);
         return FromArchive(zip_);
@@ -371,12 +395,12 @@ ZipStatus ZipArchive::AddFile(const std::string& path, const std::string& name) 
 
 ZipStatus ZipArchive::Extract(std::uint64_t index, const std::string& destination) {
     if (!zip_) return ZipStatus::Fail("archive not open");
-    const char* stored = zip_get_name(zip_, index, ZIP_FL_ENC_GUESS);
-    if (!stored) return FromArchive(zip_);
+    if (!zip_get_name(zip_, index, ZIP_FL_ENC_RAW)) return FromArchive(zip_);
+    const std::string stored = NameOf(zip_, index);
     std::string relative;
     bool isFolder = false;
     if (!SafeMemberPath(stored, &relative, &isFolder))
-        return ZipStatus::Fail(std::string("member name leaves the destination: ") + stored);
+        return ZipStatus::Fail("member name leaves the destination: " + stored);
 
     if (isFolder) return CreateFolders(destination, relative);
     const std::string folderPart = platform::FolderPart(relative);

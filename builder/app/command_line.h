@@ -1,4 +1,5 @@
-// The builder's command line: an optional project file and the switches "compile", "quit", "target" and "pack".
+// The builder's command line: an optional project file and the switches "compile", "quit", "target", "pack",
+// "sign", "signpass", "timestamp" and "selftest".
 #pragma once
 
 #include <map>
@@ -6,6 +7,7 @@
 #include <vector>
 
 #include "builder/pipeline/lzma_pack.h"  // DeltaPacking
+#include "builder/pipeline/signing.h"    // SigningSettings
 
 namespace app {
 
@@ -20,6 +22,13 @@ struct CommandLine {
     std::string target = "windows";
     // How the delta member is compressed for this run: "deflate" or "lzma" (XZ); empty: as the settings say.
     std::string pack;
+    // "sign" FILE.p12, "signpass" env:NAME or file:PATH, "timestamp" URL: signing for this run
+    // (values as given; an empty certificate leaves signing to the settings).
+    pipeline::SigningSettings signing;
+    // Switches of signing given without their value ("sign", "signpass", "timestamp").
+    std::vector<std::string> valuesMissing;
+    // "selftest": the patch program is tested before it is stored, whatever the settings say.
+    bool selfTest = false;
 };
 
 // Switches begin with "/" or "-" on Windows and with "-" only elsewhere, are
@@ -31,5 +40,13 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 // settings'. False for any other value of the switch (nothing is built then).
 [[nodiscard]] bool PackingForRun(const CommandLine& line, pipeline::DeltaPacking fromSettings,
                                  pipeline::DeltaPacking* packing);
+
+// The signing a run uses: the command line's when "sign" is given, else the settings'. False,
+// with the German reason, for an incomplete or unknown request (nothing is built then): a
+// switch without its value, "sign" without "signpass" or the other way round, "timestamp"
+// without "sign", a password source other than env:NAME or file:PATH, or signing a Linux
+// patch program.
+[[nodiscard]] bool SigningForRun(const CommandLine& line, const pipeline::SigningSettings& fromSettings,
+                                 pipeline::SigningSettings* signing, std::string* reason);
 
 }  // namespace app

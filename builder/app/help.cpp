@@ -1,8 +1,8 @@
 // The builder's online help through the viewer Vistrel.
 #include "builder/app/help.h"
 
+#include "handover/help_viewer.h"
 #include "platform/file.h"
-#include "platform/help_viewer.h"
 
 namespace app {
 
@@ -12,7 +12,7 @@ const char* PageHelpTopic(int pageIndex) {
 }
 
 bool OpenHelpTopic(const std::string& programFolder, const std::string& topic) {
-    return platform::StartHelpViewer(platform::HelpViewerPath(programFolder), kHelpTitle,
+    return handover::StartHelpViewer(handover::HelpViewerPath(programFolder), kHelpTitle,
                                      platform::JoinPath(programFolder, kHelpFileName), topic, kHelpStartPage);
 }
 

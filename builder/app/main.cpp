@@ -23,7 +23,8 @@ constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 
 void Usage() {
-    std::fputs("Aufruf: QzPatchStd PROJEKT.QzPatchStd -compile [-quit] [-target windows|linux] [-pack deflate|lzma]\n",
+    std::fputs("Aufruf: QzPatchStd PROJEKT.QzPatchStd -compile [-quit] [-target windows|linux] [-pack deflate|lzma]\n"
+               "       [-sign DATEI.p12 -signpass env:NAME|file:PFAD [-timestamp URL]] [-selftest]\n",
                stderr);
 }
 
@@ -52,6 +53,14 @@ int main(int argc, char** argv) {
     pipeline::DeltaPacking packing = stored.deltaPacking;
     if (!app::PackingForRun(commandLine, stored.deltaPacking, &packing)) {
         std::fprintf(stderr, "Unbekannte Packart: %s (deflate oder lzma)\n", commandLine.pack.c_str());
+        return kExitUsage;
+    }
+    // An incomplete or unknown signing request ends here, before anything is built (the
+    // profile's signing meets the target in the build itself).
+    pipeline::SigningSettings signing;
+    std::string signingError;
+    if (!app::SigningForRun(commandLine, pipeline::SigningSettings(), &signing, &signingError)) {
+        std::fprintf(stderr, "%s\n", signingError.c_str());
         return kExitUsage;
     }
     // With a display the window runs, builds included; without one the console builds.
@@ -91,6 +100,10 @@ int main(int argc, char** argv) {
     if (places.redirected) settings.userWorkFolder = places.workFolder;
     settings.patcherResourceId = patcherId;
     settings.deltaPacking = packing;
+    // The window's profile holds signing and the self-test for unattended builds as well.
+    const app::ProfileOptions profile = ReadProfileOptionsWithoutWindow(argc, argv);
+    settings.signing = app::SigningForBuild(commandLine, profile);
+    settings.selfTest = app::SelfTestForBuild(commandLine, profile);
     // The pause lets a window repaint its list and bars; a console has nothing to repaint.
     settings.overallPauseMs = 0;
     pipeline::BuildPipeline builder(frontEnd, settings);

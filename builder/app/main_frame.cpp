@@ -266,10 +266,11 @@ void CMainFrame::OnClose(wxCloseEvent& event) {
 void CMainFrame::OnSettings(wxCommandEvent&) {
     CQzPatchStdApp& theApp = TheApp();
     CSettingsDialog dialog(this, theApp.LoadLastProject(),
-                           theApp.SettingsDeltaPacking() == pipeline::DeltaPacking::kXz);
+                           theApp.SettingsDeltaPacking() == pipeline::DeltaPacking::kXz, theApp.ProfileOptions());
     if (dialog.ShowModal() == wxID_OK) {
         theApp.SetLoadLastProject(dialog.LoadLastProject());
         theApp.SetDeltaPacking(dialog.PackWithLzma() ? pipeline::DeltaPacking::kXz : pipeline::DeltaPacking::kDeflate);
+        theApp.SetProfileOptions(dialog.Options());
     }
 }
 

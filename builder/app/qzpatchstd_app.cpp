@@ -4,6 +4,7 @@
 #include <wx/config.h>
 #include <wx/fileconf.h>
 #include <wx/image.h>
+#include <wx/init.h>
 
 #include "builder/app/command_ids.h"
 #include "builder/app/document_rules.h"
@@ -15,8 +16,8 @@
 #include "builder/app/startup.h"
 #include "builder/choosers/choosers.h"
 #include "builder/project/project.h"
+#include "handover/help_viewer.h"
 #include "platform/file.h"
-#include "platform/help_viewer.h"
 #include "platform/startup.h"  // WindowSystemAvailable
 
 namespace {
@@ -108,6 +109,14 @@ private:
     app::RecentFiles* recent_;
 };
 
+app::ProfileOptions ReadOptions(wxConfigBase& config) {
+    return app::LoadProfileOptions([&config](const std::string& key) {
+        wxString value;
+        config.Read(wxString("/") + U(key), &value);
+        return value.utf8_string();
+    });
+}
+
 app::RecentFiles& Recent() {
     static app::RecentFiles recent;
     return recent;
@@ -138,6 +147,7 @@ bool CQzPatchStdApp::OnInit() {
         config->Read(wxString("/") + app::RecentFiles::kSection + "/" + key, &value);
         return value.utf8_string();
     });
+    profileOptions_ = ReadOptions(*config);
     // 2. to 5. Program folder, settings file, update folder, standard texts.
     if (options_.programFolder.empty()) options_.programFolder = app::ProgramFolder();
     if (options_.places.programFolder.empty())
@@ -186,6 +196,18 @@ bool CQzPatchStdApp::OnInit() {
     return true;
 }
 
+void CQzPatchStdApp::SetProfileOptions(const app::ProfileOptions& options) {
+    profileOptions_ = options;
+    options_.commandLine.signing = pipeline::SigningSettings();
+    options_.commandLine.selfTest = false;
+    wxConfigBase* config = wxConfigBase::Get(false);
+    if (!config) return;
+    app::SaveProfileOptions(options, [config](const std::string& key, const std::string& value) {
+        config->Write(wxString("/") + U(key), U(value));
+    });
+    config->Flush();
+}
+
 void CQzPatchStdApp::OpenStartProject() {
     const std::string& named = options_.commandLine.projectFile;
     if (!named.empty()) {
@@ -220,7 +242,7 @@ void CQzPatchStdApp::OpenRecentFile(std::size_t index) {
 
 int CQzPatchStdApp::OnExit() {
     // A help viewer started for this builder is asked to close with it.
-    (void)platform::CloseRunningHelpViewer();
+    (void)handover::CloseRunningHelpViewer();
     // The settings file only when the settings dialog was confirmed.
     if (settingsChanged_)
         (void)app::WriteSettingsFile(app::SettingsFilePath(options_.places.settingsFolder),
@@ -228,6 +250,17 @@ int CQzPatchStdApp::OnExit() {
     docManager_.reset();
     delete wxConfigBase::Set(nullptr);
     return wxApp::OnExit();
+}
+
+app::ProfileOptions ReadProfileOptionsWithoutWindow(int argc, char** argv) {
+    // A console application object is enough for the profile, and needs no display.
+    wxApp::SetInstance(new wxAppConsole);
+    wxInitializer toolkit(argc, argv);
+    if (!toolkit.IsOk()) return app::ProfileOptions();
+    wxTheApp->SetAppName(kProgram);
+    wxTheApp->SetVendorName(kVendor);
+    wxConfig config(kProgram, kVendor);
+    return ReadOptions(config);
 }
 
 bool RunWindowProgram(int argc, char** argv, AppOptions options, int* code) {

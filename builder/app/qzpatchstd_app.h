@@ -9,6 +9,7 @@
 #include <wx/docview.h>
 
 #include "builder/app/command_line.h"
+#include "builder/app/profile_options.h"
 #include "builder/pipeline/program_places.h"
 
 class CMainFrame;
@@ -64,6 +65,13 @@ public:
         settingsChanged_ = true;
     }
 
+    // Signing and the self-test, kept in the profile; a build takes the command line's where it asks.
+    const app::ProfileOptions& ProfileOptions() const { return profileOptions_; }
+    // Confirmed in the settings dialog: taken by the next build and written to the profile at once.
+    void SetProfileOptions(const app::ProfileOptions& options);
+    pipeline::SigningSettings BuildSigning() const { return app::SigningForBuild(options_.commandLine, profileOptions_); }
+    bool BuildSelfTest() const { return app::SelfTestForBuild(options_.commandLine, profileOptions_); }
+
     const std::string& LastOpenFolder() const { return lastOpenFolder_; }
     void SetLastOpenFolder(const std::string& folder) { lastOpenFolder_ = folder; }
 
@@ -88,12 +96,16 @@ private:
     bool loadLastProject_ = false;
     pipeline::DeltaPacking deltaPacking_ = pipeline::DeltaPacking::kDeflate;
     bool settingsChanged_ = false;
+    app::ProfileOptions profileOptions_;
     std::string lastOpenFolder_;
     int exitCode_ = 1;
 };
 
 // The running window program.
 CQzPatchStdApp& TheApp();
+
+// The profile's options for a build without a window (the same profile the window keeps).
+app::ProfileOptions ReadProfileOptionsWithoutWindow(int argc, char** argv);
 
 // The window program's run: true when the window could start (code then holds the exit
 // status); false without a display, so the caller can fall back to the console.

@@ -113,7 +113,11 @@ pipeline::BuildResult CPatchErstellen::BuildPatch() {
     escapeSeen_ = false;
     const project::Project project = document_->ProjectForBuild();
     lastSaveTarget_ = pipeline_->SaveTargetFor(project);
-    if (!pipeline_->IsRunning()) pipeline_->SetDeltaPacking(TheApp().BuildDeltaPacking());
+    if (!pipeline_->IsRunning()) {
+        pipeline_->SetDeltaPacking(TheApp().BuildDeltaPacking());
+        pipeline_->SetSigning(TheApp().BuildSigning());
+        pipeline_->SetSelfTest(TheApp().BuildSelfTest());
+    }
     return pipeline_->BuildPatch(project);
 }
 

@@ -43,6 +43,9 @@ constexpr const char* kImageAndScriptWork = "t0.tmp";
 constexpr const char* kImageWork = "t1.tmp";
 constexpr const char* kProgramWork = "t1.tmp";
 constexpr const char* kStaleWork = "t5.tmp";
+// Room a work file's name leaves for what the steps add: an extension of 4 and a
+// replacement's "." + name + ".qzpatch99" (11).
+constexpr std::size_t kWorkNameRoom = 16;
 constexpr const char* kPatchProgram = "Setup.exe";
 
 bool WriteAll(platform::File& file, const void* data, std::size_t size) {
@@ -143,6 +146,8 @@ std::string BuildPipeline::SaveTargetFor(const project::Project& project) const 
 
 std::string BuildPipeline::Work(const std::string& name) const { return buildFolder_ + name; }
 
+std::string BuildPipeline::ProgramWork() const { return Work(kProgramWork); }
+
 void BuildPipeline::Abort(const std::string& line) {
     Log(line);
     Log("*** Abbruch!!!");
@@ -176,9 +181,14 @@ BuildResult BuildPipeline::BuildPatch(const project::Project& project) {
                            !CancelRequested() && WriteImage();
         if (built) {
             MeasureSizes();
-            Assemble();
-            LogSummary();
-            MoveToSaveLocation();
+            // A program that did not come together goes on to the store step, which says so;
+            // one that fails its signing or its self-test is never named, let alone stored.
+            const bool assembled = Assemble();
+            if (!assembled || (SignProgram() && SelfTestProgram())) {
+                if (assembled) NameProgram();
+                LogSummary();
+                MoveToSaveLocation();
+            }
         }
         CleanUp();
         delta::SetCancelCheck(nullptr);
@@ -193,7 +203,12 @@ bool BuildPipeline::PrepareBuildFolder() {
     (void)platform::CreateFolder(PatchFolder());
     buildFolder_ = BuildFolderFor(project_);
     (void)platform::CreateFolder(buildFolder_);
-    const std::string base = platform::BaseName(OldFileName(project_));
+    // The steps add to a work file's name (libzip's ".XXXXXX", a replacement's "." and
+    // ".qzpatchNN"): a base name too long for that is cut for the work files.
+    std::string base = platform::BaseName(OldFileName(project_));
+    const std::size_t limit = platform::MaxFileNameLength(buildFolder_);
+    if (limit > kWorkNameRoom && base.size() > limit - kWorkNameRoom)
+        base = platform::Utf8PrefixOfBytes(base, limit - kWorkNameRoom);
     deltaPath_ = Work(base + ".pch");
     deltaArchivePath_ = Work(base + ".tmp");
     Log(" ");
@@ -328,18 +343,21 @@ void BuildPipeline::MeasureSizes() {
     newSize_ = FileSize(project_.newFileName);
 }
 
-void BuildPipeline::Assemble() {
+bool BuildPipeline::Assemble() {
     (void)platform::RemoveFile(Work(kImageAndScriptWork));
     const bool scriptJoined = AppendFile(Work(kImageWork), Work(kScriptArchiveCopyWork), Work(kImageAndScriptWork));
     const bool deltaJoined = AppendFile(Work(kImageAndScriptWork), deltaArchivePath_, Work(kProgramWork));
     WriteTrailer(Work(kProgramWork));
     // A piece that did not go in leaves a file that only looks like a patch program:
     // it never becomes "Setup.exe" (the clean-up removes it), so the store step finds
-    // no program and says so. A failed rename is not reported here; but a "Setup.exe"
-    // that this build did not make (one left standing at the start) is never taken
-    // for its patch program.
-    if (scriptJoined && deltaJoined)
-        finishedProgram_ = platform::MoveFileTo(Work(kProgramWork), Work(kPatchProgram));
+    // no program and says so.
+    return scriptJoined && deltaJoined;
+}
+
+void BuildPipeline::NameProgram() {
+    // A failed rename is not reported here; but a "Setup.exe" that this build did not
+    // make (one left standing at the start) is never taken for its patch program.
+    finishedProgram_ = platform::MoveFileTo(Work(kProgramWork), Work(kPatchProgram));
 }
 
 void BuildPipeline::LogSummary() {
@@ -360,7 +378,12 @@ void BuildPipeline::MoveToSaveLocation() {
     // target is kept, nothing would replace it, and the store fails as a move that
     // found nothing to move, also where the program would have stayed.
     platform::ErrorCode moved = finishedProgram_;
+    // The move that failed: the finished program to its name in the build folder, or
+    // from there to the target.
+    std::string from = Work(kProgramWork), to = built;
     if (moved == platform::kOk) {
+        from = built;
+        to = target;
         // A target that is the build folder's own "Setup.exe" (however spelled) stays;
         // deleting it first would lose the patch program.
         if (SameLocation(target, built)) {
@@ -377,8 +400,8 @@ void BuildPipeline::MoveToSaveLocation() {
     }
     std::string reason;
     (void)SystemErrorText(moved, &reason);
-    Log("*** Das Verschieben der Datei:'" + built + "'");
-    Log("*** nach: '" + target + "' schlug fehl!");
+    Log("*** Das Verschieben der Datei:'" + from + "'");
+    Log("*** nach: '" + to + "' schlug fehl!");
     Log("*** Grund: " + reason);
     Log(SeparatorLine());
 }

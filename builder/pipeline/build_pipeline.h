@@ -8,6 +8,7 @@
 
 #include "builder/pipeline/front_end.h"
 #include "builder/pipeline/lzma_pack.h"
+#include "builder/pipeline/signing.h"
 #include "builder/pipeline/utility_library.h"
 #include "builder/project/project.h"
 #include "delta/delta.h"
@@ -36,6 +37,12 @@ struct PipelineSettings {
     unsigned overallPauseMs = 10;
     // How the delta member is compressed (the builder's setting; the script's is always Deflate).
     DeltaPacking deltaPacking = DeltaPacking::kDeflate;
+    // Signs the (Windows) patch program before it is stored; off when no certificate is named.
+    SigningSettings signing;
+    // Runs the finished patch program on a copy of the old file before it is stored.
+    bool selfTest = false;
+    // What runs a Windows patch program where the system itself cannot (posix): Wine, from the search path.
+    std::string wineProgram = "wine";
 };
 
 enum class BuildResult {
@@ -65,6 +72,8 @@ public:
     bool IsLibraryBound() const { return library_.IsBound(); }
     void SetPatcherResourceId(int id) { settings_.patcherResourceId = id; }
     void SetDeltaPacking(DeltaPacking packing) { settings_.deltaPacking = packing; }
+    void SetSigning(const SigningSettings& signing) { settings_.signing = signing; }
+    void SetSelfTest(bool selfTest) { settings_.selfTest = selfTest; }
 
     // The build folder of a project: program folder (or the user's work folder), "Patch", the old file's base name.
     std::string BuildFolderFor(const project::Project& project) const;
@@ -95,7 +104,11 @@ private:
     bool PackScript();
     bool WriteImage();
     void MeasureSizes();
-    void Assemble();
+    bool Assemble();
+    // Between assembly and naming, each only when asked for (sign_step.cpp, self_test_step.cpp).
+    bool SignProgram();
+    bool SelfTestProgram();
+    void NameProgram();
     void LogSummary();
     void MoveToSaveLocation();
     void CleanUp();
@@ -105,6 +118,9 @@ private:
     std::string Work(const std::string& name) const;
     // "Patch" below the program folder or the user's work folder.
     std::string PatchFolder() const;
+    // The whole patch program from assembly until it is named "Setup.exe".
+    std::string ProgramWork() const;
+    bool IsWindowsProgram() const { return settings_.patcherResourceId != kLinuxPatcherId; }
 
     FrontEnd& frontEnd_;
     PipelineSettings settings_;

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "platform/posix/errno_map.h"
+#include "platform/replace_impl.h"  // MoveByCopy
 
 namespace platform {
 
@@ -211,6 +212,16 @@ ErrorCode File::Truncate() {
 
 ErrorCode File::Flush() { return fsync(Fd(handle_)) != 0 ? Fail() : kOk; }
 
+ErrorCode File::HoldExclusively(const std::string& path) {
+    while (flock(Fd(handle_), LOCK_EX) != 0)
+        if (errno != EINTR) return Fail();
+    struct stat held {}, there {};
+    if (fstat(Fd(handle_), &held) != 0) return Fail();
+    if (lstat(path.c_str(), &there) != 0 || held.st_ino != there.st_ino || held.st_dev != there.st_dev)
+        return FailWith(kErrFileNotFound);
+    return kOk;
+}
+
 bool Exists(const std::string& path) {
     struct stat st {};
     return lstat(path.c_str(), &st) == 0;
@@ -246,6 +257,17 @@ ErrorCode CreatePrivateFolder(const std::string& path) {
     return errno == EEXIST ? FailWith(kErrAlreadyExists) : Fail();
 }
 
+std::size_t MaxFileNameLength(const std::string& folder) {
+    constexpr std::size_t kUsual = 255;  // NAME_MAX of the common file systems
+    const long limit = pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+    return limit > 0 ? static_cast<std::size_t>(limit) : kUsual;
+}
+
+bool IsPrivateFolder(const std::string& path) {
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) == 0;
+}
+
 ErrorCode RemoveFolder(const std::string& path) {
     return ::rmdir(path.c_str()) != 0 ? Fail() : kOk;
 }
@@ -276,8 +298,11 @@ ErrorCode MoveFileTo(const std::string& from, const std::string& to) {
     if (!Exists(from)) return FailWith(kErrFileNotFound);
     // link + unlink refuses an existing target, like MoveFile on Windows.
     if (::link(from.c_str(), to.c_str()) == 0) {
-        ::unlink(from.c_str());
-        return kOk;
+        if (::unlink(from.c_str()) == 0) return kOk;
+        // Under both names is no move: the new name goes again.
+        const ErrorCode e = Fail();
+        (void)::unlink(to.c_str());
+        return FailWith(e);
     }
     if (errno == EEXIST) return FailWith(kErrAlreadyExists);
     // Kept apart: the existence check below sets errno of its own.
@@ -285,18 +310,8 @@ ErrorCode MoveFileTo(const std::string& from, const std::string& to) {
     if (linkError != EXDEV && linkError != EPERM && linkError != EOPNOTSUPP) return Fail();
     if (Exists(to)) return FailWith(kErrAlreadyExists);
     if (linkError == EXDEV) {
-        // Another file system: copy, give the copy the file's mode (a program stays
-        // executable; a file system without modes keeps its own), then drop the original.
-        struct stat st {};
-        if (stat(from.c_str(), &st) != 0) return Fail();
-        const ErrorCode e = CopyFileTo(from, to, false);
-        if (e != kOk) {
-            if (e != kErrFileExists && e != kErrAlreadyExists) ::unlink(to.c_str());
-            return FailWith(e);
-        }
-        (void)chmod(to.c_str(), st.st_mode & 07777);
-        ::unlink(from.c_str());
-        return kOk;
+        const ErrorCode e = replace_impl::MoveByCopy(from, to);
+        return e == kOk ? kOk : FailWith(e);
     }
     return ::rename(from.c_str(), to.c_str()) != 0 ? Fail() : kOk;
 }
@@ -350,6 +365,14 @@ std::string TempFolder() {
 // closest equivalents: the system's configuration folder and its library folder.
 std::string WindowsFolder() { return "/etc/"; }
 std::string SystemFolder() { return "/usr/lib/"; }
+
+std::string UserConfigFolder() {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    if (config && *config == '/') return WithTrailingSeparator(config);
+    const char* home = std::getenv("HOME");
+    if (home && *home) return WithTrailingSeparator(home) + ".config/";
+    return std::string();
+}
 
 std::string ModulePath() {
     char buffer[PATH_MAX + 1];

@@ -5,6 +5,8 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>  // flock
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -88,6 +90,31 @@ Swap PrepareSwap(const std::string& target, int fd, ErrorCode* error) {
 
 }  // namespace
 
+namespace replace_impl {
+
+void CarryMode(const std::string& from, const std::string& copyPath) {
+    struct stat st {};
+    if (stat(from.c_str(), &st) == 0) (void)chmod(copyPath.c_str(), st.st_mode & 07777);
+}
+
+}  // namespace replace_impl
+
+// A writer holds its file with flock from creation to close; a lock that can be taken
+// at once belongs to nobody.
+ErrorCode RemoveIfUnheld(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT ? kOk : MapErrno(errno);  // gone already: the name is free
+    struct stat held {}, there {};
+    ErrorCode e = kOk;
+    if (fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) e = kErrAccessDenied;
+    else if (flock(fd, LOCK_EX | LOCK_NB) != 0) e = kErrSharingViolation;
+    else if (lstat(path.c_str(), &there) != 0 || there.st_ino != held.st_ino || there.st_dev != held.st_dev)
+        e = kErrSharingViolation;  // another file has the name by now
+    else if (::unlink(path.c_str()) != 0) e = MapErrno(errno);
+    ::close(fd);
+    return e;
+}
+
 std::string FinalPath(const std::string& path) {
     struct stat st {};
     if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
@@ -108,21 +135,22 @@ ErrorCode ReplacementFile::Commit() {
     if (fstat(static_cast<int>(content_.handle_), &held) == 0 && lstat(contentPath_.c_str(), &there) == 0 &&
         S_ISREG(there.st_mode) && (held.st_ino != there.st_ino || held.st_dev != there.st_dev)) {
         File current;
-        const ErrorCode reopened = current.Open(contentPath_, File::Mode::Write);
+        ErrorCode reopened = current.Open(contentPath_, File::Mode::Write);
+        if (reopened == kOk) reopened = current.HoldExclusively(contentPath_);
         if (reopened != kOk) {
             Abandon();
             return reopened;
         }
         content_ = std::move(current);
     }
+    // The content stays open, and so held, until it has its place: until then another
+    // run would take it for a leftover.
     ErrorCode e = content_.Flush();
     if (e == kOk && !targetExists_) {
-        content_.Close();
         e = MoveFileTo(contentPath_, target_);
         if (e == kOk) contentPath_.clear();
     } else if (e == kOk) {
         Swap swap = beside_ ? PrepareSwap(target_, static_cast<int>(content_.handle_), &e) : Swap::InPlace;
-        content_.Close();
         if (swap == Swap::Ready) {
             if (::rename(contentPath_.c_str(), target_.c_str()) == 0) {
                 contentPath_.clear();

@@ -12,12 +12,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+
+#include "platform/text.h"
 
 namespace platform {
 namespace {
@@ -48,11 +49,18 @@ std::string InstanceFolder() {
     return folder + "/";
 }
 
+// FNV-1a, 32 bits: a short, stable stand-in for a name.
+std::uint32_t Fnv1a(const std::string& text) {
+    std::uint32_t h = 2166136261u;
+    for (const char c : text) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    return h;
+}
+
 // Names become file names: anything but letters, digits, '-' and '_' is replaced.
 std::string SafeName(const std::string& name) {
     std::string out = name;
     for (char& c : out)
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') c = '_';
+        if (!IsAsciiAlnum(c) && c != '-' && c != '_') c = '_';
     return out;
 }
 
@@ -65,10 +73,8 @@ std::string LockPath(const std::string& name) {
 std::string SocketPath(const std::string& name) {
     const std::string folder = InstanceFolder();
     if (folder.empty()) return {};
-    std::uint32_t h = 2166136261u;
-    for (const char c : name) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
     char tail[32];
-    std::snprintf(tail, sizeof tail, "i%08x.sock", h);
+    std::snprintf(tail, sizeof tail, "i%08x.sock", Fnv1a(name));
     return folder + tail;
 }
 
@@ -170,13 +176,8 @@ bool Ask(const std::string& address, std::uint32_t message, std::int64_t wParam,
 }  // namespace
 
 std::uint32_t RegisteredMessage(const std::string& name) {
-    // FNV-1a over the upper-cased name (registered names ignore case), folded into 0xC000..0xFFFF.
-    std::uint32_t h = 2166136261u;
-    for (const char c : name) {
-        h ^= static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(c)));
-        h *= 16777619u;
-    }
-    return 0xC000u | (h & 0x3FFFu);
+    // The hash of the folded name (registered names ignore case), in 0xC000..0xFFFF.
+    return 0xC000u | (Fnv1a(FoldPathCase(name)) & 0x3FFFu);
 }
 
 std::unique_ptr<InstanceLock> CreateInstanceLock(const std::string& name, bool* existed) {
@@ -200,7 +201,8 @@ bool InstanceLockExists(const std::string& name) {
     return held;
 }
 
-std::unique_ptr<InstanceServer> StartInstanceServer(const std::string& lockName, InstanceServer::Handler handler) {
+std::unique_ptr<InstanceServer> StartInstanceServer(const std::string& lockName, const std::string&,
+                                                    InstanceServer::Handler handler) {
     const std::string path = SocketPath(lockName);
     sockaddr_un address{};
     if (path.empty() || path.size() >= sizeof address.sun_path) return nullptr;

@@ -2,7 +2,6 @@
 #include "platform/registry.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <sys/stat.h>
 
 #include "platform/file.h"
@@ -121,11 +120,8 @@ ErrorCode WriteRaw(RegistryRoot root, const std::string& keyPath, const std::str
 }  // namespace
 
 std::string RegistryStorePath() {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    if (config && *config == '/') return std::string(config) + "/qzpatch/registry";
-    const char* home = std::getenv("HOME");
-    if (home && *home) return std::string(home) + "/.config/qzpatch/registry";
-    return std::string();
+    const std::string config = UserConfigFolder();
+    return config.empty() ? std::string() : config + "qzpatch/registry";
 }
 
 std::vector<RegistryValuePath> ListRegistryStoreValues() {

@@ -6,4 +6,7 @@ namespace platform {
 std::string SystemTextToUtf8(const std::string& text) { return text; }
 std::string Utf8ToSystemText(const std::string& utf8) { return utf8; }
 
+bool Utf8ToOemText(const std::string&, std::string*) { return false; }
+bool OemTextToUtf8(const std::string&, std::string*) { return false; }
+
 }  // namespace platform

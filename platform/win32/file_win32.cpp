@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include "platform/replace_impl.h"  // MoveByCopy
 #include "platform/win32/wide.h"
 
 namespace platform {
@@ -160,6 +161,9 @@ ErrorCode File::Truncate() { return SetEndOfFile(H(handle_)) ? kOk : Fail(); }
 
 ErrorCode File::Flush() { return FlushFileBuffers(H(handle_)) ? kOk : Fail(); }
 
+// Files are opened without delete sharing: while open, no other process can remove one.
+ErrorCode File::HoldExclusively(const std::string&) { return IsOpen() ? kOk : kErrInvalidHandle; }
+
 bool Exists(const std::string& path) {
     return GetFileAttributesW(Widen(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
@@ -188,6 +192,13 @@ ErrorCode CreatePrivateFolder(const std::string& path) {
     return CreateFolder(path);
 }
 
+std::size_t MaxFileNameLength(const std::string&) { return MAX_PATH - 5; }  // 255, as the file systems take it
+
+bool IsPrivateFolder(const std::string& path) {
+    const DWORD a = GetFileAttributesW(Widen(path).c_str());
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) && !(a & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
 ErrorCode RemoveFolder(const std::string& path) {
     return RemoveDirectoryW(Widen(path).c_str()) ? kOk : Fail();
 }
@@ -197,7 +208,10 @@ ErrorCode CopyFileTo(const std::string& from, const std::string& to, bool overwr
 }
 
 ErrorCode MoveFileTo(const std::string& from, const std::string& to) {
-    return MoveFileExW(Widen(from).c_str(), Widen(to).c_str(), MOVEFILE_COPY_ALLOWED) ? kOk : Fail();
+    if (MoveFileExW(Widen(from).c_str(), Widen(to).c_str(), 0)) return kOk;
+    if (::GetLastError() != ERROR_NOT_SAME_DEVICE) return Fail();
+    const ErrorCode e = replace_impl::MoveByCopy(from, to);
+    return e == kOk ? kOk : FailWith(e);
 }
 
 bool IsReadOnly(const std::string& path) {
@@ -249,6 +263,7 @@ std::string TempFolder() {
 
 std::string WindowsFolder() { return FolderQuery(GetWindowsDirectoryW); }
 std::string SystemFolder() { return FolderQuery(GetSystemDirectoryW); }
+std::string UserConfigFolder() { return std::string(); }
 
 std::string ModulePath() {
     wchar_t buffer[MAX_PATH + 1];

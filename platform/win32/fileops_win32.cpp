@@ -10,6 +10,20 @@
 
 namespace platform {
 
+namespace replace_impl {
+
+void CarryMode(const std::string&, const std::string&) {}
+
+}  // namespace replace_impl
+
+// Files are opened without delete sharing, so a writer's own file cannot be deleted
+// while it is open.
+ErrorCode RemoveIfUnheld(const std::string& path) {
+    if (DeleteFileW(Widen(path).c_str())) return kOk;
+    const DWORD e = ::GetLastError();
+    return e == ERROR_FILE_NOT_FOUND ? kOk : e ? static_cast<ErrorCode>(e) : kErrGeneric;
+}
+
 std::string FinalPath(const std::string& path) { return path; }
 
 std::string ResolvedPath(const std::string& path) {

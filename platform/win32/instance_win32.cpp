@@ -109,8 +109,9 @@ bool InstanceLockExists(const std::string& name) {
     return existed;
 }
 
-std::unique_ptr<InstanceServer> StartInstanceServer(const std::string& lockName, InstanceServer::Handler handler) {
-    auto server = std::make_unique<WindowServer>(std::move(handler), RegisteredMessage("HELP_ARE_YOU_ME"));
+std::unique_ptr<InstanceServer> StartInstanceServer(const std::string& lockName, const std::string& question,
+                                                    InstanceServer::Handler handler) {
+    auto server = std::make_unique<WindowServer>(std::move(handler), RegisteredMessage(question));
     if (!server->Create(Widen(lockName))) return nullptr;
     return server;
 }

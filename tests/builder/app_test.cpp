@@ -75,6 +75,85 @@ TEST(CommandLine, AParameterAfterASwitchBecomesItsValueAndStaysTheProject) {
     EXPECT_EQ(line.projectFile, "Proj.QzPatchStd") << "the path keeps its case";
 }
 
+TEST(CommandLine, SigningSwitchesKeepTheirValuesAndAnIncompleteOrUnknownRequestIsRefused) {
+    pipeline::SigningSettings fromSettings;
+    fromSettings.certificate = "/etc/profile.p12";
+    fromSettings.passwordSource = "env:PROFILE_PASS";
+    const std::vector<std::string> project = {"p.QzPatchStd", "-compile"};
+    const struct {
+        std::vector<std::string> args;
+        bool accepted;
+        std::string certificate, source, timestamp, reason;
+    } cases[] = {
+        {{"-sign", "/keys/Vendor.p12", "-signpass", "env:QZ_Pass", "-timestamp", "http://ts.example/RFC"},
+         true, "/keys/Vendor.p12", "env:QZ_Pass", "http://ts.example/RFC", ""},
+        {{"-SIGNPASS", "file:/keys/Pass.txt", "-Sign", "/keys/v.p12"}, true, "/keys/v.p12", "file:/keys/Pass.txt", "", ""},
+        {{}, true, "/etc/profile.p12", "env:PROFILE_PASS", "", ""},  // the settings'
+        {{"-sign", "/keys/v.p12"}, false, "", "", "", "-sign ohne -signpass (env:NAME oder file:PFAD)"},
+        {{"-signpass", "env:X"}, false, "", "", "", "-signpass ohne -sign"},
+        {{"-timestamp", "http://ts"}, false, "", "", "", "-timestamp ohne -sign"},
+        {{"-sign", "/keys/v.p12", "-signpass"}, false, "", "", "", "Schalter -signpass ohne Wert"},
+        {{"-signpass", "env:X", "-sign"}, false, "", "", "", "Schalter -sign ohne Wert"},
+        {{"-sign", "/keys/v.p12", "-signpass", "geheim"}, false, "", "", "",
+         "Unbekannte Kennwortquelle: geheim (env:NAME oder file:PFAD)"},
+        {{"-sign", "/keys/v.p12", "-signpass", "env:"}, false, "", "", "",
+         "Unbekannte Kennwortquelle: env: (env:NAME oder file:PFAD)"},
+        {{"-sign", "/keys/v.p12", "-signpass", "env:X", "-target", "linux"}, false, "", "", "",
+         "Ein Linux-Patch-Programm lässt sich nicht signieren (nur Windows-Programme)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        std::vector<std::string> args = project;
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const app::CommandLine line = app::ParseCommandLine(args);
+        EXPECT_EQ(line.projectFile, "p.QzPatchStd") << "a switch's value is no project";
+        pipeline::SigningSettings signing;
+        std::string reason;
+        ASSERT_EQ(app::SigningForRun(line, fromSettings, &signing, &reason), c.accepted) << reason;
+        if (c.accepted) {
+            EXPECT_EQ(signing.certificate, c.certificate);
+            EXPECT_EQ(signing.passwordSource, c.source);
+            EXPECT_EQ(signing.timestampUrl, c.timestamp);
+        } else {
+            EXPECT_EQ(reason, c.reason);
+        }
+    }
+    EXPECT_TRUE(app::ParseCommandLine({"p.QzPatchStd", "-compile", "-selftest"}).selfTest);
+    EXPECT_FALSE(app::ParseCommandLine(project).selfTest);
+    EXPECT_EQ(app::ParseCommandLine({"-selftest", "p.QzPatchStd", "-compile"}).projectFile, "p.QzPatchStd");
+}
+
+class Signing : public qztest::TestFolder {};
+
+TEST_F(Signing, ThePasswordComesFromAVariableOrTheFirstLineOfAFile) {
+    ASSERT_EQ(setenv("QZ_TEST_SIGN_PASS", "aus der Umgebung", 1), 0);
+    unsetenv("QZ_TEST_SIGN_UNSET");
+    qztest::WriteFile(Path("pass.txt"), "Kennwort mit Leerzeichen\r\nzweite Zeile\n");
+    qztest::WriteFile(Path("bare.txt"), "ohne Zeilenende");
+    const struct {
+        std::string source;
+        bool read;
+        std::string password;
+    } cases[] = {
+        {"env:QZ_TEST_SIGN_PASS", true, "aus der Umgebung"},
+        {"ENV:QZ_TEST_SIGN_PASS", true, "aus der Umgebung"},
+        {"file:" + Path("pass.txt"), true, "Kennwort mit Leerzeichen"},
+        {"file:" + Path("bare.txt"), true, "ohne Zeilenende"},
+        {"env:QZ_TEST_SIGN_UNSET", false, ""},
+        {"file:" + Path("missing.txt"), false, ""},
+        {"file:" + dir_, false, ""},
+        {"pass:geheim", false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        EXPECT_EQ(pipeline::ValidPasswordSource(c.source), c.source != "pass:geheim");
+        std::string password = "stale", reason;
+        EXPECT_EQ(pipeline::ReadSigningPassword(c.source, &password, &reason), c.read) << reason;
+        EXPECT_EQ(password, c.password);
+        EXPECT_EQ(reason.empty(), c.read);
+    }
+}
+
 class Startup : public qztest::TestFolder {};
 
 TEST_F(Startup, TheSettingsFileHoldsTheFormatNumberTheFlagAndThePacking) {

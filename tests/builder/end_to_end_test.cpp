@@ -8,13 +8,16 @@
 
 #include "builder/project/project_file.h"
 #include "delta/delta.h"
+#include "package/trailer.h"
 #include "platform/library.h"
 #include "tests/support/commands.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/test_certificate.h"
 
 namespace {
 
 using qztest::Quote;
+using qztest::WinPath;
 
 using qztest::ReadFile;
 
@@ -101,6 +104,30 @@ TEST_F(EndToEnd, ALinuxPatchProgramUpdatesTheInstalledFileAndASecondRunReportsOu
     EXPECT_EQ(ReadFile(folder + "/lager.cfg"), ReadFile(Path("in/lager-neu.cfg")));
     EXPECT_EQ(RunCommand(command, Path("run.out"), Path("run.err")), 0) << "already the new version";
     EXPECT_EQ(ReadFile(folder + "/lager.cfg"), ReadFile(Path("in/lager-neu.cfg")));
+}
+
+// Names as long as the file system allows: every work file of the build and of the patch
+// program's run still fits, so both go through as for any other name.
+TEST_F(EndToEnd, AnOldFileWithABaseNameAsLongAsTheSystemAllowsBuildsAndPatches) {
+    for (const std::string& name : {std::string(245, 'b') + ".cfg", std::string(251, 'c') + ".cfg",
+                                    std::string(255, 'd')}) {
+        SCOPED_TRACE(name.size());
+        project::Project p = Loaded();
+        p.fileName = name;
+        p.oldFileName = Path("in/" + name);
+        ASSERT_EQ(platform::CopyFileTo(Path("in/lager.cfg"), p.oldFileName, true), platform::kOk);
+        ASSERT_TRUE(project::SaveProjectFile(projectFile_, p, nullptr));
+        ASSERT_EQ(Build(" -target linux"), 0) << ReadFile(Path("build.out")) << ReadFile(Path("build.err"));
+        EXPECT_EQ(ReadFile(Path("build.err")), "");
+        const std::string folder = program_ + "/Patch/" + platform::BaseName(name);
+        EXPECT_EQ(qztest::SortedNames(folder), std::vector<std::string>{"Setup.exe"});
+
+        const std::string installed = Installed();
+        ASSERT_EQ(platform::MoveFileTo(installed + "/lager.cfg", installed + "/" + name), platform::kOk);
+        const std::string command = Quote(folder + "/Setup.exe") + " -path " + Quote(installed);
+        EXPECT_EQ(RunCommand(command, Path("run.out"), Path("run.err")), 1) << ReadFile(Path("run.err"));
+        EXPECT_EQ(ReadFile(installed + "/" + name), ReadFile(Path("in/lager-neu.cfg")));
+    }
 }
 
 TEST_F(EndToEnd, AWindowsPatchProgramUpdatesTheInstalledFileUnderWine) {
@@ -270,6 +297,198 @@ TEST_F(EndToEnd, TheReasonOfAFailedStoreSpeaksTheUsersLanguage) {
     EXPECT_NE(log.find(" neue Datei\n"), std::string::npos) << log;
     EXPECT_EQ(Build(" -target linux", "LANGUAGE= LC_ALL=C "), 1);
     EXPECT_NE(ReadFile(Path("build.out")).find("*** Grund: \"No such file or directory\n"), std::string::npos);
+}
+
+class Signing : public EndToEnd {
+protected:
+    void SetUp() override {
+        EndToEnd::SetUp();
+        if (!qztest::Installed("osslsigncode")) GTEST_SKIP() << "osslsigncode is not installed (tools/install-deps.sh)";
+        ASSERT_TRUE(qztest::MakeTestCertificate(MakeFolder("cert"), &cert_)) << ReadFile(Path("cert/openssl.log"));
+    }
+    std::string SignSwitches(const std::string& passwordSource = "") const {
+        return " -sign " + Quote(cert_.pkcs12) + " -signpass " +
+               Quote(passwordSource.empty() ? "file:" + cert_.passwordFile : passwordSource);
+    }
+    // osslsigncode's verdict on a program against the test's CA: its exit status.
+    int Verify(const std::string& program) {
+        return RunCommand("osslsigncode verify -CAfile " + Quote(cert_.caCertificate) + " -in " + Quote(program),
+                          Path("verify.out"), Path("verify.err"));
+    }
+    // Runs a Windows patch program under the tests' Wine prefix.
+    int Wine(const std::string& program, const std::string& arguments) {
+        return RunCommand(Quote(std::string(QZ_SOURCE_DIR) + "/tools/wine-run") + " " + Quote(program) + arguments,
+                          Path("run.out"), Path("run.err"));
+    }
+    bool WindowsImageEmbedded() {
+        return ReadFile(Path("build.out")).find("*** Patch Erstellung schlug fehl!!!!!") == std::string::npos;
+    }
+
+    qztest::TestCertificate cert_;
+};
+
+// Each path type, the program signed: osslsigncode accepts it against the test's CA, and
+// the patcher finds its payload before the certificate table. With the self-test on, the
+// builder runs the signed program under Wine itself first (for the types that take /path).
+TEST_F(Signing, ASignedWindowsProgramVerifiesAgainstItsCaAndUpdatesUnderWineWithEachPathType) {
+    if (!qztest::Installed("wine")) GTEST_SKIP() << "wine is not installed";
+    // The builder's own Wine runs use the tests' prefix, made ready here.
+    const std::string environment = "WINEPREFIX=" + Quote(std::string(QZ_SOURCE_DIR) + "/build/wineprefix") + " ";
+    ASSERT_EQ(Wine("cmd", " /c exit 0"), 0);
+    const std::string key = "HKCU\\Software\\QzSignTest" + std::to_string(getpid());
+    const struct {
+        int type;
+        std::string arguments;
+        bool selfTested;
+    } cases[] = {{0, " /quiet", false}, {1, " /quiet", false}, {2, " /quiet /path ", true}, {3, " /quiet /path ", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        const std::string folder = Installed();
+        project::Project p = Loaded();
+        p.installPathType = c.type;
+        p.fixPath = WinPath(folder);
+        p.regPath = "HKEY_CURRENT_USER\\Software\\QzSignTest" + std::to_string(getpid()) + "\\Ordner";
+        ASSERT_TRUE(project::SaveProjectFile(projectFile_, p, nullptr));
+        if (c.type == 1) {
+            ASSERT_EQ(Wine("reg", " add " + Quote(key) + " /v Ordner /d " + Quote(WinPath(folder)) + " /f"), 0);
+        }
+        const int built = Build(SignSwitches() + " -selftest", environment);
+        if (!WindowsImageEmbedded()) GTEST_SKIP() << "the Windows patcher image was not embedded";
+        const std::string log = ReadFile(Path("build.out"));
+        ASSERT_EQ(built, 0) << log << ReadFile(Path("build.err"));
+        EXPECT_NE(log.find("Signiere Patch-Programm mit " + cert_.pkcs12 + "...\nOK: Patch-Programm signiert\n"),
+                  std::string::npos)
+            << log;
+        EXPECT_EQ(log.find("OK: Selbsttest bestanden") != std::string::npos, c.selfTested) << log;
+        EXPECT_EQ(Verify(SetupExe()), 0) << ReadFile(Path("verify.out"));
+        EXPECT_NE(ReadFile(Path("verify.out")).find("Signature verification: ok"), std::string::npos);
+        EXPECT_EQ(qztest::SortedNames(program_ + "/Patch/lager"), std::vector<std::string>{"Setup.exe"});
+
+        const std::string arguments = c.arguments + (c.type >= 2 ? Quote(WinPath(folder)) : std::string());
+        EXPECT_EQ(Wine(SetupExe(), arguments), 1) << ReadFile(Path("run.err"));
+        EXPECT_EQ(ReadFile(folder + "/lager.cfg"), ReadFile(Path("in/lager-neu.cfg")));
+        EXPECT_EQ(Wine(SetupExe(), arguments), 0) << "already the new version";
+    }
+    (void)Wine("reg", " delete " + Quote(key) + " /f");
+}
+
+// What the signature covers: a changed byte of the payload fails osslsigncode's check and
+// the patcher's own; bytes appended behind the signature make a damaged program, which
+// never runs on what it finds there.
+TEST_F(Signing, AChangedSignedProgramFailsVerificationAndThePatchersChecks) {
+    if (!qztest::Installed("wine")) GTEST_SKIP() << "wine is not installed";
+    const int built = Build(SignSwitches());
+    if (!WindowsImageEmbedded()) GTEST_SKIP() << "the Windows patcher image was not embedded";
+    ASSERT_EQ(built, 0) << ReadFile(Path("build.out"));
+    const std::string good = ReadFile(SetupExe());
+    package::PackageTrailer trailer;
+    ASSERT_EQ(package::ReadPackageTrailer(SetupExe(), &trailer), package::TrailerResult::kOk);
+    ASSERT_LT(trailer.DeltaOffset() + 40, good.size());
+    // A byte of the compressed data of the member whose local header starts at member.
+    auto flipped = [&good](std::size_t member) {
+        const auto byte = [&good](std::size_t at) { return static_cast<std::size_t>(static_cast<unsigned char>(good[at])); };
+        const std::size_t at = member + 30 + (byte(member + 26) | byte(member + 27) << 8) +
+                               (byte(member + 28) | byte(member + 29) << 8) + 4;
+        std::string bytes = good;
+        bytes[at] = static_cast<char>(bytes[at] ^ 0x40);
+        return bytes;
+    };
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool checkSignature;
+        int outcome;  // 6: a damaged program, whichever part of it was changed
+    } cases[] = {
+        {"a byte of the delta's data", flipped(trailer.DeltaOffset()), true, 6},
+        {"a byte of the script's data", flipped(trailer.scriptOffset), true, 6},
+        {"bytes appended after the signature", good + "angehängt", false, 6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string program = Path("changed.exe");
+        qztest::WriteFile(program, c.bytes);
+        if (c.checkSignature) {
+            EXPECT_NE(Verify(program), 0) << ReadFile(Path("verify.out"));
+        }
+        const std::string folder = Installed();
+        EXPECT_EQ(Wine(program, " /quiet /path " + Quote(WinPath(folder))), c.outcome) << ReadFile(Path("run.err"));
+        EXPECT_EQ(ReadFile(folder + "/lager.cfg"), ReadFile(Path("in/lager.cfg"))) << "the installed file is untouched";
+    }
+}
+
+TEST_F(Signing, ASigningThatFailsEndsTheBuildWith1AndStoresNothing) {
+    qztest::WriteFile(Path("wrong.pass"), "falsch");
+    unsetenv("QZ_TEST_UNSET_PASSWORD");
+    const struct {
+        const char* what;
+        std::string switches;
+        std::string environment;
+        std::string line;
+    } cases[] = {
+        {"wrong password", SignSwitches("file:" + Path("wrong.pass")), "",
+         "*** Zertifikat " + cert_.pkcs12 + " lässt sich nicht öffnen (falsches Kennwort?) (Failed to parse PKCS#12 file: " +
+             cert_.pkcs12 + " (Wrong password?))\n"},
+        {"no such variable", SignSwitches("env:QZ_TEST_UNSET_PASSWORD"), "",
+         "*** Kennwort des Zertifikats nicht lesbar: Umgebungsvariable QZ_TEST_UNSET_PASSWORD ist nicht gesetzt\n"},
+        {"no osslsigncode", SignSwitches("env:QZ_PW"), "QZ_PW=x PATH=/nonexistent ",
+         "*** Signieren nicht möglich: osslsigncode nicht gefunden!\n"},
+        // Nothing listens there: the signature is made, its time stamp is not.
+        {"time-stamp server unreachable", SignSwitches() + " -timestamp http://127.0.0.1:9/", "",
+         "*** Signieren schlug fehl! (HTTP failure: Failed to get data from http://127.0.0.1:9/)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int built = Build(c.switches, c.environment);
+        if (!WindowsImageEmbedded()) GTEST_SKIP() << "the Windows patcher image was not embedded";
+        EXPECT_EQ(built, 1);
+        const std::string log = ReadFile(Path("build.out"));
+        EXPECT_NE(log.find(c.line + "*** Abbruch!!!\nAufräumen...\nAbgeschlossen\n"), std::string::npos) << log;
+        EXPECT_EQ(qztest::SortedNames(program_ + "/Patch/lager"), std::vector<std::string>{}) << "nothing stored";
+    }
+}
+
+// The profile the window keeps (here ~/.QzPatchStd) holds for builds without a window too.
+TEST_F(Signing, TheProfilesSigningAndSelfTestHoldForUnattendedBuilds) {
+    const std::string home = MakeFolder("home");
+    qztest::WriteFile(home + "/.QzPatchStd", "[Signing]\nEnabled=1\nCertificate=" + cert_.pkcs12 +
+                                                 "\nPasswordSource=file:" + cert_.passwordFile +
+                                                 "\n[Build]\nSelfTest=1\n");
+    // The Windows program's self-test runs in the tests' Wine prefix, not one made in that home.
+    const std::string environment =
+        "HOME=" + Quote(home) + " WINEPREFIX=" + Quote(std::string(QZ_SOURCE_DIR) + "/build/wineprefix") + " ";
+    const int built = Build("", environment);
+    if (!WindowsImageEmbedded()) GTEST_SKIP() << "the Windows patcher image was not embedded";
+    const std::string log = ReadFile(Path("build.out"));
+    ASSERT_EQ(built, 0) << log;
+    EXPECT_NE(log.find("OK: Patch-Programm signiert\n"), std::string::npos) << log;
+    EXPECT_EQ(Verify(SetupExe()), 0) << ReadFile(Path("verify.out"));
+    // The self-test of a Linux program; signing it is refused, as on the command line.
+    ASSERT_EQ(Build(" -target linux", environment), 1);
+    EXPECT_NE(ReadFile(Path("build.out")).find("*** Ein Linux-Patch-Programm lässt sich nicht signieren"), std::string::npos);
+    qztest::WriteFile(home + "/.QzPatchStd", "[Signing]\nEnabled=0\nCertificate=" + cert_.pkcs12 + "\n[Build]\nSelfTest=1\n");
+    ASSERT_EQ(Build(" -target linux", environment), 0) << ReadFile(Path("build.out"));
+    EXPECT_NE(ReadFile(Path("build.out")).find("OK: Selbsttest bestanden"), std::string::npos) << ReadFile(Path("build.out"));
+    EXPECT_EQ(ReadFile(Path("build.out")).find("Signiere"), std::string::npos);
+}
+
+TEST_F(Signing, AnIncompleteOrUnknownSigningRequestBuildsNothing) {
+    const struct {
+        std::string switches;
+        std::string message;
+    } cases[] = {
+        {" -sign " + Quote(cert_.pkcs12), "-sign ohne -signpass (env:NAME oder file:PFAD)\n"},
+        {" -signpass env:X", "-signpass ohne -sign\n"},
+        {SignSwitches("kennwort"), "Unbekannte Kennwortquelle: kennwort (env:NAME oder file:PFAD)\n"},
+        {SignSwitches() + " -timestamp", "Schalter -timestamp ohne Wert\n"},
+        {SignSwitches() + " -target linux", "Ein Linux-Patch-Programm lässt sich nicht signieren (nur Windows-Programme)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.switches);
+        EXPECT_EQ(Build(c.switches), 2);
+        EXPECT_EQ(ReadFile(Path("build.out")), "");
+        EXPECT_EQ(ReadFile(Path("build.err")), c.message);
+        EXPECT_FALSE(platform::Exists(program_ + "/Patch")) << "nothing built";
+    }
 }
 
 }  // namespace

@@ -354,9 +354,10 @@ TEST_F(Pipeline, AFailedJoinLogsTheSummaryAndAFailedStoreAndStoresNothing) {
         ASSERT_GE(log.end() - summary, 12);
         EXPECT_EQ(summary[1], separator);
         EXPECT_TRUE(std::regex_match(summary[2], std::regex("[0-9.]+ alte Datei"))) << summary[2];
+        // The program never got its name in the build folder: that move is the one that failed.
         const std::vector<std::string> tail = Tail(log, 6);
-        EXPECT_EQ(tail[0], "*** Das Verschieben der Datei:'" + BuildFolder() + "Setup.exe'");
-        EXPECT_EQ(tail[1], "*** nach: '" + c.target + "' schlug fehl!");
+        EXPECT_EQ(tail[0], "*** Das Verschieben der Datei:'" + BuildFolder() + "t1.tmp'");
+        EXPECT_EQ(tail[1], "*** nach: '" + BuildFolder() + "Setup.exe' schlug fehl!");
         EXPECT_EQ(tail[2].substr(0, 12), "*** Grund: \"");
         EXPECT_EQ(tail[3], separator);
         EXPECT_EQ(tail[4], "Aufräumen...");
@@ -635,13 +636,16 @@ TEST_F(Pipeline, WithoutAFinishedPatchProgramNothingIsStoredAndThePreviousOneIsK
         project_.patchName = "Update.exe";
         EXPECT_EQ(builder.BuildPatch(project_), BuildResult::kFailed);
         EXPECT_EQ(ReadFile(Path("out/Update.exe")), "previous");
+        // The finished program (t1.tmp) could not take the build folder's name, held by what stands there.
         const std::vector<std::string> tail = Tail(Log(), 6);
-        EXPECT_EQ(tail[0], "*** Das Verschieben der Datei:'" + stale + "'");
-        EXPECT_EQ(tail[1], "*** nach: '" + Path("out") + "/Update.exe' schlug fehl!");
+        EXPECT_EQ(tail[0], "*** Das Verschieben der Datei:'" + BuildFolder() + "t1.tmp'");
+        EXPECT_EQ(tail[1], "*** nach: '" + stale + "' schlug fehl!");
+        EXPECT_EQ(tail[2].substr(0, 12), "*** Grund: \"");
 
         project_.patchSavePath = "<DEFAULT>";
         project_.patchName = "Setup.exe";
         EXPECT_EQ(builder.BuildPatch(project_), BuildResult::kFailed);
+        EXPECT_EQ(Tail(Log(), 6)[0], "*** Das Verschieben der Datei:'" + BuildFolder() + "t1.tmp'");
         if (!folder) {
             EXPECT_EQ(ReadFile(stale), "earlier run");
         }

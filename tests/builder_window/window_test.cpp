@@ -5,6 +5,7 @@
 
 #include <gtk/gtk.h>  // the menu items under wx
 
+#include <algorithm>
 #include <cstdlib>
 #include <deque>
 #include <fstream>
@@ -19,6 +20,7 @@
 #include <unistd.h>
 
 #include <wx/checkbox.h>
+#include <wx/choice.h>
 #include <wx/evtloop.h>
 #include <wx/fileconf.h>
 #include <wx/gauge.h>
@@ -51,14 +53,14 @@
 #include "builder/pipeline/build_pipeline.h"
 #include "builder/project/project_file.h"
 #include "delta/delta.h"
+#include "handover/help_viewer.h"
 #include "platform/dialogs.h"
 #include "platform/file.h"
-#include "platform/help_viewer.h"
 #include "platform/instance.h"
 #include "platform/registry.h"
 #include "tests/support/commands.h"
-#include "tests/support/temp_folder.h"
 #include "tests/support/private_display.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -204,12 +206,12 @@ protected:
         for (int i = 0; i < list->GetItemCount(); ++i) lines.push_back(list->GetItemText(i).utf8_string());
         return lines;
     }
-    // A screenshot of the main window under the build folder, for a look by eye.
-    void Shot(const std::string& name) {
+    // A screenshot of the main window (or another one) under the build folder, for a look by eye.
+    void Shot(const std::string& name, wxWindow* window = nullptr) {
         Pump(200);
         const std::string folder = std::string(QZ_BINARY_DIR) + "/tests/builder_window/screens";
         (void)platform::CreateFolder(folder);
-        const wxRect r = Frame()->GetScreenRect();
+        const wxRect r = (window ? window : Frame())->GetScreenRect();
         const std::string command = "DISPLAY=" + display_.Name() + " import -window root -crop " +
                                     std::to_string(r.width) + "x" + std::to_string(r.height) + "+" +
                                     std::to_string(r.x) + "+" + std::to_string(r.y) + " +repage " +
@@ -722,6 +724,59 @@ TEST_F(WindowTest, RegistryValueChooserOffersTheStoreAndReturnsThePathAsGiven) {
     EXPECT_EQ(dialog.Value(), "HKEY_LOCAL_MACHINE\\Software\\Olvenar\\Lager\\InstallDir");
 }
 
+TEST_F(WindowTest, TheSettingsDialogKeepsSigningAndTheSelfTestInTheProfileAndTheNextBuildTestsTheProgram) {
+    app::ProfileOptions stored;
+    stored.signing.certificate = Path("keys/vendor.p12");
+    stored.signing.passwordSource = "env:QZ_VENDOR_PASS";
+    stored.signing.timestampUrl = "http://ts.example/rfc3161";
+    CSettingsDialog dialog(Frame(), false, false, stored);
+    auto* selfTest = Control<wxCheckBox>(&dialog, CSettingsDialog::IDC_SELF_TEST);
+    auto* sign = Control<wxCheckBox>(&dialog, CSettingsDialog::IDC_SIGN);
+    auto* kind = Control<wxChoice>(&dialog, CSettingsDialog::IDC_PASSWORD_KIND);
+    auto* source = Control<wxTextCtrl>(&dialog, CSettingsDialog::IDC_PASSWORD_SOURCE);
+    ASSERT_TRUE(selfTest && sign && kind && source);
+    EXPECT_EQ(selfTest->GetLabel().utf8_string(), "Patch-Programm vor dem Speichern testen");
+    EXPECT_EQ(sign->GetLabel().utf8_string(), "Patch-Programm signieren");
+    EXPECT_EQ(kind->GetStringSelection().utf8_string(), "Umgebungsvariable");
+    EXPECT_EQ(source->GetValue().utf8_string(), "QZ_VENDOR_PASS");
+    EXPECT_FALSE(source->IsEnabled()) << "the fields wait for the check box";
+    sign->SetValue(true);
+    wxCommandEvent checked(wxEVT_CHECKBOX, CSettingsDialog::IDC_SIGN);
+    checked.SetEventObject(sign);
+    sign->ProcessWindowEvent(checked);
+    EXPECT_TRUE(source->IsEnabled());
+    dialog.Show();
+    Shot("settings-dialog", &dialog);
+    dialog.Hide();
+    app::ProfileOptions chosen = dialog.Options();
+    EXPECT_TRUE(chosen.sign);
+    EXPECT_EQ(chosen.signing.certificate, stored.signing.certificate);
+    EXPECT_EQ(chosen.signing.passwordSource, "env:QZ_VENDOR_PASS");
+    EXPECT_EQ(chosen.signing.timestampUrl, "http://ts.example/rfc3161");
+    kind->SetSelection(0);
+    source->SetValue(wxString::FromUTF8(Path("keys/pass.txt")));
+    EXPECT_EQ(dialog.Options().signing.passwordSource, "file:" + Path("keys/pass.txt"));
+
+    // Confirmed: in the profile at once, the password's source only. The next build tests its program.
+    chosen.sign = false;
+    chosen.selfTest = true;
+    TheApp().SetProfileOptions(chosen);
+    const std::string profile = ReadFile(Path("profile.ini"));
+    EXPECT_NE(profile.find("[Build]\nSelfTest=1\n"), std::string::npos) << profile;
+    EXPECT_NE(profile.find("PasswordSource=env:QZ_VENDOR_PASS\n"), std::string::npos) << profile;
+    EXPECT_NE(profile.find("Enabled=0\n"), std::string::npos) << profile;
+    MakeVersionedFiles();
+    Open(ProjectWithFiles("lager.QzPatchStd"));
+    Command(app::ID_BUILD);
+    const std::vector<std::string> lines = StatusLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "Abgeschlossen");
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "OK: Selbsttest bestanden (erster Lauf aktualisiert, zweiter Lauf bereits neu)"),
+              lines.end());
+    EXPECT_EQ(qztest::SortedNames(Path("program/Patch/lager")), std::vector<std::string>{"Setup.exe"});
+}
+
 TEST_F(WindowTest, AboutBoxShowsTheProgramVersion) {
     CAboutBox box(Frame());
     EXPECT_EQ(box.GetTitle().utf8_string(), "Info über QzPatchStd");
@@ -837,8 +892,8 @@ TEST_F(WindowProgram, ExitClosesARunningHelpViewer) {
         _exit(127);
     }
     ASSERT_GT(pid, 0);
-    for (int i = 0; i < 100 && !platform::InstanceLockExists(platform::kViewerLockName); ++i) usleep(100 * 1000);
-    ASSERT_TRUE(platform::InstanceLockExists(platform::kViewerLockName)) << "the viewer did not start";
+    for (int i = 0; i < 100 && !platform::InstanceLockExists(handover::kViewerLockName); ++i) usleep(100 * 1000);
+    ASSERT_TRUE(platform::InstanceLockExists(handover::kViewerLockName)) << "the viewer did not start";
     usleep(500 * 1000);  // its window takes the question once it is shown
 
     project::Project missing;

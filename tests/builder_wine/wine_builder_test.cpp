@@ -20,6 +20,7 @@
 #include "tests/support/commands.h"
 #include "tests/support/private_display.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/test_certificate.h"
 
 namespace {
 
@@ -98,6 +99,50 @@ protected:
     std::string linux_;
     std::string project_;
 };
+
+// The Windows builder signs through the system's signing interface (SignerSignEx). Wine has
+// the interface but does not sign (it answers "not implemented"), so here the build must
+// end as a failed signing does: exit 1, the system's reason in the log, nothing stored. Where
+// the interface signs, osslsigncode must accept the signature. The self-test runs the patch
+// program as Windows runs it.
+TEST_F(WineBuilder, SigningGoesThroughTheSystemsInterfaceAndTheSelfTestRunsTheProgramNatively) {
+    qztest::TestCertificate cert;
+    ASSERT_TRUE(qztest::MakeTestCertificate(MakeFolder("cert"), &cert)) << ReadFile(Path("cert/openssl.log"));
+    const int signedBuild = BuildOnWindows(" /sign " + Quote("Z:" + cert.pkcs12) + " /signpass " +
+                                           Quote("file:Z:" + cert.passwordFile) + " /selftest");
+    const std::string log = WithoutCarriageReturns(ReadFile(Path("windows.out")));
+    // The path as Windows programs take it from their command line: in lower case.
+    const std::size_t line = log.find("Signiere Patch-Programm mit z:");
+    EXPECT_NE(line, std::string::npos) << log;
+    EXPECT_NE(log.find("/signer.p12...\n", line), std::string::npos) << log;
+    if (signedBuild == 0) {
+        EXPECT_NE(log.find("OK: Patch-Programm signiert\n"), std::string::npos) << log;
+        EXPECT_EQ(RunCommand("osslsigncode verify -CAfile " + Quote(cert.caCertificate) + " -in " +
+                                 Quote(windows_ + "/Patch/lager/Setup.exe"),
+                             Path("verify.out"), Path("verify.err")),
+                  0);
+    } else {
+        EXPECT_EQ(signedBuild, 1);
+        EXPECT_NE(log.find("*** Signieren schlug fehl! ("), std::string::npos) << log;
+        EXPECT_NE(log.find("*** Abbruch!!!\nAufräumen...\nAbgeschlossen\n"), std::string::npos) << log;
+        EXPECT_EQ(log.find("Selbsttest"), std::string::npos) << "an unsigned program is not tested either";
+        EXPECT_EQ(qztest::SortedNames(windows_ + "/Patch/lager"), std::vector<std::string>{}) << "nothing stored";
+    }
+    // A wrong password is the certificate's refusal, before the signing interface is asked.
+    qztest::WriteFile(Path("wrong.pass"), "falsch");
+    EXPECT_EQ(BuildOnWindows(" /sign " + Quote("Z:" + cert.pkcs12) + " /signpass " + Quote("file:Z:" + Path("wrong.pass"))), 1);
+    EXPECT_NE(WithoutCarriageReturns(ReadFile(Path("windows.out"))).find("lässt sich nicht öffnen (falsches Kennwort?)"),
+              std::string::npos)
+        << ReadFile(Path("windows.out"));
+
+    ASSERT_EQ(BuildOnWindows(" /selftest"), 0) << ReadFile(Path("windows.out"));
+    const std::string tested = WithoutCarriageReturns(ReadFile(Path("windows.out")));
+    EXPECT_NE(tested.find("OK: Selbsttest bestanden (erster Lauf aktualisiert, zweiter Lauf bereits neu)\n"),
+              std::string::npos)
+        << tested;
+    EXPECT_EQ(tested.find("(unter Wine)"), std::string::npos) << "on Windows the program runs as it is";
+    EXPECT_EQ(qztest::SortedNames(windows_ + "/Patch/lager"), std::vector<std::string>{"Setup.exe"});
+}
 
 TEST_F(WineBuilder, UnattendedBuildLogsAsOnLinuxAndItsPatchProgramUpdatesTheInstalledFileUnderWine) {
     ASSERT_EQ(BuildOnWindows(""), 0) << ReadFile(Path("windows.out")) << ReadFile(Path("windows.err"));

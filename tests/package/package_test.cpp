@@ -3,9 +3,11 @@
 
 #include <string>
 
+#include "package/pe_image.h"
 #include "package/script.h"
 #include "package/trailer.h"
 #include "platform/file.h"
+#include "platform/little_endian.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -150,6 +152,126 @@ TEST_F(PackageFiles, TrailerReaderRejectsFilesWithoutTheMarker) {
     }
     PackageTrailer t;
     EXPECT_EQ(ReadPackageTrailer(Path("absent.exe"), &t), TrailerResult::kCannotOpen);
+}
+
+// A small PE image with a security directory entry, as the linker lays out its headers:
+// DOS header, "PE\0\0" at 0x40, COFF header, optional header with sixteen directories.
+std::string PeImage(bool pe32Plus, std::size_t length) {
+    const std::uint32_t directories = pe32Plus ? pe::kDirectoriesPe32Plus : pe::kDirectoriesPe32;
+    const std::uint16_t optionalSize = static_cast<std::uint16_t>(directories + 16 * pe::kDirectoryEntrySize);
+    std::string image(length, '\0');
+    auto* bytes = reinterpret_cast<std::uint8_t*>(&image[0]);
+    image[0] = 'M';
+    image[1] = 'Z';
+    platform::StoreLe32(bytes + pe::kNewHeaderPointer, 0x40);
+    image.replace(0x40, 4, std::string("PE\0\0", 4));
+    platform::StoreLe16(bytes + 0x40 + 4 + 16, optionalSize);
+    const std::size_t optional = 0x40 + 4 + pe::kCoffHeaderSize;
+    platform::StoreLe16(bytes + optional, pe32Plus ? pe::kMagicPe32Plus : pe::kMagicPe32);
+    platform::StoreLe32(bytes + optional + directories - 4, 16);
+    return image;
+}
+
+// Sets the security directory of an image made by PeImage.
+void SetSecurityDirectory(std::string* program, bool pe32Plus, std::uint32_t offset, std::uint32_t size) {
+    const std::uint32_t directories = pe32Plus ? pe::kDirectoriesPe32Plus : pe::kDirectoriesPe32;
+    auto* bytes = reinterpret_cast<std::uint8_t*>(&(*program)[0]);
+    const std::size_t entry = 0x40 + 4 + pe::kCoffHeaderSize + directories + 4 * pe::kDirectoryEntrySize;
+    platform::StoreLe32(bytes + entry, offset);
+    platform::StoreLe32(bytes + entry + 4, size);
+}
+
+// A certificate entry of the given length (header included), padded to 8 bytes.
+std::string CertificateEntry(std::uint32_t length, std::uint16_t revision = pe::kCertificateRevision,
+                             std::uint16_t type = pe::kCertificateTypePkcsSignedData) {
+    std::string entry((length + 7) / 8 * 8, '\x30');
+    auto* bytes = reinterpret_cast<std::uint8_t*>(&entry[0]);
+    platform::StoreLe32(bytes, length);
+    platform::StoreLe16(bytes + 4, revision);
+    platform::StoreLe16(bytes + 6, type);
+    return entry;
+}
+
+struct SignedProgram {
+    std::string bytes;
+    std::uint32_t tableOffset = 0;
+};
+
+// image | payload | trailer | zeros up to an 8-byte boundary | certificate table, with the
+// security directory pointing at the table, as a signing tool leaves a patch program.
+SignedProgram Signed(bool pe32Plus, std::size_t imageLength, const std::string& table) {
+    PackageTrailer t;
+    t.scriptOffset = static_cast<std::uint32_t>(imageLength);
+    t.scriptLength = 7;
+    const auto trailer = EncodePackageTrailer(t);
+    SignedProgram p;
+    p.bytes = PeImage(pe32Plus, imageLength) + "payload" + std::string(trailer.begin(), trailer.end());
+    p.bytes.resize((p.bytes.size() + 7) / 8 * 8, '\0');
+    p.tableOffset = static_cast<std::uint32_t>(p.bytes.size());
+    p.bytes += table;
+    SetSecurityDirectory(&p.bytes, pe32Plus, p.tableOffset, static_cast<std::uint32_t>(table.size()));
+    return p;
+}
+
+TEST_F(PackageFiles, TrailerOfASignedProgramIsFoundBeforeItsCertificateTable) {
+    // Every padding from 0 to 7 zeros, both image kinds, one and two entries.
+    for (const bool pe32Plus : {false, true}) {
+        for (std::size_t imageLength = 512; imageLength < 520; ++imageLength) {
+            for (const std::string& table : {CertificateEntry(1203), CertificateEntry(64) + CertificateEntry(13)}) {
+                SCOPED_TRACE(std::to_string(pe32Plus) + " " + std::to_string(imageLength));
+                WriteFile(Path("Setup.exe"), Signed(pe32Plus, imageLength, table).bytes);
+                PackageTrailer got;
+                ASSERT_EQ(ReadPackageTrailer(Path("Setup.exe"), &got), TrailerResult::kOk);
+                EXPECT_EQ(got.scriptOffset, imageLength);
+                EXPECT_EQ(got.scriptLength, 7u);
+            }
+        }
+    }
+    // An unsigned image (empty security directory) ends with its trailer.
+    const auto trailer = EncodePackageTrailer(PackageTrailer{600, 3, 0});
+    WriteFile(Path("plain.exe"), PeImage(true, 600) + "abc" + std::string(trailer.begin(), trailer.end()));
+    PackageTrailer got;
+    ASSERT_EQ(ReadPackageTrailer(Path("plain.exe"), &got), TrailerResult::kOk);
+    EXPECT_EQ(got.scriptOffset, 600u);
+}
+
+TEST_F(PackageFiles, SignedProgramChangedAfterSigningIsDamagedNotReadElsewhere) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const SignedProgram good = Signed(true, 515, CertificateEntry(900));
+    const auto trailer = EncodePackageTrailer(PackageTrailer{515, 7, 0});
+    const std::string trailerBytes(trailer.begin(), trailer.end());
+    auto with = [&](auto change) {
+        SignedProgram p = good;
+        change(&p);
+        return p.bytes;
+    };
+    auto lengthField = [](std::uint32_t length) {
+        return [length](SignedProgram* p) {
+            platform::StoreLe32(reinterpret_cast<std::uint8_t*>(&p->bytes[p->tableOffset]), length);
+        };
+    };
+    const Case cases[] = {
+        // A new payload behind the signature must not be taken for the program's own.
+        {"payload and trailer appended", good.bytes + "evil" + trailerBytes},
+        {"one byte appended", good.bytes + "x"},
+        {"table cut short", good.bytes.substr(0, good.bytes.size() - 8)},
+        {"entry longer than the table", with(lengthField(2000))},
+        {"entry shorter than its header", with(lengthField(4))},
+        {"entries leave a gap", with(lengthField(800))},
+        {"wrong revision", with([](SignedProgram* p) { p->bytes[p->tableOffset + 5] = 1; })},
+        {"not a signature", with([](SignedProgram* p) { p->bytes[p->tableOffset + 6] = 1; })},
+        {"directory past the end", with([](SignedProgram* p) { SetSecurityDirectory(&p->bytes, true, 0x7FFFFFF8u, 900 + 4); })},
+        {"directory not aligned", with([](SignedProgram* p) { SetSecurityDirectory(&p->bytes, true, p->tableOffset + 4, 900 - 4 + 4); })},
+        {"directory size 0 but an offset", with([](SignedProgram* p) { SetSecurityDirectory(&p->bytes, true, p->tableOffset, 0); })},
+    };
+    for (const Case& c : cases) {
+        WriteFile(Path("f.exe"), c.bytes);
+        PackageTrailer t;
+        EXPECT_EQ(ReadPackageTrailer(Path("f.exe"), &t), TrailerResult::kDamaged) << c.name;
+    }
 }
 
 }  // namespace

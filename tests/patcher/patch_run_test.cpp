@@ -15,6 +15,7 @@
 #include "platform/fileops.h"
 #include "platform/registry.h"
 #include "test_files.h"
+#include "tests/support/commands.h"  // HoldingChild
 
 namespace {
 
@@ -38,6 +39,36 @@ bool FakeChecksum(const std::string& path, std::uint32_t* crc) {
 }
 
 platform::ErrorCode FailingReplace(const std::string&, const std::string&) { return platform::kErrDiskFull; }
+
+// Applying that is killed after writing part of the rebuilt file.
+int KilledApply(const std::string& oldPath, const std::string& deltaPath, const std::string& output) {
+    qztest::WriteFile(output, "part of the new version");
+    (void)oldPath, (void)deltaPath;
+    raise(SIGKILL);
+    return 5;
+}
+
+// Where a run stops while it puts the new content in place of the installed file: killed
+// before the first byte, half way through an in-place copy, after the last byte, or a copy
+// that fails half way (a full disk) and returns.
+enum class ReplaceStop { KilledBefore, KilledHalfWay, KilledAfter, FailsHalfWay };
+ReplaceStop gReplaceStop = ReplaceStop::KilledBefore;
+
+platform::ErrorCode StoppingReplace(const std::string& target, const std::string& rebuilt) {
+    if (gReplaceStop == ReplaceStop::KilledAfter) {
+        (void)patcher::ReplaceFileContent(target, rebuilt);
+        raise(SIGKILL);
+    }
+    if (gReplaceStop == ReplaceStop::KilledBefore) raise(SIGKILL);
+    const std::string content = qztest::ReadFile(rebuilt);
+    platform::File out;
+    if (out.Open(target, platform::File::Mode::Write) != platform::kOk ||
+        out.Write(content.data(), content.size() / 2) != platform::kOk)
+        return platform::kErrGeneric;
+    out.Close();
+    if (gReplaceStop == ReplaceStop::KilledHalfWay) raise(SIGKILL);
+    return platform::kErrDiskFull;
+}
 
 struct Box {
     std::string caption, text;
@@ -378,7 +409,9 @@ TEST_F(PatchRunTest, WithAllTwoHundredNamesTakenTheRunEndsSilently) {
     EXPECT_EQ(ReadFile(Target()), kOld);
 }
 
-TEST_F(PatchRunTest, AProgramWithoutTrailerOrWithABadScriptArchiveEndsSilently) {
+// A file that is no patch program ends silently; one whose script cannot be read ends as
+// damaged (outcome 6, there is no script to take a text from). Neither leaves its folder.
+TEST_F(PatchRunTest, AProgramWithoutTrailerEndsSilentlyAndOneWithABadScriptArchiveAsDamaged) {
     const std::string program = Path("Setup.exe");
     WriteFile(program, std::string(5000, 'M'));
     patcher::PatchRunSettings settings;
@@ -387,33 +420,35 @@ TEST_F(PatchRunTest, AProgramWithoutTrailerOrWithABadScriptArchiveEndsSilently) 
     settings.services = services_;
     EXPECT_EQ(patcher::PatchRun(settings).Run(), 0);
     EXPECT_TRUE(boxes_.empty());
-    EXPECT_TRUE(platform::IsFolder(Work()));  // left as it is, removed by the next run
+    EXPECT_FALSE(platform::Exists(Work()));
 
     // Offset 0 fails the extraction without a box.
     package::PackageTrailer t;
     const auto trailer = package::EncodePackageTrailer(t);
     WriteFile(program, std::string(100, 'M') + std::string(trailer.begin(), trailer.end()));
-    EXPECT_EQ(patcher::PatchRun(settings).Run(), 0);
+    EXPECT_EQ(patcher::PatchRun(settings).Run(), 6);
     EXPECT_TRUE(boxes_.empty());
+    EXPECT_FALSE(platform::Exists(Work()));
 
     // An offset at bytes that are no archive: the reader's box and the failure box.
     t.scriptOffset = 10;
     const auto bad = package::EncodePackageTrailer(t);
     WriteFile(program, std::string(100, 'M') + std::string(bad.begin(), bad.end()));
-    EXPECT_EQ(patcher::PatchRun(settings).Run(), 0);
+    EXPECT_EQ(patcher::PatchRun(settings).Run(), 6);
     ASSERT_EQ(boxes_.size(), 2u);
     EXPECT_EQ(boxes_[0].caption, "Setup");
     EXPECT_EQ(boxes_[0].text, "Packmodus unbekannt!");
     EXPECT_EQ(boxes_[0].icon, platform::BoxIcon::Warning);
     EXPECT_EQ(boxes_[1].caption, "Error!");
     EXPECT_EQ(boxes_[1].text, "Patch Error: Entpacken\n");
+    EXPECT_FALSE(platform::Exists(Work()));
 }
 
 TEST_F(PatchRunTest, AScriptTooLargeForTheScriptReaderIsADamagedProgram) {
     // Read as a profile it would hold nothing, and the run would end as if there were nothing to do.
     const std::string script = package::ComposePatchScript(script_);
     scriptZip_ = ZipOf("t2.tmp", script + std::string((16u << 20) + 1 - script.size(), ';'));
-    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(Run(), 6);
     ASSERT_EQ(boxes_.size(), 1u);
     EXPECT_EQ(boxes_[0].caption, "Error!");
     EXPECT_EQ(boxes_[0].text, "Patch Error: Entpacken\n");
@@ -424,6 +459,112 @@ TEST_F(PatchRunTest, AScriptTooLargeForTheScriptReaderIsADamagedProgram) {
     scriptZip_ = ZipOf("t2.tmp", script + "\r\n;" + std::string((16u << 20) - script.size() - 3, ';'));
     EXPECT_EQ(Run(), 1);
     EXPECT_EQ(ReadFile(Target()), kNew);
+}
+
+// A run that stops while it replaces the installed file leaves its note and the checked
+// new content in its working folder; the next run of the patch finishes the write before
+// anything else, then finds the file new, and nothing of either run is left.
+TEST_F(PatchRunTest, ARunStoppedWhileReplacingIsFinishedByTheNextRun) {
+    // Half the new content written over the old, which is shorter.
+    const std::string mixed = kNew.substr(0, kNew.size() / 2) + kOld.substr(std::min(kOld.size(), kNew.size() / 2));
+    struct Case {
+        const char* what;
+        ReplaceStop stop;
+        std::string left;  // what the installed file holds after the stop
+    };
+    const Case cases[] = {
+        {"killed before the first byte", ReplaceStop::KilledBefore, kOld},
+        {"killed half way", ReplaceStop::KilledHalfWay, mixed},
+        {"killed after the last byte", ReplaceStop::KilledAfter, kNew},
+        {"failed half way", ReplaceStop::FailsHalfWay, mixed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        gReplaceStop = c.stop;
+        services_.replaceTarget = &StoppingReplace;
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) _exit(Run({"-quiet"}));
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        if (c.stop == ReplaceStop::FailsHalfWay) {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 10);
+        } else {
+            EXPECT_TRUE(WIFSIGNALED(status));
+        }
+        EXPECT_TRUE(ReadFile(Target()) == c.left);
+        EXPECT_TRUE(platform::Exists(Work() + "replace.ini"));
+
+        services_.replaceTarget = &patcher::ReplaceFileContent;
+        EXPECT_EQ(Run(), 0);
+        ExpectOneBox("Patch-Information", Target() + "\nist bereits die neue Version.");
+        EXPECT_TRUE(ReadFile(Target()) == kNew);
+        std::vector<platform::DirEntry> left;
+        ASSERT_EQ(platform::ListFolder(temp_, &left), platform::kOk);
+        EXPECT_TRUE(left.empty()) << left.front().name;
+        TearDown();
+    }
+}
+
+// The note speaks for one patch of one file and for a run that has ended: a run of
+// another patch, or one while the noting run still goes on, leaves it alone.
+TEST_F(PatchRunTest, AnotherPatchsNoteAndARunningRunsNoteAreLeftAlone) {
+    gReplaceStop = ReplaceStop::FailsHalfWay;
+    services_.replaceTarget = &StoppingReplace;
+    EXPECT_EQ(Run({"-quiet"}), 10);
+    services_.replaceTarget = &patcher::ReplaceFileContent;
+    script_.newCrc ^= 1;  // another new version
+    EXPECT_EQ(Run({"-quiet"}), 4);
+    EXPECT_TRUE(platform::Exists(Work() + "replace.ini"));
+    EXPECT_TRUE(ReadFile(Work() + "tool.bin") == kNew);
+
+    script_.newCrc ^= 1;
+    WriteFile(Work() + "patch.ini", "as the running run holds it");
+    platform::File held;
+    qztest::HoldingChild running([&] {
+        return held.Open(Work() + "patch.ini", platform::File::Mode::Read) == platform::kOk &&
+               held.HoldExclusively(Work() + "patch.ini") == platform::kOk;
+    });
+    ASSERT_TRUE(running.Held());
+    EXPECT_EQ(Run({"-quiet"}), 4);  // the file as that run left it so far
+    EXPECT_TRUE(platform::Exists(Work() + "replace.ini"));
+    running.Release();
+    EXPECT_EQ(Run({"-quiet"}), 0);  // ended now: its write is finished
+    EXPECT_TRUE(ReadFile(Target()) == kNew);
+}
+
+// A killed run's working folder holds full-size copies; the next run takes it back
+// unless that run still goes on.
+TEST_F(PatchRunTest, AKilledRunsWorkingFolderIsTakenBackAndARunningOnesIsNot) {
+    services_.applyDelta = &KilledApply;
+    const pid_t killed = fork();
+    ASSERT_GE(killed, 0);
+    if (killed == 0) _exit(Run({"-quiet"}));
+    ASSERT_EQ(waitpid(killed, nullptr, 0), killed);
+    ASSERT_TRUE(platform::Exists(Work() + "tool.bin~"));
+    ASSERT_TRUE(platform::Exists(Work() + "tool.bin"));
+    WriteFile(Work() + "replace.tmp", "[replace]\r\ntarget=");  // as a kill leaves a note half written
+    services_.applyDelta = &FakeApply;
+
+    // A run that is still going: its script file is held.
+    ASSERT_EQ(platform::CreatePrivateFolder(Work(1)), platform::kOk);
+    WriteFile(Work(1) + "patch.ini", "[main]\r\nfilename=tool.bin\r\n");
+    WriteFile(Work(1) + "tool.bin~", "backup");
+    platform::File held;
+    qztest::HoldingChild running([&] {
+        return held.Open(Work(1) + "patch.ini", platform::File::Mode::Read) == platform::kOk &&
+               held.HoldExclusively(Work(1) + "patch.ini") == platform::kOk;
+    });
+    EXPECT_TRUE(running.Held());
+
+    script_.fixpath = "<TEMPDIR>";  // shows which folder the run took
+    script_.filename = "patch.ini";
+    script_.oldCrc = 0;
+    EXPECT_EQ(Run(), 3);
+    ExpectOneBox("Patch-Error!", Work() + "patch.ini\nFalsche Checksumme.");
+    EXPECT_FALSE(platform::Exists(Work()));
+    EXPECT_TRUE(platform::Exists(Work(1) + "tool.bin~"));
 }
 
 TEST_F(PatchRunTest, AFileTheUserMayWriteIsUpdatedWhereTheFolderRefusesASwap) {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "platform/dialogs.h"
+#include "platform/encoding.h"
 #include "platform/profile.h"
 #include "platform/registry.h"
 #include "test_files.h"
@@ -100,6 +101,47 @@ TEST_F(RegistryStore, KeepsTextsExactlyAndLooksUpWithoutRegardToCase) {
               platform::kOk);
     EXPECT_EQ(platform::ReadRegistryText(RegistryRoot::CurrentUser, "Software\\Olvenar\\QzPatchStd", "Recent", 519, &text),
               platform::kErrFileNotFound);
+}
+
+// A store an editor saved as Unicode: every reading path reads it, and a write saves it
+// whole in its own encoding again, never with 8-bit lines spliced into it.
+TEST_F(RegistryStore, AStoreSavedAsUnicodeIsReadAndWrittenInItsOwnEncoding) {
+    const std::string text = "[HKEY_CURRENT_USER\\Software\\Tool]\r\nDir=\"/opt/Gr\u00f6\u00dfe \u2192\"\r\nn=dword:0000002a\r\n";
+    const struct {
+        const char* what;
+        std::string mark;
+        bool bigEndian, utf16;
+    } encodings[] = {
+        {"UTF-16 LE", "\xFF\xFE", false, true},
+        {"UTF-16 BE", "\xFE\xFF", true, true},
+        {"UTF-8", "\xEF\xBB\xBF", false, false},
+    };
+    const std::string store = Path("cfg") + "/qzpatch/registry";
+    ASSERT_EQ(platform::CreateFolder(Path("cfg")), platform::kOk);
+    ASSERT_EQ(platform::CreateFolder(Path("cfg") + "/qzpatch"), platform::kOk);
+    for (const auto& e : encodings) {
+        SCOPED_TRACE(e.what);
+        const auto encode = [&](const std::string& utf8) {
+            return e.mark + (e.utf16 ? platform::Utf8ToUtf16(utf8, e.bigEndian) : utf8);
+        };
+        WriteFile(store, encode(text));
+        std::string value;
+        ASSERT_EQ(platform::ReadRegistryText(RegistryRoot::CurrentUser, "Software\\Tool", "Dir", 519, &value),
+                  platform::kOk);
+        EXPECT_EQ(value, "/opt/Gr\u00f6\u00dfe \u2192");
+        std::uint32_t n = 0;
+        ASSERT_EQ(platform::ReadRegistryDword(RegistryRoot::CurrentUser, "Software\\Tool", "n", &n), platform::kOk);
+        EXPECT_EQ(n, 42u);
+        EXPECT_EQ(platform::ListRegistryStoreValues().size(), 2u);
+
+        ASSERT_EQ(platform::WriteRegistryText(RegistryRoot::CurrentUser, "Software\\Tool", "Neu", "\u00e4"),
+                  platform::kOk);
+        ASSERT_EQ(platform::DeleteRegistryValue(RegistryRoot::CurrentUser, "Software\\Tool", "n"), platform::kOk);
+        EXPECT_EQ(ReadFile(store),
+                  encode("[HKEY_CURRENT_USER\\Software\\Tool]\r\nDir=\"/opt/Gr\u00f6\u00dfe \u2192\"\r\nNeu=\"\u00e4\"\r\n"));
+        // The 8-bit reader still takes it as code page 1252 text.
+        EXPECT_EQ(platform::ReadProfileString(store, "HKEY_CURRENT_USER\\Software\\Tool", "Neu", ""), "\xE4");
+    }
 }
 
 TEST(RegistryRoots, NamesCompareWithoutRegardToCase) {

@@ -428,6 +428,33 @@ TEST_F(StubTest, TheBareStubIsNoPatchProgramAndEndsSilently) {
     const Result r = Run(stub_);
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.stderrText, "");
+    std::vector<platform::DirEntry> left;
+    ASSERT_EQ(platform::ListFolder(temp_, &left), platform::kOk);
+    EXPECT_TRUE(left.empty()) << left.front().name;  // no working folder stays behind
+}
+
+// A patch program cut anywhere behind the patcher image (a copy or a build that ended
+// half-way) is damaged: it says so and ends with outcome 6, never as "already new", and
+// leaves neither the target changed nor a working folder behind.
+TEST_F(StubTest, AProgramCutBeforeItsTrailerEndsAsDamaged) {
+    const std::string whole = ReadFile(Build());
+    const std::size_t image = ReadFile(stub_).size();
+    for (const std::size_t length : {image + 1, image + 100, whole.size() / 2 + image / 2, whole.size() - 13,
+                                     whole.size() - 1}) {
+        SCOPED_TRACE(length);
+        const std::string program = Path("Cut.exe");
+        WriteFile(program, whole.substr(0, length));
+        chmod(program.c_str(), 0755);
+        for (const bool quiet : {false, true}) {
+            const Result r = quiet ? Run(program, {"-quiet"}) : Run(program);
+            EXPECT_EQ(r.exitCode, 6);
+            EXPECT_EQ(r.stderrText, quiet ? "" : "Error!: Patch Error: Entpacken\n\n");
+        }
+        EXPECT_TRUE(ReadFile(Target()) == oldContent_);
+        std::vector<platform::DirEntry> left;
+        ASSERT_EQ(platform::ListFolder(temp_, &left), platform::kOk);
+        EXPECT_TRUE(left.empty()) << left.front().name;
+    }
 }
 
 }  // namespace

@@ -29,8 +29,9 @@ int Wine(const std::vector<std::string>& args) {
 
 class WineStub : public TestFolder {};
 
-// The stub travels in front of every patch a vendor ships: it must stay within 120 KiB
-// (about 32 KiB of it the XZ decoder and its threads).
+// The stub travels in front of every patch a vendor ships: it must stay within 124 KiB
+// (about 32 KiB of it the XZ decoder and its threads, about 4 KiB the note that lets the
+// next run finish a replacement a kill cut short, and the check for a cut program).
 TEST(WindowsStub, StaysWithinItsSizeLimit) {
     const std::string stub = WindowsStub();
     if (stub.empty()) GTEST_SKIP() << "QzPatch.exe not built: run the Windows build first (make win)";
@@ -38,7 +39,7 @@ TEST(WindowsStub, StaysWithinItsSizeLimit) {
     ASSERT_EQ(f.Open(stub, platform::File::Mode::Read), platform::kOk);
     std::uint64_t size = 0;
     ASSERT_EQ(f.Size(&size), platform::kOk);
-    EXPECT_LE(size, 120u * 1024u) << stub;
+    EXPECT_LE(size, 124u * 1024u) << stub;
 }
 
 TEST_F(WineStub, AnXzDeltaArchiveUpdatesTheInstalledFileAndADamagedOneFailsTheExtraction) {
@@ -113,6 +114,13 @@ TEST_F(WineStub, PatchesAndReportsEveryMainOutcome) {
     EXPECT_EQ(run({}), 1);
     EXPECT_TRUE(ReadFile(target) == newContent);
     EXPECT_EQ(run({}), 0);  // already new
+
+    // Cut before its trailer the program is damaged, never "already new"; the bare stub is no patch program.
+    const std::string whole = ReadFile(program);
+    WriteFile(Path("Cut.exe"), whole.substr(0, whole.size() - 20));
+    EXPECT_EQ(Wine({Path("Cut.exe"), "/quiet"}), 6);
+    EXPECT_EQ(Wine({stub, "/quiet"}), 0);
+    EXPECT_TRUE(ReadFile(target) == newContent);
 
     WriteFile(target, "another version");
     EXPECT_EQ(run({}), 4);

@@ -1,9 +1,10 @@
-// What the tests of the Windows patch program under Wine share: the program and Wine's view of paths.
+// What the tests of the Windows patch program under Wine share: the program, and Wine's view of paths (WinPath).
 #pragma once
 
 #include <string>
 
 #include "platform/file.h"
+#include "tests/support/commands.h"  // WinPath
 
 namespace qztest {
 
@@ -14,14 +15,6 @@ inline std::string WindowsStub() {
                                     std::string(QZ_WINDOWS_BUILD_DIR) + "/patcher/QzPatch.exe"})
         if (!path.empty() && platform::Exists(path)) return path;
     return std::string();
-}
-
-// A Unix path as Wine's drive Z: shows it.
-inline std::string WinPath(const std::string& path) {
-    std::string out = "Z:" + path;
-    for (char& c : out)
-        if (c == '/') c = '\\';
-    return out;
 }
 
 }  // namespace qztest

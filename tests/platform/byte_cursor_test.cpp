@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 
 #include "platform/byte_cursor.h"
 #include "platform/little_endian.h"
@@ -64,6 +65,33 @@ TEST(ByteCursor, AnyReadOrMovePastTheEndFailsForGood) {
         EXPECT_EQ(c.U8(), 0u);
         EXPECT_FALSE(c.ok());
     }
+}
+
+TEST(ByteCursor, ReadsSixtyFourBitFieldsEncIntsAndByteRuns) {
+    // A 64-bit field, ENCINTs of one, two and three bytes, a run of three bytes.
+    const std::string bytes("\x08\x07\x06\x05\x04\x03\x02\x81\x05\x81\x00\x82\x80\x01" "abc", 17);
+    platform::ByteCursor c(bytes);
+    EXPECT_EQ(c.U64(), 0x8102030405060708u);
+    EXPECT_EQ(c.EncInt(), 5u);
+    EXPECT_EQ(c.EncInt(), 0x80u);
+    EXPECT_EQ(c.EncInt(), (2u << 14) | 1u);
+    EXPECT_EQ(c.Take(3), "abc");
+    EXPECT_EQ(c.Take(0), "");
+    EXPECT_TRUE(c.ok());
+
+    const std::string cut("\x81\x82", 2);  // every byte says another follows
+    platform::ByteCursor e(cut);
+    EXPECT_EQ(e.EncInt(), 0u);
+    EXPECT_FALSE(e.ok());
+
+    platform::ByteCursor t(std::string_view("ab"));
+    EXPECT_EQ(t.Take(3), "");
+    EXPECT_FALSE(t.ok());
+    EXPECT_EQ(t.Take(0), "") << "failed for good";
+
+    platform::ByteCursor u(std::string_view("1234567"));
+    EXPECT_EQ(u.U64(), 0u);
+    EXPECT_FALSE(u.ok());
 }
 
 }  // namespace

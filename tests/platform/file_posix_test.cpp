@@ -7,7 +7,9 @@
 #include <fcntl.h>
 #include <functional>
 #include <grp.h>  // setgroups
+#include <signal.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -16,6 +18,7 @@
 
 #include "platform/file.h"
 #include "platform/fileops.h"
+#include "tests/support/commands.h"  // HoldingChild
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -270,33 +273,156 @@ TEST_F(PosixFiles, AFileLockedByAnotherProgramIsNotExclusivelyWritable) {
     };
     for (const Lock& lock : locks) {
         SCOPED_TRACE(lock.what);
-        int ready[2], done[2];
-        ASSERT_EQ(pipe(ready), 0);
-        ASSERT_EQ(pipe(done), 0);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
+        qztest::HoldingChild holder([&] {
             const int fd = open(Path("tool").c_str(), O_RDWR);
-            const char ok = fd >= 0 && lock.take(fd) ? 'y' : 'n';
-            (void)!write(ready[1], &ok, 1);
-            char c;
-            (void)!read(done[0], &c, 1);  // hold the lock until the parent has looked
-            _exit(0);
-        }
-        char ok = 0;
-        ASSERT_EQ(read(ready[0], &ok, 1), 1);
-        EXPECT_EQ(ok, 'y');
+            return fd >= 0 && lock.take(fd);
+        });
+        EXPECT_TRUE(holder.Held());
         EXPECT_FALSE(IsExclusivelyWritable(Path("tool")));
-        (void)!write(done[1], "x", 1);
-        waitpid(child, nullptr, 0);
-        for (int fd : {ready[0], ready[1], done[0], done[1]}) close(fd);
+        holder.Release();
         EXPECT_TRUE(IsExclusivelyWritable(Path("tool")));  // the probe leaves no lock of its own
     }
+}
+
+// Another file system than the test folder's, or empty when there is none to write.
+std::string OtherFileSystem(const std::string& than) {
+    struct stat here {}, there {};
+    if (stat(than.c_str(), &here) != 0 || stat("/dev/shm", &there) != 0 || here.st_dev == there.st_dev ||
+        access("/dev/shm", W_OK) != 0)
+        return std::string();
+    return "/dev/shm/";
+}
+
+// A kill in the middle of the copy (the file-size limit ends the process as a signal
+// would): the final name never holds a cut file, and the next move reclaims the piece.
+TEST_F(PosixFiles, AMoveToAnotherFileSystemKilledHalfWayLeavesNothingUnderTheFinalName) {
+    const std::string other = OtherFileSystem(dir_);
+    if (other.empty()) GTEST_SKIP() << "no second file system to move from";
+    qztest::ScratchFolder source(other);
+    const std::string from = source / "Setup.exe";
+    const std::string big(2 << 20, 'P');
+    Write(from, big, 0755);
+    const std::string to = Path("Setup.exe");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        rlimit limit {256 << 10, 256 << 10};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        (void)MoveFileTo(from, to);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the copy was to be ended by the file-size limit";
+    EXPECT_FALSE(Exists(to));
+    EXPECT_EQ(Read(from), big);
+
+    EXPECT_EQ(MoveFileTo(from, to), kOk);
+    EXPECT_EQ(Read(to), big);
+    EXPECT_EQ(Stat(to).st_mode & 07777, 0755u);
+    EXPECT_FALSE(Exists(from));
+    EXPECT_EQ(Entries(dir_), 1u);  // the killed copy's piece went with the next move
+
+    // An existing target is refused, as on one file system.
+    Write(from, "again");
+    EXPECT_EQ(MoveFileTo(from, to), kErrAlreadyExists);
+    EXPECT_EQ(Read(to), big);
+    EXPECT_EQ(Read(from), "again");
+}
+
+// A move whose source cannot be removed is no move: the new name goes again.
+TEST_F(PosixFiles, AMoveThatCannotRemoveTheSourceFailsAndUndoesTheLink) {
+    const std::string closed = MakeFolder("closed"), open = MakeFolder("open");
+    Write(closed + "file", "content");
+    const bool root = geteuid() == 0;
+    if (root) {
+        // The user's own file and target folder; the source folder is root's.
+        ASSERT_EQ(chown((closed + "file").c_str(), kNobody, kNobody), 0);
+        ASSERT_EQ(chown(open.c_str(), kNobody, kNobody), 0);
+    }
+    ASSERT_EQ(chmod(closed.c_str(), 0555), 0);
+    const auto body = [&] {
+        const ErrorCode e = MoveFileTo(closed + "file", open + "file");
+        if (e == kOk) return 1;
+        if (Exists(open + "file")) return 2;
+        return Read(closed + "file") == "content" ? 0 : 3;
+    };
+    EXPECT_EQ(root ? AsNobody(body) : body(), 0);
+    ASSERT_EQ(chmod(closed.c_str(), 0755), 0);
+}
+
+// Each writer holds its new file while it writes; a killed writer's file is held by
+// nobody, and the next replacement of that file removes it. Only names of exactly the
+// replacement's own pattern are touched.
+TEST_F(PosixFiles, AKilledWritersLeftoverGoesWithTheNextReplacementAndARunningWritersStays) {
+    Write(Path("tool"), "old");
+    // A writer still running, holding the first name.
+    ReplacementFile running;
+    qztest::HoldingChild writer([&] { return running.Begin(Path("tool")) == kOk; });
+    EXPECT_TRUE(writer.Held());
+    EXPECT_TRUE(Exists(Path(".tool.qzpatch0")));
+    // A writer killed after writing its content, under the next name.
+    const std::string big(1 << 20, 'L');
+    const pid_t killed = fork();
+    ASSERT_GE(killed, 0);
+    if (killed == 0) {
+        ReplacementFile replacement;
+        if (replacement.Begin(Path("tool")) == kOk) (void)replacement.Content().Write(big.data(), big.size());
+        raise(SIGKILL);
+        _exit(1);
+    }
+    EXPECT_EQ(waitpid(killed, nullptr, 0), killed);
+    EXPECT_TRUE(Read(Path(".tool.qzpatch1")) == big);
+    // Names of another pattern stay whatever they hold.
+    Write(Path(".tool.qzpatchx"), "x");
+    Write(Path(".other.qzpatch0"), "x");
+    Write(Path("tool.qzpatch2"), "x");
+
+    EXPECT_EQ(Replace(Path("tool"), "new"), kOk);
+    EXPECT_EQ(Read(Path("tool")), "new");
+    EXPECT_TRUE(Exists(Path(".tool.qzpatch0")));  // the running writer's
+    EXPECT_FALSE(Exists(Path(".tool.qzpatch1")));
+    for (const char* name : {".tool.qzpatchx", ".other.qzpatch0", "tool.qzpatch2"}) EXPECT_TRUE(Exists(Path(name)));
+    // Once that writer has ended without finishing, its file goes with the next replacement too.
+    writer.Release();
+    EXPECT_EQ(Replace(Path("tool"), "newer"), kOk);
+    EXPECT_FALSE(Exists(Path(".tool.qzpatch0")));
 }
 
 TEST(PosixFolders, TheSystemFolderIsUsrLibOnEverySystem) {
     EXPECT_EQ(SystemFolder(), "/usr/lib/");
     EXPECT_EQ(WindowsFolder(), "/etc/");
+}
+
+// The settings folder every store and profile shares: an absolute XDG_CONFIG_HOME, else the home's .config.
+TEST(PosixFolders, TheUsersConfigFolderFollowsXdgConfigHomeThenHome) {
+    const auto put = [](const char* name, const char* value) {
+        if (value) setenv(name, value, 1);
+        else unsetenv(name);
+    };
+    const char* savedConfig = std::getenv("XDG_CONFIG_HOME");
+    const char* savedHome = std::getenv("HOME");
+    const std::string keptConfig = savedConfig ? savedConfig : "", keptHome = savedHome ? savedHome : "";
+    const struct {
+        const char* config;
+        const char* home;
+        const char* folder;
+    } cases[] = {
+        {"/cfg", "/home/a", "/cfg/"},
+        {"/cfg/", "/home/a", "/cfg/"},
+        {"relativ", "/home/a", "/home/a/.config/"},  // only an absolute path counts
+        {"", "/home/a/", "/home/a/.config/"},
+        {nullptr, "/home/a", "/home/a/.config/"},
+        {nullptr, nullptr, ""},
+        {nullptr, "", ""},
+    };
+    for (const auto& c : cases) {
+        put("XDG_CONFIG_HOME", c.config);
+        put("HOME", c.home);
+        EXPECT_EQ(UserConfigFolder(), c.folder) << (c.config ? c.config : "(unset)") << " " << (c.home ? c.home : "(unset)");
+    }
+    put("XDG_CONFIG_HOME", savedConfig ? keptConfig.c_str() : nullptr);
+    put("HOME", savedHome ? keptHome.c_str() : nullptr);
 }
 
 }  // namespace

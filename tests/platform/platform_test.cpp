@@ -41,6 +41,13 @@ TEST(Encoding, GermanTextsRoundTripThroughCp1252) {
     EXPECT_EQ(Cp1252ToUtf8(cp), utf8);
     EXPECT_EQ(Utf8ToCp1252("\xE4"), "\xE4");  // stray byte stays as it is
     EXPECT_EQ(Utf8ToCp1252("\xE2\x88\x9E"), "?");  // infinity has no CP1252 form
+    // One byte at a time: the Windows characters of 0x80..0x9F, the five undefined bytes as
+    // their C1 controls, Latin-1 as itself.
+    EXPECT_EQ(Cp1252CodePoint('\x80'), 0x20ACu);
+    EXPECT_EQ(Cp1252CodePoint('\x84'), 0x201Eu);
+    EXPECT_EQ(Cp1252CodePoint('\x81'), 0x81u);
+    EXPECT_EQ(Cp1252CodePoint('\xE4'), 0xE4u);
+    EXPECT_EQ(Cp1252CodePoint('A'), 0x41u);
 }
 
 // text as UTF-16 code units in the given byte order, behind the byte-order mark.

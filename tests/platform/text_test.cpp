@@ -86,12 +86,31 @@ TEST(Latin1Case, LowersAsciiAndLatin1CapitalsAndKeepsTheByteLength) {
     EXPECT_EQ(Latin1Lower("\xC3" "A\xC3"), "\xC3" "a\xC3") << "stray bytes stay, the letters around them fold";
 }
 
+TEST(PathCase, FoldsNamesThatDifferOnlyInAsciiOrLatin1CaseAlikeAndNothingElse) {
+    EXPECT_EQ(FoldPathCase("C:\\Programme\\\xC3\x84rger.TXT"), "c:\\programme\\\xC3\xA4rger.txt");
+    EXPECT_TRUE(SameFoldedPath("::DataSpace/NameList", "::dataspace/namelist"));
+    EXPECT_TRUE(SameFoldedPath("\xC3\x84rger", "\xC3\xA4RGER"));
+    EXPECT_FALSE(SameFoldedPath("Stra\xC3\x9F" "e", "STRASSE")) << "no fold changes the length";
+    EXPECT_FALSE(SameFoldedPath("\xC4", "\xE4")) << "single CP1252 bytes are no UTF-8 letters";
+    EXPECT_FALSE(SameFoldedPath("a/b", "a\\b")) << "separators are not folded";
+}
+
 TEST(ReplaceAll, ReplacesLeftToRightWithoutSearchingTheReplacement) {
     EXPECT_EQ(ReplaceAll("a@b@@", "@", "\r\n"), "a\r\nb\r\n\r\n");
     EXPECT_EQ(ReplaceAll("<X><X>", "<X>", "<X><X>"), "<X><X><X><X>");
     EXPECT_EQ(ReplaceAll("aaa", "aa", "b"), "ba");
     EXPECT_EQ(ReplaceAll("text", "", "x"), "text");
     EXPECT_EQ(ReplaceAll("", "a", "b"), "");
+}
+
+TEST(Language, ALocaleNameGivesTheLanguageIdOfItsLanguageAndCountry) {
+    const std::pair<const char*, std::uint16_t> cases[] = {
+        {"de_DE.UTF-8", 0x0407}, {"de_AT", 0x0C07}, {"de_CH.ISO-8859-1@euro", 0x0807}, {"de", 0x0407},
+        {"de_BE", 0x0407},  // a country without an id of its own
+        {"en_US.UTF-8", 0x0409}, {"en_GB", 0x0809}, {"fr_FR", 0x040C}, {"es_ES.UTF-8", 0x0C0A},
+        {"es", 0x0C0A}, {"pt_BR", 0x0416}, {"C", 0}, {"C.UTF-8", 0}, {"POSIX", 0}, {"", 0}, {"xx_YY", 0},
+    };
+    for (const auto& [locale, id] : cases) EXPECT_EQ(platform::LanguageIdOfLocale(locale), id) << locale;
 }
 
 TEST(Switches, ListSwitchesInFirstOrderAndEveryParameterWithTheSwitchItServed) {

@@ -2,10 +2,12 @@
 // programs started in a process group of their own.
 #pragma once
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,14 @@ namespace qztest {
 
 // text in single quotes for the shell (texts of the tests hold no quote).
 inline std::string Quote(const std::string& text) { return "'" + text + "'"; }
+
+// A Unix path as Wine's drive Z: shows it.
+inline std::string WinPath(const std::string& path) {
+    std::string out = "Z:" + path;
+    for (char& c : out)
+        if (c == '/') c = '\\';
+    return out;
+}
 
 inline bool Installed(const char* tool) {
     return std::system(("command -v " + std::string(tool) + " >/dev/null 2>&1").c_str()) == 0;
@@ -45,5 +55,47 @@ inline pid_t Spawn(const std::vector<std::string>& args, const std::string& out 
     }
     return child;
 }
+
+// A child process that takes hold of something (a lock, an open file) and keeps it until
+// released: another program that is still at work. take runs in the child and says
+// whether it got hold; Held() tells the parent, Release() (or the end of the object)
+// lets the child go and waits for it.
+class HoldingChild {
+public:
+    explicit HoldingChild(const std::function<bool()>& take) {
+        if (pipe(ready_) != 0 || pipe(done_) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            alarm(120);  // a test that never releases does not leave it behind for good
+            close(done_[1]);
+            const char held = take() ? 'y' : 'n';
+            (void)!write(ready_[1], &held, 1);
+            char c = 0;
+            (void)!read(done_[0], &c, 1);
+            _exit(0);
+        }
+        close(done_[0]);
+        char held = 0;
+        held_ = pid_ > 0 && read(ready_[0], &held, 1) == 1 && held == 'y';
+    }
+    ~HoldingChild() { Release(); }
+    HoldingChild(const HoldingChild&) = delete;
+    HoldingChild& operator=(const HoldingChild&) = delete;
+
+    bool Held() const { return held_; }
+    void Release() {
+        if (pid_ <= 0) return;
+        close(done_[1]);
+        waitpid(pid_, nullptr, 0);
+        close(ready_[0]);
+        close(ready_[1]);
+        pid_ = -1;
+    }
+
+private:
+    int ready_[2] = {-1, -1}, done_[2] = {-1, -1};
+    pid_t pid_ = -1;
+    bool held_ = false;
+};
 
 }  // namespace qztest

@@ -122,6 +122,44 @@ TEST_F(QzUtilDllArchive, ArchiveWrittenIsReadBackWithItsStoredFolders) {
     dll_.close(archive);
 }
 
+std::string CodePageText(UINT codePage, const std::wstring& wide) {
+    const int n = WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(n), '\0');
+    WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()), &out[0], n, nullptr, nullptr);
+    return out;
+}
+
+// Names as Windows archivers store them: in the system's OEM code page (CP850 on a German
+// Windows) and without the UTF-8 flag (bit 11), so that unzip and the shell show them
+// right; a member is found and extracted by that name again.
+TEST_F(QzUtilDllArchive, MemberNamesAreStoredInTheOemCodePageWithoutTheUtf8Flag) {
+    const std::wstring wideName = L"Gr\u00f6\u00dfe \u00c4rger.txt";
+    const std::string ansi = CodePageText(CP_ACP, wideName), oem = CodePageText(CP_OEMCP, wideName);
+    ASSERT_NE(oem, CodePageText(CP_UTF8, wideName));
+    std::ofstream(std::filesystem::path(std::filesystem::u8path(scratch_.path())) / wideName) << "Inhalt";
+    const std::string archivePath = scratch_ / "oem.zip", out = scratch_ / "out";
+    UTArchive archive = dll_.open(archivePath.c_str(), nullptr);
+    ASSERT_NE(archive, nullptr);
+    ASSERT_EQ(dll_.addFile(archive, (scratch_ / ansi).c_str(), nullptr, 4), 0);
+    dll_.close(archive);
+
+    const std::string zip = ReadFile(archivePath);
+    ASSERT_GE(zip.size(), 30u + oem.size());
+    EXPECT_EQ(Le(zip, 6, 2) & 0x0800u, 0u);
+    EXPECT_EQ(Le(zip, 26, 2), oem.size());
+    EXPECT_EQ(zip.substr(30, oem.size()), oem);
+    const std::size_t central = zip.find("PK\x01\x02");
+    ASSERT_NE(central, std::string::npos);
+    EXPECT_EQ(Le(zip, central + 8, 2) & 0x0800u, 0u);
+    EXPECT_EQ(zip.substr(central + 46, oem.size()), oem);
+
+    archive = dll_.open(archivePath.c_str(), nullptr);
+    ASSERT_NE(archive, nullptr);
+    EXPECT_EQ(dll_.extract(archive, ansi.c_str(), out.c_str(), 0), 0);
+    dll_.close(archive);
+    EXPECT_NE(GetFileAttributesW((std::filesystem::u8path(out) / wideName).wstring().c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
 TEST_F(QzUtilDllArchive, MemberHasTheShapeThePatcherReads) {
     const std::string file = scratch_ / "t2.tmp", archivePath = scratch_ / "shape.zip";
     std::string content;

@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/help_viewer.h"
+#include "handover/help_viewer.h"
 #include "platform/instance.h"
 
 namespace {
@@ -45,13 +45,13 @@ TEST_F(Instance, TheServerAnswersItsQuestionAndHandsMessagesOn) {
     EXPECT_GE(question, 0xC000u);
     EXPECT_EQ(question, platform::RegisteredMessage("help_are_you_me"));  // registered names ignore case
     std::vector<std::uint32_t> received;
-    auto server = platform::StartInstanceServer("TEST-LOCK", [&](std::uint32_t m, std::intptr_t, std::intptr_t) {
+    auto server = platform::StartInstanceServer("TEST-LOCK", "HELP_ARE_YOU_ME", [&](std::uint32_t m, std::intptr_t, std::intptr_t) {
         received.push_back(m);
         return m == question ? static_cast<std::intptr_t>(question) : std::intptr_t{7};
     });
     ASSERT_TRUE(server);
     // A second server for the same name is refused while the first answers.
-    EXPECT_FALSE(platform::StartInstanceServer("TEST-LOCK", [](std::uint32_t, std::intptr_t, std::intptr_t) {
+    EXPECT_FALSE(platform::StartInstanceServer("TEST-LOCK", "HELP_ARE_YOU_ME", [](std::uint32_t, std::intptr_t, std::intptr_t) {
         return std::intptr_t{0};
     }));
     bool stop = false;
@@ -66,7 +66,7 @@ TEST_F(Instance, TheServerAnswersItsQuestionAndHandsMessagesOn) {
     // A question the program does not answer with its own number finds nobody.
     EXPECT_FALSE(platform::FindInstanceWindow("TEST-LOCK", "SOMEONE_ELSE", 200, &window));
     std::intptr_t answer = 0;
-    EXPECT_TRUE(platform::SendInstanceMessage(window, platform::kShowRegistryTopic, 0, &answer));
+    EXPECT_TRUE(platform::SendInstanceMessage(window, handover::kShowRegistryTopic, 0, &answer));
     EXPECT_EQ(answer, 7);
     stop = true;
     loop.join();
@@ -80,10 +80,10 @@ TEST_F(Instance, TheServerAnswersItsQuestionAndHandsMessagesOn) {
 }
 
 TEST_F(Instance, NobodyToCloseOrHandOverWithoutAViewer) {
-    EXPECT_FALSE(platform::CloseRunningHelpViewer());
-    EXPECT_FALSE(platform::HandTopicToRunningViewer("a.html"));
-    EXPECT_FALSE(platform::StartHelpViewer(run_ + "/Tools/Vistrel", "T", "h.chm", "a.html", "hilfe.html"));
-    EXPECT_EQ(platform::HelpViewerPath("/opt/qz"), "/opt/qz/Tools/Vistrel");
+    EXPECT_FALSE(handover::CloseRunningHelpViewer());
+    EXPECT_FALSE(handover::HandTopicToRunningViewer("a.html"));
+    EXPECT_FALSE(handover::StartHelpViewer(run_ + "/Tools/Vistrel", "T", "h.chm", "a.html", "hilfe.html"));
+    EXPECT_EQ(handover::HelpViewerPath("/opt/qz"), "/opt/qz/Tools/Vistrel");
 }
 
 }  // namespace

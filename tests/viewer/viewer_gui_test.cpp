@@ -1,6 +1,8 @@
 // Vistrel on a private X server: a topic with its style sheet and picture, search with
 // highlighting, print-all into a PDF, the hand-over of a second start, the builder's close
-// request and the start-up balloon. Screenshots stay under build/tests/viewer/screens/.
+// request and the start-up balloon. The windows are the test variant's (the shipped application
+// with the script driver); the shipped program carries none of it. Screenshots stay under
+// build/tests/viewer/screens/.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -17,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/help_viewer.h"
+#include "handover/help_viewer.h"
 #include "tests/support/commands.h"
 #include "tests/support/private_display.h"
 #include "tests/viewer/chm_fixture.h"
@@ -35,7 +37,8 @@ std::string ReadAll(const std::string& path) {
     return s.str();
 }
 
-// One viewer process with its script, its output in a file.
+// One viewer process (the test variant) with its script, its output in a file. The script's
+// "wait-..." lines wait for what the next lines check; one that gives up prints "timeout ...".
 class Viewer {
 public:
     Viewer(const std::string& dir, const std::string& name, const std::vector<std::string>& env,
@@ -54,10 +57,10 @@ public:
             const int err = open((out_ + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             dup2(err, 2);
             for (const std::string& e : environment) putenv(strdup(e.c_str()));
-            std::vector<char*> argv{const_cast<char*>(QZ_VISTREL)};
+            std::vector<char*> argv{const_cast<char*>(QZ_VISTREL_VARIANT)};
             for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
             argv.push_back(nullptr);
-            execv(QZ_VISTREL, argv.data());
+            execv(QZ_VISTREL_VARIANT, argv.data());
             _exit(127);
         }
     }
@@ -67,8 +70,9 @@ public:
             waitpid(pid_, nullptr, 0);
         }
     }
-    // The first output line starting with prefix (after skip earlier ones), waiting up to 30 s.
-    std::string Line(const std::string& prefix, int skip = 0, int timeoutMs = 30000) {
+    // The first output line starting with prefix (after skip earlier ones), waiting up to 90 s
+    // (longer than a wait of the script, so that its "timeout" line comes first).
+    std::string Line(const std::string& prefix, int skip = 0, int timeoutMs = 90000) {
         const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
         while (Clock::now() < end) {
             std::istringstream in(ReadAll(out_));
@@ -78,13 +82,24 @@ public:
             if (exited_ || Exited()) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
-        std::istringstream in(ReadAll(out_));
+        const std::string all = ReadAll(out_);
+        std::istringstream in(all);
         int seen = 0;
         for (std::string line; std::getline(in, line);)
             if (line.compare(0, prefix.size(), prefix) == 0 && seen++ == skip) return line;
+        ADD_FAILURE() << "waited " << (exited_ ? "until the viewer ended" : std::to_string(timeoutMs) + " ms")
+                      << " for line " << skip + 1 << " starting \"" << prefix << "\"; the viewer said:\n" << all;
         return {};
     }
     std::string Output() const { return ReadAll(out_); }
+    // The script's waits that gave up, one "timeout <command>: saw <what>" line each.
+    std::string Timeouts() const {
+        std::istringstream in(ReadAll(out_));
+        std::string all;
+        for (std::string line; std::getline(in, line);)
+            if (line.compare(0, 8, "timeout ") == 0) all += line + "\n";
+        return all;
+    }
     bool Exited() {
         if (exited_) return true;
         int status = 0;
@@ -95,7 +110,7 @@ public:
         return exited_;
     }
     // Waits for the end; the exit status, or -1 when it did not end in time.
-    int Wait(int timeoutMs = 30000) {
+    int Wait(int timeoutMs = 90000) {
         const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
         while (!Exited() && Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(50));
         return exited_ ? status_ : -1;
@@ -165,24 +180,27 @@ protected:
 };
 
 TEST_F(ViewerWindow, ShowsTheTopicWithItsStyleSheetAndPicture) {
-    Viewer v(dir_, "topic", Quiet(), Args("seite1.html"), "wait-url seite1.html\nreport\nshot topic\nclose\n");
+    // The page has painted once its heading and picture are on the screen.
+    Viewer v(dir_, "topic", Quiet(), Args("seite1.html"),
+             "wait-url seite1.html\nwait-colour #0000C0 101\nwait-colour #FF0000 1\nreport\nshot topic\nclose\n");
     EXPECT_EQ(v.Line("url "), "url its:" + chm_ + "::seite1.html");
     EXPECT_EQ(v.Line("title "), "title Hilfe");
     EXPECT_EQ(v.Line("back "), "back 0 forward 0");  // nothing to go back to yet
     EXPECT_EQ(v.Line("searchpane "), "searchpane 0");
     ASSERT_EQ(v.Line("shot "), "shot " + dir_ + "/topic.png");
     EXPECT_EQ(v.Wait(), 0);
+    EXPECT_EQ(v.Timeouts(), "") << "waited for the page's blue heading and red picture";
     // The heading in the style sheet's blue, the picture's red.
-    EXPECT_GT(CountColour(dir_ + "/topic.png", "#0000C0"), 100);
-    EXPECT_GT(CountColour(dir_ + "/topic.png", "#FF0000"), 0);
+    EXPECT_GT(CountColour(dir_ + "/topic.png", "#0000C0"), 100) << v.Timeouts();
+    EXPECT_GT(CountColour(dir_ + "/topic.png", "#FF0000"), 0) << v.Timeouts();
 }
 
 TEST_F(ViewerWindow, SearchListsTitlesHighlightsAndStepsThroughTheHits) {
     Viewer v(dir_, "search", Quiet(), Args("kapitel/a.htm"),
-             "wait-url kapitel/a.htm\ntoolbar 0xFF04\nsleep 300\nsearch ab\nsearch zzqqzz\nsearch Größe\n"
-             "open 0\nopen 0\nopen 0\nshot search\nsearch dateien\n"
+             "wait-url kapitel/a.htm\ntoolbar 0xFF04\nwait-searchpane 1\nsearch ab\nsearch zzqqzz\nsearch Größe\n"
+             "open 0\nopen 0\nopen 0\nwait-colour #00008B 201\nshot search\nsearch dateien\n"
              "compare Größe Dateien Übersicht geheimklasse Anhang vorher nachher Versteckte Seite Erste\n"
-             "toolbar 0xFF00\nsleep 500\nreport\nclose\n");
+             "toolbar 0xFF00\nwait-url seite1.html\nwait-searchpane 0\nreport\nclose\n");
     EXPECT_EQ(v.Line("message "), "message Mindestens drei Zeichen bitte!");
     EXPECT_EQ(v.Line("message ", 1), "message Begriff nicht gefunden!");
     EXPECT_EQ(v.Line("hits ", 2), "hits 1");
@@ -198,18 +216,20 @@ TEST_F(ViewerWindow, SearchListsTitlesHighlightsAndStepsThroughTheHits) {
     // Start closes the search pane.
     EXPECT_EQ(v.Line("searchpane "), "searchpane 0");
     EXPECT_EQ(v.Wait(), 0);
-    EXPECT_GT(CountColour(dir_ + "/search.png", "#00008B"), 200);  // darkblue behind the hits
+    EXPECT_EQ(v.Timeouts(), "");
+    EXPECT_GT(CountColour(dir_ + "/search.png", "#00008B"), 200) << v.Timeouts();  // darkblue behind the hits
 }
 
 TEST_F(ViewerWindow, PrintAllWritesEveryVisibleTopicIntoAPdf) {
     const std::string pdf = dir_ + "/alles.pdf";
     std::vector<std::string> args = Args("seite1.html");
     args.insert(args.end(), {"-pdf", pdf});
-    Viewer v(dir_, "print", Quiet(), args, "wait-url seite1.html\nprintall\nsleep 500\nreport\nclose\n");
+    Viewer v(dir_, "print", Quiet(), args, "wait-url seite1.html\nprintall\nwait-url seite1.html\nreport\nclose\n");
     EXPECT_EQ(v.Line("printed "), "printed 1");
     // Back on the topic after printing.
     EXPECT_EQ(v.Line("url "), "url its:" + chm_ + "::seite1.html");
     EXPECT_EQ(v.Wait(), 0);
+    EXPECT_EQ(v.Timeouts(), "");
     const std::string bytes = ReadAll(pdf);
     ASSERT_GT(bytes.size(), 1000u);
     EXPECT_EQ(bytes.substr(0, 5), "%PDF-");
@@ -240,7 +260,8 @@ TEST_F(ViewerWindow, PrintAllWritesEveryVisibleTopicIntoAPdf) {
 TEST_F(ViewerWindow, ASecondStartHandsItsTopicToTheRestoredWindowAndTheBuilderClosesIt) {
     ASSERT_TRUE(display_.StartWindowManager());
     Viewer first(dir_, "first", Quiet(), Args("seite1.html"),
-                 "wait-url seite1.html\niconize\nreport\nsay waiting\nwait-url zweite.html\nsleep 500\nreport\nshot handover\n");
+                 "wait-url seite1.html\niconize\nwait-iconized 1\nreport\nsay waiting\nwait-url zweite.html\n"
+                 "wait-iconized 0\nreport\nshot handover\n");
     ASSERT_EQ(first.Line("iconized "), "iconized 1");
     ASSERT_EQ(first.Line("waiting"), "waiting");
 
@@ -251,22 +272,23 @@ TEST_F(ViewerWindow, ASecondStartHandsItsTopicToTheRestoredWindowAndTheBuilderCl
     EXPECT_EQ(first.Line("iconized ", 1), "iconized 0");  // restored
     EXPECT_EQ(first.Line("title "), "title Hilfe");
     EXPECT_EQ(first.Line("shot "), "shot " + dir_ + "/handover.png");
+    EXPECT_EQ(first.Timeouts(), "");
     // One viewer window on the screen.
     EXPECT_EQ(Output("DISPLAY=" + display_.Name() + " xdotool search --onlyvisible --name '^Hilfe$' | wc -l"), "1\n");
 
     // The builder's exit: the running viewer is found and closes.
     setenv("XDG_RUNTIME_DIR", run_.c_str(), 1);
     setenv("XDG_CONFIG_HOME", (dir_ + "/config").c_str(), 1);
-    EXPECT_TRUE(platform::CloseRunningHelpViewer());
+    EXPECT_TRUE(handover::CloseRunningHelpViewer());
     EXPECT_EQ(first.Wait(10000), 0);
     // With no viewer left there is nobody to close.
-    EXPECT_FALSE(platform::CloseRunningHelpViewer());
+    EXPECT_FALSE(handover::CloseRunningHelpViewer());
 }
 
 TEST_F(ViewerWindow, TheStartupBalloonPointsAtStartAndAnyKeyClosesIt) {
     ASSERT_TRUE(display_.StartWindowManager());
     Viewer v(dir_, "balloon", env_, Args("seite1.html"),
-             "sleep 1500\nballoon\nshot balloon\nsay ready\nsleep 3000\nballoon\nreport\nclose\n");
+             "wait-balloon shown\nballoon\nshot balloon\nsay ready\nwait-balloon gone\nballoon\nreport\nclose\n");
     const std::string shape = v.Line("balloon ");
     int x = 0, y = 0, w = 0, h = 0, tipX = 0, tipY = 0;
     char side[16] = {};
@@ -282,6 +304,7 @@ TEST_F(ViewerWindow, TheStartupBalloonPointsAtStartAndAnyKeyClosesIt) {
     std::system(("DISPLAY=" + display_.Name() + " xdotool key a").c_str());
     EXPECT_EQ(v.Line("balloon ", 1), "balloon none key");
     EXPECT_EQ(v.Wait(), 0);
+    EXPECT_EQ(v.Timeouts(), "");
 }
 
 TEST_F(ViewerWindow, TheBalloonStaysWhileTheMouseMovesLittleAndGoesWhenItMovesFar) {
@@ -289,7 +312,8 @@ TEST_F(ViewerWindow, TheBalloonStaysWhileTheMouseMovesLittleAndGoesWhenItMovesFa
     const std::string xdotool = "DISPLAY=" + display_.Name() + " xdotool ";
     std::system((xdotool + "mousemove 700 600").c_str());
     Viewer v(dir_, "mouse", env_, Args("seite1.html"),
-             "sleep 1500\nsay near\nsleep 1000\nballoon\nsay far\nsleep 1000\nballoon\nclose\n");
+             "wait-balloon shown\nsay near\nwait-balloon pointer 760 650\nballoon\nsay far\nwait-balloon gone\n"
+             "balloon\nclose\n");
     ASSERT_EQ(v.Line("near"), "near");
     std::system((xdotool + "mousemove 760 650").c_str());  // 60 and 50 pixels: inside the tolerance of 80
     EXPECT_EQ(v.Line("balloon ").find("none"), std::string::npos) << v.Line("balloon ");
@@ -297,6 +321,22 @@ TEST_F(ViewerWindow, TheBalloonStaysWhileTheMouseMovesLittleAndGoesWhenItMovesFa
     std::system((xdotool + "mousemove 900 650").c_str());  // 200 pixels across
     EXPECT_EQ(v.Line("balloon ", 1), "balloon none mouse");
     EXPECT_EQ(v.Wait(), 0);
+    EXPECT_EQ(v.Timeouts(), "");
+}
+
+// The shipped viewer (and its Windows build, where made) holds no script driver and reads none of
+// the test variant's variables.
+TEST(ShippedViewer, CarriesNoTestDriverAndReadsNoTestVariables) {
+    for (const std::string& program : {std::string(QZ_VISTREL), std::string(QZ_WINDOWS_VISTREL)}) {
+        const std::string bytes = ReadAll(program);
+        if (bytes.empty() && program != QZ_VISTREL) continue;  // no Windows build here
+        ASSERT_FALSE(bytes.empty()) << program;
+        for (const char* text : {"QZ_VISTREL_TEST", "QZ_VISTREL_SHOTS", "VISTREL_NO_BALLOON", "CTestDriver",
+                                 "wait-colour", "import -window"})
+            EXPECT_EQ(bytes.find(text), std::string::npos) << program << " contains \"" << text << "\"";
+    }
+    // The variant does carry them, so the search above would see them.
+    EXPECT_NE(ReadAll(QZ_VISTREL_VARIANT).find("QZ_VISTREL_TEST"), std::string::npos);
 }
 
 }  // namespace

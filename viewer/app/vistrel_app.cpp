@@ -1,22 +1,17 @@
-// CVistrelApp: the command line, the single instance, the hand-over and the main window's life.
-#include <cstdlib>
-#include <memory>
+// CVistrelApp: reads the command line, takes the single instance or hands the topic over, and runs the window.
+#include "viewer/app/vistrel_app.h"
 
-#include <wx/app.h>
 #include <wx/config.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
 #include <wx/timer.h>
 
+#include "handover/help_viewer.h"
 #include "platform/file.h"
-#include "platform/help_viewer.h"
-#include "platform/instance.h"
 #include "platform/startup.h"
-#include "viewer/app/command_line.h"
 #include "viewer/chm/locator.h"
 #include "viewer/ui/help_window.h"
-#include "viewer/ui/test_driver.h"
-#include "viewer/ui/webkit_native.h"
+#include "viewer/ui/web_native.h"
 
 namespace {
 
@@ -25,21 +20,6 @@ const char kHelpFileMissing[] = "Die Hilfe-Datei konnte nicht gefunden werden";
 constexpr int kInstancePollMs = 50;
 
 }  // namespace
-
-class CVistrelApp : public wxApp {
-public:
-    bool OnInit() override;
-    int OnRun() override;
-    int OnExit() override;
-
-private:
-    viewer::ViewerOptions options_;
-    std::string located_;
-    std::string pdf_;
-    bool printAllAndEnd_ = false;
-    bool handedOver_ = false;
-    std::unique_ptr<platform::InstanceLock> lock_;
-};
 
 bool CVistrelApp::OnInit() {
     // Library complaints go to stderr, never into a box that would hold the program open.
@@ -57,10 +37,10 @@ bool CVistrelApp::OnInit() {
     options_ = viewer::ParseViewerCommandLine(viewer::JoinArguments(rest), switches);
 
     bool existed = false;
-    lock_ = platform::CreateInstanceLock(platform::kViewerLockName, &existed);
+    lock_ = platform::CreateInstanceLock(handover::kViewerLockName, &existed);
     if (existed) {
         // A viewer runs: it takes the topic over; nothing is shown here, whatever happens.
-        (void)platform::HandTopicToRunningViewer(options_.topic);
+        (void)handover::HandTopicToRunningViewer(options_.topic);
         handedOver_ = true;
         return true;
     }
@@ -74,9 +54,10 @@ bool CVistrelApp::OnInit() {
         wxMessageBox(wxString::FromUTF8(kHelpFileMissing), wxString::FromUTF8(options_.title), wxOK | wxICON_WARNING);
         return false;
     }
-    if (!pdf_.empty()) CHHCtrl::SetPrintToFile(pdf_);
     return true;
 }
+
+std::unique_ptr<wxEvtHandler> CVistrelApp::AttachToWindow(CHelpWindowDlg&) { return nullptr; }
 
 int CVistrelApp::OnRun() {
     if (handedOver_) return 0;
@@ -86,39 +67,28 @@ int CVistrelApp::OnRun() {
         return 1;
     }
     SetTopWindow(window);
+    if (!pdf_.empty()) window->MainPane()->SetPrintToFile(pdf_);
     std::unique_ptr<platform::InstanceServer> server = platform::StartInstanceServer(
-        platform::kViewerLockName,
+        handover::kViewerLockName, handover::kViewerQuestion,
         [window](std::uint32_t message, std::intptr_t, std::intptr_t) { return window->HandleInstanceMessage(message); });
     wxTimer poll;
     if (server) {
         poll.Bind(wxEVT_TIMER, [&server](wxTimerEvent&) { server->Poll(); });
         poll.Start(kInstancePollMs);
     }
-    std::unique_ptr<CTestDriver> driver;
-    if (const char* script = std::getenv("QZ_VISTREL_TEST"))
-        driver = std::make_unique<CTestDriver>(window, script, std::getenv("QZ_VISTREL_SHOTS") ? std::getenv("QZ_VISTREL_SHOTS") : ".");
+    std::unique_ptr<wxEvtHandler> attached = AttachToWindow(*window);
     int status = 0;
     if (printAllAndEnd_) {
         window->onPrintedAll = [window, &status](bool ok) {
             status = ok ? 0 : 1;
             window->CallAfter([window] { window->Close(); });
         };
-        // Once the first page of the help file has loaded, or failed to (a topic the file
-        // lacks, or none given): not the browser's about:blank before it.
-        auto start = [window](wxWebViewEvent& e) {
-            e.Skip();
-            static bool started = false;
-            if (started || !e.GetURL().StartsWith("its:")) return;
-            started = true;
-            window->CallAfter([window] { window->PrintAllTopics(false); });
-        };
-        window->MainPane()->Browser()->Bind(wxEVT_WEBVIEW_LOADED, start);
-        window->MainPane()->Browser()->Bind(wxEVT_WEBVIEW_ERROR, start);
+        window->PrintAllOnceTheFirstPageLoads();
     }
     window->ShowModal();
     poll.Stop();
     server.reset();
-    driver.reset();
+    attached.reset();
     window->Destroy();
     // Let the window go before the program ends (its layout writes the placement then).
     DeletePendingObjects();
@@ -129,5 +99,3 @@ int CVistrelApp::OnExit() {
     delete wxConfigBase::Set(nullptr);
     return wxApp::OnExit();
 }
-
-wxIMPLEMENT_APP(CVistrelApp);

@@ -9,10 +9,12 @@
 // content section, offset and length (ENCINT each).
 #include "viewer/chm/directory_repair.h"
 
-#include <cctype>
 #include <cstdint>
 #include <fstream>
 #include <sstream>
+
+#include "platform/byte_cursor.h"
+#include "platform/text.h"
 
 namespace viewer {
 namespace {
@@ -24,51 +26,12 @@ constexpr std::uint32_t kMaxChunkBytes = 1u << 20;
 // The compressed section's blocks are LZX frames, 32 KiB in every help file.
 constexpr std::uint64_t kLzxFrameBytes = 0x8000;
 
-class Cursor {
-public:
-    Cursor(std::string_view bytes, std::size_t at) : bytes_(bytes), at_(at) { ok_ = at <= bytes.size(); }
-    bool ok() const { return ok_; }
-    std::size_t at() const { return at_; }
-    std::uint32_t U32() { return static_cast<std::uint32_t>(Le(4)); }
-    std::uint64_t U64() { return Le(8); }
-    // ENCINT: seven bits a byte, most significant first, high bit set on all but the last.
-    // Read as chmlib reads it: as many bytes as carry the high bit (the value wraps), so that
-    // this reader finds the same entries chmlib does.
-    std::uint64_t EncInt() {
-        std::uint64_t value = 0;
-        while (ok_ && at_ < bytes_.size()) {
-            const auto b = static_cast<unsigned char>(bytes_[at_++]);
-            value = (value << 7) | (b & 0x7Fu);
-            if (!(b & 0x80u)) return value;
-        }
-        ok_ = false;
-        return 0;
-    }
-    std::string_view Take(std::uint64_t n) {
-        if (!ok_ || n > bytes_.size() - at_) {
-            ok_ = false;
-            return {};
-        }
-        const std::string_view out = bytes_.substr(at_, static_cast<std::size_t>(n));
-        at_ += static_cast<std::size_t>(n);
-        return out;
-    }
-
-private:
-    std::uint64_t Le(int n) {
-        if (!ok_ || static_cast<std::size_t>(n) > bytes_.size() - at_) {
-            ok_ = false;
-            return 0;
-        }
-        std::uint64_t v = 0;
-        for (int i = n - 1; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(bytes_[at_ + static_cast<std::size_t>(i)]);
-        at_ += static_cast<std::size_t>(n);
-        return v;
-    }
-    std::string_view bytes_;
-    std::size_t at_;
-    bool ok_ = true;
-};
+// A cursor over bytes, placed at offset at (failed when at lies past their end).
+platform::ByteCursor CursorAt(std::string_view bytes, std::size_t at) {
+    platform::ByteCursor cursor(bytes);
+    cursor.Seek(at);
+    return cursor;
+}
 
 struct Chunk {
     std::int32_t prev = -1, next = -1;
@@ -82,7 +45,7 @@ Chunk ReadChunk(std::string_view dir, std::uint32_t headerLength, std::uint32_t 
     if (start + chunkSize > dir.size()) return c;
     const std::string_view chunk = dir.substr(static_cast<std::size_t>(start), chunkSize);
     if (chunk.substr(0, 4) != "PMGL") return c;
-    Cursor h(chunk, 4);
+    platform::ByteCursor h = CursorAt(chunk, 4);
     const std::uint32_t freeSpace = h.U32();
     (void)h.U32();
     c.prev = static_cast<std::int32_t>(h.U32());
@@ -99,7 +62,7 @@ bool ReadHeaderAndDirectory(const std::string& path, std::string* bytes) {
     if (!in) return false;
     std::string head(0x58, '\0');
     if (!in.read(&head[0], static_cast<std::streamsize>(head.size()))) return false;
-    Cursor header(head, 0x48);
+    platform::ByteCursor header = CursorAt(head, 0x48);
     const std::uint64_t dirOffset = header.U64();
     const std::uint64_t dirLength = header.U64();
     if (head.substr(0, 4) != "ITSF" || !header.ok() || dirLength > kMaxDirectoryBytes || dirOffset > kMaxDirectoryBytes)
@@ -120,21 +83,21 @@ struct Directory {
 
 bool ParseDirectory(std::string_view file, Directory* d) {
     if (file.substr(0, 4) != "ITSF") return false;
-    Cursor header(file, 0x48);
+    platform::ByteCursor header = CursorAt(file, 0x48);
     const std::uint64_t dirOffset = header.U64();
     const std::uint64_t dirLength = header.U64();
     if (!header.ok() || dirLength > kMaxDirectoryBytes || dirOffset > file.size() || dirLength > file.size() - dirOffset)
         return false;
     d->dir = file.substr(static_cast<std::size_t>(dirOffset), static_cast<std::size_t>(dirLength));
     if (d->dir.substr(0, 4) != "ITSP") return false;
-    Cursor itsp(d->dir, 8);
+    platform::ByteCursor itsp = CursorAt(d->dir, 8);
     d->headerLength = itsp.U32();
     (void)itsp.U32();
     d->chunkSize = itsp.U32();
-    Cursor at1c(d->dir, 0x1C);
+    platform::ByteCursor at1c = CursorAt(d->dir, 0x1C);
     d->root = static_cast<std::int32_t>(at1c.U32());
     d->head = static_cast<std::int32_t>(at1c.U32());
-    Cursor at2c(d->dir, 0x2C);
+    platform::ByteCursor at2c = CursorAt(d->dir, 0x2C);
     d->chunks = at2c.U32();
     // chmlib reserves one chunk's size for every directory look-up: it must be a chunk the
     // directory holds (4 KiB in the files help compilers write).
@@ -171,7 +134,7 @@ bool DirectoryIsSound(std::string_view file) {
         seen[static_cast<std::size_t>(index)] = 1;
         const std::string_view chunk = ChunkBytes(d, index);
         if (chunk.substr(0, 4) != "PMGL") return true;
-        Cursor h(chunk, 16);
+        platform::ByteCursor h = CursorAt(chunk, 16);
         index = static_cast<std::int32_t>(h.U32());
     }
     // The index tree from the root: depth-first, a chunk met again on the current path is a circle.
@@ -186,12 +149,12 @@ bool DirectoryIsSound(std::string_view file) {
         std::vector<std::int64_t> out;
         const std::string_view chunk = ChunkBytes(d, index);
         if (chunk.substr(0, 4) != "PMGI") return out;
-        Cursor h(chunk, 4);
+        platform::ByteCursor h = CursorAt(chunk, 4);
         const std::uint32_t freeSpace = h.U32();
         if (!h.ok() || freeSpace > d.chunkSize - 8) return out;
         const std::string_view entries = chunk.substr(8, d.chunkSize - 8 - freeSpace);
-        Cursor e(entries, 0);
-        while (e.ok() && e.at() < entries.size()) {
+        platform::ByteCursor e = CursorAt(entries, 0);
+        while (e.ok() && e.Position() < entries.size()) {
             const std::uint64_t length = e.EncInt();
             (void)e.Take(length);
             const std::uint64_t child = e.EncInt();
@@ -237,20 +200,17 @@ Lookup FindEntry(const Directory& d, std::string_view kName, Entry* found) {
     for (std::uint32_t index = 0; index < d.fit; ++index) {
         const std::string_view chunk = ChunkBytes(d, index);
         if (chunk.substr(0, 4) != "PMGL") continue;
-        Cursor h(chunk, 4);
+        platform::ByteCursor h = CursorAt(chunk, 4);
         const std::uint32_t freeSpace = h.U32();
         if (!h.ok() || freeSpace > d.chunkSize - 20) continue;
         const std::size_t entriesEnd = d.chunkSize - freeSpace;
-        Cursor e(chunk, 20);
-        while (e.ok() && e.at() < entriesEnd) {
+        platform::ByteCursor e = CursorAt(chunk, 20);
+        while (e.ok() && e.Position() < entriesEnd) {
             const std::string_view name = e.Take(e.EncInt());
             const std::uint64_t section = e.EncInt();
             const std::uint64_t at = e.EncInt();
             const std::uint64_t n = e.EncInt();
-            bool same = name.size() == kName.size();
-            for (std::size_t i = 0; i < name.size() && same; ++i)
-                same = std::tolower(static_cast<unsigned char>(name[i])) == std::tolower(static_cast<unsigned char>(kName[i]));
-            if (!same) continue;
+            if (!platform::SameFoldedPath(std::string(name), std::string(kName))) continue;
             if (!e.ok()) return Lookup::Damaged;
             *found = {section, at, n};
             return Lookup::Found;
@@ -264,7 +224,7 @@ Lookup FindEntry(const Directory& d, std::string_view kName, Entry* found) {
 bool ControlDataIsSound(std::string_view bytes) {
     // chmlib takes 24 or 28 bytes; version 2 counts window and reset interval in 32 KiB units.
     if (bytes.size() != 0x18 && bytes.size() != 0x1C) return false;
-    Cursor c(bytes, 0);
+    platform::ByteCursor c = CursorAt(bytes, 0);
     (void)c.U32();
     const std::string_view signature = c.Take(4);
     const std::uint32_t version = c.U32();
@@ -297,13 +257,13 @@ bool DirectoryIsSound(const std::string& path) {
     if (!DirectoryIsSound(std::string_view(bytes))) return false;
     Directory d;
     if (!ParseDirectory(bytes, &d)) return false;
-    Cursor header(bytes, 0x08);
+    platform::ByteCursor header = CursorAt(bytes, 0x08);
     const std::uint32_t headerLength = header.U32();
-    Cursor content(bytes, 0x58);
+    platform::ByteCursor content = CursorAt(bytes, 0x58);
     std::uint64_t dataOffset = content.U64();
     if (headerLength < 0x60 || !content.ok()) {
         // Version 2 headers have no field for it: the content follows the directory.
-        Cursor dir(bytes, 0x48);
+        platform::ByteCursor dir = CursorAt(bytes, 0x48);
         dataOffset = dir.U64() + dir.U64();
     }
     auto readContent = [&in, dataOffset](const Entry& entry, std::size_t n, std::string* out) {
@@ -337,7 +297,7 @@ bool DirectoryIsSound(const std::string& path) {
     if (resetLookup == Lookup::Found) {
         std::string table;
         if (!readContent(reset, 0x28, &table)) return false;
-        Cursor blockLength(table, 0x20);
+        platform::ByteCursor blockLength = CursorAt(table, 0x20);
         const std::uint64_t length = blockLength.U64();
         if (!blockLength.ok() || length != kLzxFrameBytes) return false;
     }
@@ -347,20 +307,20 @@ bool DirectoryIsSound(const std::string& path) {
 std::vector<std::string> ListingChunksBeforeHead(std::string_view file) {
     std::vector<std::string> names;
     if (file.substr(0, 4) != "ITSF") return names;
-    Cursor header(file, 0x48);
+    platform::ByteCursor header = CursorAt(file, 0x48);
     const std::uint64_t dirOffset = header.U64();
     const std::uint64_t dirLength = header.U64();
     if (!header.ok() || dirLength > kMaxDirectoryBytes || dirOffset > file.size() || dirLength > file.size() - dirOffset)
         return names;
     const std::string_view dir = file.substr(static_cast<std::size_t>(dirOffset), static_cast<std::size_t>(dirLength));
     if (dir.substr(0, 4) != "ITSP") return names;
-    Cursor itsp(dir, 8);
+    platform::ByteCursor itsp = CursorAt(dir, 8);
     const std::uint32_t headerLength = itsp.U32();
     (void)itsp.U32();
     const std::uint32_t chunkSize = itsp.U32();
-    Cursor at20(dir, 0x20);
+    platform::ByteCursor at20 = CursorAt(dir, 0x20);
     const auto head = static_cast<std::int32_t>(at20.U32());
-    Cursor at2c(dir, 0x2C);
+    platform::ByteCursor at2c = CursorAt(dir, 0x2C);
     std::uint32_t chunks = at2c.U32();
     if (!itsp.ok() || !at20.ok() || !at2c.ok() || chunkSize < kMinChunkBytes || headerLength > dir.size())
         return names;
@@ -380,8 +340,8 @@ std::vector<std::string> ListingChunksBeforeHead(std::string_view file) {
          ++steps) {
         const Chunk chunk = ReadChunk(dir, headerLength, chunkSize, static_cast<std::uint32_t>(index));
         if (!chunk.listing) break;
-        Cursor e(chunk.entries, 0);
-        while (e.ok() && e.at() < chunk.entries.size()) {
+        platform::ByteCursor e = CursorAt(chunk.entries, 0);
+        while (e.ok() && e.Position() < chunk.entries.size()) {
             const std::uint64_t length = e.EncInt();
             const std::string_view name = e.Take(length);
             (void)e.EncInt();

@@ -12,28 +12,10 @@
 namespace viewer {
 namespace {
 
-bool EndsWithSeparatorOrColon(const std::string& text) {
-    if (text.empty()) return false;
-    const char last = text.back();
-    return last == '\\' || last == '/' || last == ':';
-}
-
-// Folder + name with one separator where the folder lacks one (backslash, slash or colon count).
-std::string Join(const std::string& folder, const std::string& name) {
-    if (folder.empty() || EndsWithSeparatorOrColon(folder)) return folder + name;
-    return folder + platform::PathSeparator() + name;
-}
-
 bool Accept(const std::string& candidate, std::string* path) {
     if (candidate.empty() || candidate.size() > kMaxHelpPathChars || !platform::Exists(candidate)) return false;
     *path = candidate;
     return true;
-}
-
-bool IsAbsolute(const std::string& name) {
-    if (name.empty()) return false;
-    if (name[0] == '/' || name[0] == '\\') return true;
-    return name.size() > 1 && name[1] == ':';
 }
 
 }  // namespace
@@ -65,22 +47,20 @@ LocatorPlaces LocatorPlaces::System() {
 bool LocateHelpFile(const std::string& name, const LocatorPlaces& places, std::string* path) {
     if (name.empty()) return false;
     // 1. The name itself, made full against the current folder.
-    if (platform::Exists(name) && Accept(IsAbsolute(name) ? name : places.currentFolder + name, path))
+    if (platform::Exists(name) && Accept(platform::IsRootedPath(name) ? name : platform::JoinPath(places.currentFolder, name), path))
         return true;
     // 2. Its base name: the part after the last separator, either slash counting.
-    std::string base = name;
-    const std::size_t cut = base.find_last_of("/\\");
-    if (cut != std::string::npos) base = base.substr(cut + 1);
+    const std::string base = platform::FileNamePart(platform::NativeSeparators(name));
     if (base.empty()) return false;
     // 3. Beside the program; 4. in the current folder.
-    if (Accept(places.programFolder + base, path)) return true;
-    if (Accept(places.currentFolder + base, path)) return true;
+    if (Accept(platform::JoinPath(places.programFolder, base), path)) return true;
+    if (Accept(platform::JoinPath(places.currentFolder, base), path)) return true;
     // 5. The "HTML Help" place.
     std::string folder;
-    if (places.htmlHelpFolder && places.htmlHelpFolder(base, &folder) && Accept(Join(folder, base), path))
+    if (places.htmlHelpFolder && places.htmlHelpFolder(base, &folder) && Accept(platform::JoinPath(folder, base), path))
         return true;
     // 6. The shared folder's "Help" folder.
-    if (places.sharedFolder && Accept(Join(Join(places.sharedFolder(), "Help"), base), path)) return true;
+    if (places.sharedFolder && Accept(platform::JoinPath(platform::JoinPath(places.sharedFolder(), "Help"), base), path)) return true;
     // 7. "hh.ini": [files] base=path[,message].
     if (places.hhIniPath.empty()) return false;
     const std::string entry = platform::ReadProfileString(places.hhIniPath, "files", base, "", 260);

@@ -1,11 +1,11 @@
 // Page text for matching: a small HTML reader that yields what the browser's inner text yields.
 #include "viewer/search/page_text.h"
 
-#include <cctype>
 #include <cstdint>
 #include <cstring>
 
 #include "platform/encoding.h"
+#include "platform/text.h"
 #include "viewer/chm/text_rules.h"
 
 namespace viewer {
@@ -42,23 +42,11 @@ constexpr NamedEntity kEntities[] = {
     {"ensp", 0x2002}, {"emsp", 0x2003}, {"thinsp", 0x2009}, {"rarr", 0x2192}, {"larr", 0x2190},
 };
 
+// A code point into UTF-8; one that no character has (zero, a surrogate, past U+10FFFF) becomes
+// U+FFFD, as the browser shows it.
 void AppendUtf8(std::string* out, std::uint32_t code) {
     if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) code = 0xFFFD;
-    if (code < 0x80) {
-        *out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        *out += static_cast<char>(0xC0 | (code >> 6));
-        *out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        *out += static_cast<char>(0xE0 | (code >> 12));
-        *out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        *out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        *out += static_cast<char>(0xF0 | (code >> 18));
-        *out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        *out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        *out += static_cast<char>(0x80 | (code & 0x3F));
-    }
+    platform::AppendUtf8(code, out);
 }
 
 // Decodes the entity starting at text[at] == '&'; returns the bytes consumed (0: not an entity).
@@ -83,20 +71,12 @@ std::size_t DecodeEntity(std::string_view text, std::size_t at, std::uint32_t* c
         if (i == digits) return 0;
         if (i < text.size() && text[i] == ';') ++i;
         // Numbers 128..159 name the Windows characters there, as browsers read them.
-        if (value >= 0x80 && value <= 0x9F) {
-            const char byte = static_cast<char>(value);
-            const std::string utf8 = platform::Cp1252ToUtf8(std::string(1, byte));
-            std::uint32_t mapped = 0;
-            const auto* u = reinterpret_cast<const unsigned char*>(utf8.data());
-            if (utf8.size() == 3) mapped = ((u[0] & 0x0Fu) << 12) | ((u[1] & 0x3Fu) << 6) | (u[2] & 0x3Fu);
-            else if (utf8.size() == 2) mapped = ((u[0] & 0x1Fu) << 6) | (u[1] & 0x3Fu);
-            if (mapped) value = mapped;
-        }
+        if (value >= 0x80 && value <= 0x9F) value = platform::Cp1252CodePoint(static_cast<char>(value));
         *code = value;
         return i - at;
     }
     std::size_t end = i;
-    while (end < text.size() && end - i < 10 && std::isalnum(static_cast<unsigned char>(text[end]))) ++end;
+    while (end < text.size() && end - i < 10 && platform::IsAsciiAlnum(text[end])) ++end;
     if (end == i) return 0;
     const std::string_view name = text.substr(i, end - i);
     for (const auto& e : kEntities) {
@@ -202,7 +182,7 @@ std::string PageText(std::string_view page) {
             const bool closing = j < n && in[j] == '/';
             if (closing) ++j;
             const std::size_t nameStart = j;
-            while (j < n && (std::isalnum(static_cast<unsigned char>(in[j])) || in[j] == '-' || in[j] == ':')) ++j;
+            while (j < n && (platform::IsAsciiAlnum(in[j]) || in[j] == '-' || in[j] == ':')) ++j;
             if (j == nameStart && !(j < n && (in[j] == '!' || in[j] == '?'))) {
                 text.Char('<');  // a lone "<" is text
                 ++i;

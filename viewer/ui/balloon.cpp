@@ -1,8 +1,6 @@
 // CBalloonTip on wx: a shaped popup, closed by a click, a key, a mouse move or its time-out.
 #include "viewer/ui/balloon.h"
 
-#include "viewer/ui/webkit_native.h"
-
 #include <algorithm>
 #include <memory>
 
@@ -17,6 +15,8 @@
 #include <wx/settings.h>
 #include <wx/utils.h>
 #include <wx/weakref.h>
+
+#include "platform/window_shape.h"
 
 namespace {
 
@@ -131,7 +131,7 @@ void CBalloonTip::ApplyShape() {
     }
     // One rectangle per run of shape pixels in each row.
     const wxImage image = mask.ConvertToImage();
-    std::vector<ShapeRect> rects;
+    std::vector<platform::ShapeRect> rects;
     for (int y = 0; y < size.y; ++y) {
         int x = 0;
         while (x < size.x) {
@@ -141,7 +141,7 @@ void CBalloonTip::ApplyShape() {
             if (x > from) rects.push_back({from, y, x - from, 1});
         }
     }
-    SetWindowShape(GetHandle(), rects);
+    platform::SetWindowShape(GetHandle(), rects);
 }
 
 void CBalloonTip::OnPaint(wxPaintEvent&) {
@@ -209,6 +209,7 @@ void CBalloonTip::OnTimer(wxTimerEvent& event) {
         return;
     }
     const wxPoint now = wxGetMousePosition();
+    pointerSeen_ = now;
     if (std::abs(now.x - mouseStart_.x) > tolerance_ || std::abs(now.y - mouseStart_.y) > tolerance_) Close("mouse");
 }
 
@@ -236,6 +237,7 @@ CBalloonTip* CBalloonTip::Show(const wxString& title, const wxString& content, c
     if (tip->timeoutMs_ > 0) tip->timeout_.StartOnce(static_cast<int>(tip->timeoutMs_));
     if (options & viewer::kBalloonCloseOnMouseMove) {
         tip->mouseStart_ = wxGetMousePosition();
+        tip->pointerSeen_ = tip->mouseStart_;
         tip->mouse_.Start(kMouseCheckMs);
     }
     if (options & viewer::kBalloonCloseOnKey) {

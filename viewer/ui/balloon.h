@@ -23,6 +23,8 @@ public:
 
     void Close(const char* reason);
     const viewer::BalloonShape& Shape() const { return shape_; }
+    // Where the mouse was when the balloon last looked (at its start, then every check).
+    const wxPoint& PointerSeen() const { return pointerSeen_; }
     // Why the last balloon closed ("key", "click", "mouse", "timeout", "close"), for the tests.
     static const std::string& LastCloseReason();
 
@@ -43,6 +45,7 @@ private:
     std::vector<viewer::BalloonLine> lines_;
     viewer::BalloonShape shape_;
     wxPoint mouseStart_;
+    wxPoint pointerSeen_;
     wxTimer timeout_;
     wxTimer mouse_;
     wxFont font_, bold_;

@@ -8,8 +8,8 @@
 #include <wx/utils.h>
 #include <wx/weakref.h>
 
+#include "handover/help_viewer.h"
 #include "platform/encoding.h"
-#include "platform/help_viewer.h"
 #include "viewer/chm/help_file.h"
 #include "viewer/chm/locator.h"
 #include "viewer/chm/text_rules.h"
@@ -17,7 +17,8 @@
 #include "viewer/search/print_all.h"
 #include "viewer/ui/about_box.h"
 #include "viewer/ui/balloon.h"
-#include "viewer/ui/webkit_native.h"
+#include "viewer/ui/its_handler.h"
+#include "viewer/ui/web_native.h"
 
 namespace {
 
@@ -87,7 +88,8 @@ const char kHighlightScript[] = R"JS(
 }  // namespace
 
 CHelpWindowDlg::CHelpWindowDlg(const viewer::ViewerOptions& options, const std::string& locatedPath)
-    : options_(options), path_(locatedPath), topic_(options.topic) {
+    : options_(options), path_(locatedPath), topic_(options.topic),
+      its_(SystemServesItsProtocol() ? nullptr : new CItsHandler(locatedPath)), question_(platform::RegisteredMessage(handover::kViewerQuestion)) {
     // Where the desktop takes no window (Wine without a display), there is no pane: MainPane() stays null.
     if (!Create(nullptr, IDD_HELP_WINDOW, wxString::FromUTF8(options_.title), "HelpWindow", 0x18, true)) return;
     SetMainWindow(true);
@@ -102,9 +104,10 @@ void CHelpWindowDlg::BuildWindow() {
     owner.hideSearchPane = [this] { CallAfter([this] { HideSearchPane(); }); };
     owner.printAllTopics = [this] { CallAfter([this] { PrintAllTopics(); }); };
     owner.close = [this] { CallAfter([this] { Close(); }); };
-    main_ = new CHHCtrl(this, IDC_MAIN_PANE, path_, 31, options_.homePage, owner);
+    main_ = new CHHCtrl(this, IDC_MAIN_PANE, path_, 31, options_.homePage, owner, its_);
     if (main_->Ok()) (void)main_->NavigateTopic(topic_);
-    hidden_ = new CHHCtrl(this, IDC_HIDDEN_PANE, path_, 0, options_.homePage, {});
+    // The hidden pane shares the browser's context, where the main pane registered the handler.
+    hidden_ = new CHHCtrl(this, IDC_HIDDEN_PANE, path_, 0, options_.homePage, {}, wxSharedPtr<wxWebViewHandler>());
     hidden_->SetSize(19, 8);
     hidden_->Hide();
     if (hidden_->Ok()) (void)hidden_->NavigateTopic(topic_);
@@ -183,17 +186,18 @@ void CHelpWindowDlg::BuildWindow() {
         }
         e.Skip();
     });
-    // The start-up hint points at the Start button.
-    Bind(wxEVT_SHOW, [this](wxShowEvent& e) {
-        e.Skip();
-        static bool shown = false;
-        if (!e.IsShown() || shown) return;
-        shown = true;
-        CallAfter([this] {
-            if (std::getenv("VISTREL_NO_BALLOON")) return;
-            CBalloonTip::ShowAndWait(kBalloonTitle, wxString::FromUTF8(kBalloonText), ClientToScreen(wxPoint(25, 27)),
-                                     this);
-        });
+    Bind(wxEVT_SHOW, &CHelpWindowDlg::OnFirstShow, this);
+}
+
+// The start-up hint points at the Start button, the first time the window appears.
+void CHelpWindowDlg::OnFirstShow(wxShowEvent& event) {
+    event.Skip();
+    if (!event.IsShown() || shownOnce_) return;
+    shownOnce_ = true;
+    if (!startupHint_) return;
+    CallAfter([this] {
+        CBalloonTip::ShowAndWait(kBalloonTitle, wxString::FromUTF8(kBalloonText), ClientToScreen(wxPoint(25, 27)),
+                                 this);
     });
 }
 
@@ -363,6 +367,19 @@ void CHelpWindowDlg::PrintAllTopics(bool ask) {
     view->SetPage(wxString::FromUTF8(html), wxString::FromUTF8("its:" + path_ + "::/"));
 }
 
+void CHelpWindowDlg::PrintAllOnceTheFirstPageLoads() {
+    printAllAtStart_ = true;
+    main_->Browser()->Bind(wxEVT_WEBVIEW_LOADED, &CHelpWindowDlg::OnFirstPage, this);
+    main_->Browser()->Bind(wxEVT_WEBVIEW_ERROR, &CHelpWindowDlg::OnFirstPage, this);
+}
+
+void CHelpWindowDlg::OnFirstPage(wxWebViewEvent& event) {
+    event.Skip();
+    if (!printAllAtStart_ || !event.GetURL().StartsWith("its:")) return;
+    printAllAtStart_ = false;
+    CallAfter([this] { PrintAllTopics(false); });
+}
+
 void CHelpWindowDlg::PrintWrittenDocument() {
     wxWebView* view = main_->Browser();
     wxWeakRef<CHelpWindowDlg> self(this);
@@ -377,8 +394,8 @@ void CHelpWindowDlg::PrintWrittenDocument() {
         w->printingAll_ = false;
         if (w->onPrintedAll) w->onPrintedAll(ok);
     };
-    if (!CHHCtrl::PrintToFile().empty()) {
-        PrintToPdf(view->GetNativeBackend(), CHHCtrl::PrintToFile(), finish);
+    if (!main_->PrintToFile().empty()) {
+        PrintToPdf(view->GetNativeBackend(), main_->PrintToFile(), finish);
     } else {
         view->Print();
         finish(true);
@@ -387,20 +404,19 @@ void CHelpWindowDlg::PrintWrittenDocument() {
 
 void CHelpWindowDlg::ShowRegistryTopic() {
     std::string topic;
-    if (platform::ReadHandedOverTopic(&topic)) topic_ = topic;
+    if (handover::ReadHandedOverTopic(&topic)) topic_ = topic;
     (void)main_->NavigateTopic(topic_);
 }
 
 std::intptr_t CHelpWindowDlg::HandleInstanceMessage(std::uint32_t message) {
-    static const std::uint32_t question = platform::RegisteredMessage(platform::kViewerQuestion);
-    if (message == question) return static_cast<std::intptr_t>(question);
+    if (message == question_) return static_cast<std::intptr_t>(question_);
     switch (message) {
         case platform::kMessageToFront:
             if (IsIconized()) Iconize(false);
             Show();
             Raise();
             return 0;
-        case platform::kShowRegistryTopic: ShowRegistryTopic(); return 0;
+        case handover::kShowRegistryTopic: ShowRegistryTopic(); return 0;
         case platform::kMessageClose:
             CallAfter([this] { Close(); });
             return 0;

@@ -42,6 +42,9 @@ public:
     void ShowSearchPane();
     void HideSearchPane();
     void PrintAllTopics(bool ask = true);
+    // Print-all without the question, once the first page of the help file has loaded or failed
+    // to (a topic the file lacks, or none given): not the browser's about:blank before it.
+    void PrintAllOnceTheFirstPageLoads();
     void ShowRegistryTopic();
     // The default command: the full-text search.
     void StartSearch();
@@ -68,12 +71,16 @@ public:
     std::function<void(bool)> onPrintedAll;
     // Messages go to message boxes, or to this sink when set (the tests).
     std::function<void(const wxString& text)> messageSink;
+    // Whether the start-up hint shows when the window first appears (on unless turned off before).
+    void SetStartupHint(bool show) { startupHint_ = show; }
 
 private:
     void BuildWindow();
     void OnSysCommand(wxCommandEvent& event);
     void OnOnTop(wxCommandEvent& event);
     void OnPaneLoaded(wxWebViewEvent& event);
+    void OnFirstPage(wxWebViewEvent& event);
+    void OnFirstShow(wxShowEvent& event);
     void OnCloseWindow(wxCloseEvent& event);
     void Highlight();
     void PrintWrittenDocument();
@@ -83,6 +90,11 @@ private:
     viewer::ViewerOptions options_;
     std::string path_;
     std::string topic_;
+    // The "its:" handler of this window's help file, which the main pane registers (null where the
+    // system serves "its:" itself).
+    wxSharedPtr<wxWebViewHandler> its_;
+    // The message a second start asks "are you the viewer?" with.
+    std::uint32_t question_ = 0;
     CHHCtrl* main_ = nullptr;
     CHHCtrl* hidden_ = nullptr;
     wxCheckBox* onTop_ = nullptr;
@@ -106,4 +118,7 @@ private:
     bool printingAll_ = false;
     bool printAllPending_ = false;  // the written document is loading
     wxString printAllReturn_;       // the page shown before print-all
+    bool printAllAtStart_ = false;  // print-all waits for the first page
+    bool startupHint_ = true;
+    bool shownOnce_ = false;
 };

@@ -7,17 +7,11 @@
 #include <wx/utils.h>
 
 #include "viewer/chm/locator.h"
-#include "viewer/ui/its_handler.h"
 #include "viewer/ui/toolbar_images.h"
-#include "viewer/ui/webkit_native.h"
-
-std::string& CHHCtrl::printToFile_() {
-    static std::string path;
-    return path;
-}
+#include "viewer/ui/web_native.h"
 
 CHHCtrl::CHHCtrl(wxWindow* parent, int id, const std::string& locatedPath, unsigned buttonMask,
-                 const std::string& homePage, HHCtrlOwner owner)
+                 const std::string& homePage, HHCtrlOwner owner, wxSharedPtr<wxWebViewHandler> its)
     : wxPanel(parent, id), path_(locatedPath), home_(homePage), owner_(std::move(owner)) {
     if (buttonMask != 0) {
         toolbar_ = new wxToolBar(parent, kToolbarControlId, wxDefaultPosition, wxDefaultSize,
@@ -41,15 +35,9 @@ CHHCtrl::CHHCtrl(wxWindow* parent, int id, const std::string& locatedPath, unsig
     }
     browser_ = wxWebView::New(this, kBrowserControlId, "about:blank");
     if (!browser_) return;
-    // All panes share the browser's one context, where a scheme is registered once (where the
-    // system serves "its:" itself, not at all).
-    static bool registered = SystemServesItsProtocol();
-    if (!registered) {
-        browser_->RegisterHandler(wxSharedPtr<wxWebViewHandler>(new CItsHandler(path_)));
-        registered = true;
-    }
+    if (its) browser_->RegisterHandler(its);
     browser_->EnableContextMenu(false);
-    ConfigureWebKit(browser_->GetNativeBackend());
+    ConfigureWebView(browser_->GetNativeBackend());
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(browser_, 1, wxEXPAND);
     SetSizer(sizer);

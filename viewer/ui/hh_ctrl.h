@@ -31,9 +31,11 @@ struct HHCtrlOwner {
 class CHHCtrl : public wxPanel {
 public:
     // locatedPath: the help file the locator found. Ok() is false when the browser cannot be
-    // made. buttonMask 0: no toolbar.
+    // made. buttonMask 0: no toolbar. its: the window's "its:" handler, registered with the
+    // browser's context through this pane (null: none, as the panes share a context where another
+    // pane registered it, or the system serves "its:" itself).
     CHHCtrl(wxWindow* parent, int id, const std::string& locatedPath, unsigned buttonMask,
-            const std::string& homePage, HHCtrlOwner owner);
+            const std::string& homePage, HHCtrlOwner owner, wxSharedPtr<wxWebViewHandler> its);
     bool Ok() const { return browser_ != nullptr; }
 
     wxWebView* Browser() const { return browser_; }
@@ -49,8 +51,8 @@ public:
     // Prints the current document; with Ctrl held, asks the owner to print everything instead.
     void PrintCurrent();
     // Where print commands write a PDF without a dialog (empty: the print dialog).
-    static void SetPrintToFile(const std::string& pdfPath) { printToFile_() = pdfPath; }
-    static const std::string& PrintToFile() { return printToFile_(); }
+    void SetPrintToFile(const std::string& pdfPath) { printToFile_ = pdfPath; }
+    const std::string& PrintToFile() const { return printToFile_; }
     // Called when a PDF print job ends (true: written).
     std::function<void(bool)> onPrinted;
 
@@ -60,7 +62,6 @@ public:
     void UpdateHistoryButtons();
 
 private:
-    static std::string& printToFile_();
     void OnLoaded(wxWebViewEvent& event);
 
     wxWebView* browser_ = nullptr;
@@ -68,4 +69,5 @@ private:
     std::string path_;
     std::string home_;
     HHCtrlOwner owner_;
+    std::string printToFile_;
 };

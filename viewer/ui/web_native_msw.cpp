@@ -1,16 +1,14 @@
 // The Windows side of the viewer's native corners: the web view is wxWebView's Internet Explorer
-// backend, where the system's own "its:" protocol serves the help file; window shapes are regions.
-#include "viewer/ui/webkit_native.h"
+// backend, where the system's own "its:" protocol serves the help file.
+#include "viewer/ui/web_native.h"
 
 #include <wx/config.h>
 #include <wx/msw/regconf.h>
 
-#include <windows.h>
-
 #include "platform/file.h"
 #include "platform/text.h"
 
-void ConfigureWebKit(void*) {}
+void ConfigureWebView(void*) {}
 
 bool SystemServesItsProtocol() { return true; }
 
@@ -20,19 +18,6 @@ void PrintToPdf(void*, const std::string&, std::function<void(bool)> done) {
 }
 
 void MakeNormalTopLevel(void*) {}
-
-void SetWindowShape(void* window, const std::vector<ShapeRect>& rects) {
-    HWND hwnd = static_cast<HWND>(window);
-    if (!hwnd) return;
-    HRGN region = CreateRectRgn(0, 0, 0, 0);
-    for (const ShapeRect& r : rects) {
-        HRGN part = CreateRectRgn(r.x, r.y, r.x + r.width, r.y + r.height);
-        CombineRgn(region, region, part, RGN_OR);
-        DeleteObject(part);
-    }
-    // The window owns the region from here on.
-    if (!SetWindowRgn(hwnd, region, TRUE)) DeleteObject(region);
-}
 
 // HKEY_CURRENT_USER\Software\Vistrel2\<program's base name>.
 wxConfigBase* OpenViewerProfile(const std::string& modulePath) {

@@ -1,4 +1,5 @@
-// The desktop on Windows: other programs' top-level windows, close requests, and the progress popup.
+// The desktop on Windows: other programs' top-level windows, close requests, the progress popup, and
+// window shapes as regions.
 #include <windows.h>
 // winuser.h names the system's desktop call OpenDesktop; ours is platform::OpenDesktop.
 #undef OpenDesktop
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "platform/process.h"
+#include "platform/window_shape.h"
 #include "platform/win32/wide.h"
 
 namespace platform {
@@ -159,5 +161,18 @@ std::unique_ptr<Desktop> OpenDesktop() { return std::make_unique<Win32Desktop>()
 
 // Windows' own message boxes are the system backend already.
 bool InstallGuiMessageBoxes() { return true; }
+
+void SetWindowShape(void* window, const std::vector<ShapeRect>& rects) {
+    HWND hwnd = static_cast<HWND>(window);
+    if (!hwnd) return;
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    for (const ShapeRect& r : rects) {
+        HRGN part = CreateRectRgn(r.x, r.y, r.x + r.width, r.y + r.height);
+        CombineRgn(region, region, part, RGN_OR);
+        DeleteObject(part);
+    }
+    // The window owns the region from here on.
+    if (!SetWindowRgn(hwnd, region, TRUE)) DeleteObject(region);
+}
 
 }  // namespace platform

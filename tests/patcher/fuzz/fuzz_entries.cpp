@@ -43,6 +43,21 @@ private:
     std::size_t total_ = 0;
 };
 
+// The fuzzed bytes as a whole file.
+class Memory : public package::RandomAccess {
+public:
+    Memory(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+    bool ReadAt(std::uint64_t offset, unsigned char* out, std::size_t n) override {
+        if (offset > size_ || n > size_ - offset) return false;
+        for (std::size_t i = 0; i < n; ++i) out[i] = data_[offset + i];
+        return true;
+    }
+
+private:
+    const std::uint8_t* data_;
+    std::size_t size_;
+};
+
 class Quiet : public patcher::ReaderNotices {
 public:
     void Warn(const std::string&) override {}
@@ -59,6 +74,12 @@ int Trailer(const std::uint8_t* data, std::size_t size) {
     package::PackageTrailer t;
     const package::TrailerResult r = package::DecodePackageTrailer(data, size, &t);
     if (r == package::TrailerResult::kOk && size < package::kTrailerSize) std::abort();
+    // The same bytes as a whole file, perhaps a signed PE image: the payload never ends past it.
+    Memory file(data, size);
+    std::uint64_t end = 0;
+    if (package::FindPayloadEnd(file, size, &end) == package::PayloadEnd::kFound && end > size) std::abort();
+    if (package::LocatePackageTrailer(file, size, &t) == package::TrailerResult::kOk && size < package::kTrailerSize)
+        std::abort();
     return 0;
 }
 

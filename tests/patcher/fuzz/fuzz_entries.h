@@ -6,7 +6,8 @@
 
 namespace qzfuzz {
 
-// Any 0..n bytes as the end of a file: the trailer decoder accepts or refuses, never more.
+// Any 0..n bytes as the end of a file, and as a whole file (perhaps a signed PE image): the
+// trailer reader accepts or refuses, never more.
 int Trailer(const std::uint8_t* data, std::size_t size);
 // Any bytes as an archive: the member reader ends with a result, writing a bounded output.
 int Member(const std::uint8_t* data, std::size_t size);

@@ -1,11 +1,13 @@
-// The help viewer Vistrel as the builder and the viewer's own second start reach it: its start
-// line, the hand-over of a topic to a running viewer, and the close request at the builder's exit.
+// The hand-over between the builder and the help viewer Vistrel, which both programs (and the
+// viewer's own second start) speak: the viewer's start line, its single-instance names, the
+// hand-over of a topic to a running viewer, and the close request at the builder's exit. Built on
+// the platform's instance and registry interfaces; the protocol is ours, not the system's.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-namespace platform {
+namespace handover {
 
 // Names both sides rely on.
 constexpr char kViewerLockName[] = "VISTREL-5C3E91A2-7D4B-4F08-9E61-2B7A0D4C8F13";
@@ -40,4 +42,4 @@ bool HandTopicToRunningViewer(const std::string& topic);
 // The running viewer's side: the topic last handed over ("HelpFile"); false when it cannot be read.
 bool ReadHandedOverTopic(std::string* topic);
 
-}  // namespace platform
+}  // namespace handover

@@ -1,5 +1,5 @@
 // The viewer's start line and its single-instance conversation, over the instance interface.
-#include "platform/help_viewer.h"
+#include "handover/help_viewer.h"
 
 #include <vector>
 
@@ -8,8 +8,10 @@
 #include "platform/registry.h"
 #include "platform/startup.h"
 
-namespace platform {
+namespace handover {
 namespace {
+
+using namespace platform;
 
 // "/" on Windows, "-" on posix: the switch character the other side reads.
 std::string Switch(const char* name) { return std::string(IsSwitchArgument("/x") ? "/" : "-") + name; }
@@ -52,4 +54,4 @@ bool ReadHandedOverTopic(std::string* topic) {
                             kMaxHandOverBytes + 1, topic) == kOk;
 }
 
-}  // namespace platform
+}  // namespace handover

@@ -1,9 +1,11 @@
 // CTestDriver: runs the window-test script and prints what the tests check.
-#include "viewer/ui/test_driver.h"
+#include "tests/viewer/test_driver.h"
 
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+
+#include <gdk/gdk.h>
 
 #include <wx/app.h>
 
@@ -22,6 +24,34 @@ void Say(const std::string& line) {
     std::fflush(stdout);
 }
 
+std::string Flag(bool on) { return on ? "1" : "0"; }
+
+// "#RRGGBB" as a colour; false when it is not one.
+bool ParseColour(const std::string& text, unsigned char rgb[3]) {
+    if (text.size() != 7 || text[0] != '#') return false;
+    for (int i = 0; i < 3; ++i) {
+        unsigned value = 0;
+        for (int k = 0; k < 2; ++k) {
+            const char c = text[static_cast<std::size_t>(1 + 2 * i + k)];
+            const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+            if (digit < 0) return false;
+            value = value * 16 + static_cast<unsigned>(digit);
+        }
+        rgb[i] = static_cast<unsigned char>(value);
+    }
+    return true;
+}
+
+long CountColour(const wxImage& image, const unsigned char rgb[3]) {
+    if (!image.IsOk()) return 0;
+    const unsigned char* in = image.GetData();
+    const unsigned char* const inEnd = in + 3L * image.GetWidth() * image.GetHeight();
+    long count = 0;
+    for (; in < inEnd; in += 3)
+        if (in[0] == rgb[0] && in[1] == rgb[1] && in[2] == rgb[2]) ++count;
+    return count;
+}
+
 }  // namespace
 
 CTestDriver::CTestDriver(CHelpWindowDlg* window, const std::string& scriptPath, std::string shotFolder)
@@ -36,7 +66,7 @@ CTestDriver::CTestDriver(CHelpWindowDlg* window, const std::string& scriptPath, 
             if (c == '\n') c = '|';
         Say("message " + one);
     };
-    Step(300);
+    Step();
 }
 
 void CTestDriver::Report() {
@@ -54,12 +84,31 @@ void CTestDriver::Report() {
     Say("catalogue " + std::to_string(window_->Catalogue().size()));
 }
 
+wxImage CTestDriver::Screen(const wxRect& area) {
+    // The X server's own pixels within area, the browser's drawing included (a screen DC of wx
+    // leaves out what the browser draws in windows of its own).
+    GdkWindow* root = gdk_get_default_root_window();
+    const wxRect on = area.Intersect(wxRect(0, 0, gdk_window_get_width(root), gdk_window_get_height(root)));
+    if (on.IsEmpty()) return {};
+    GdkPixbuf* pixels = gdk_pixbuf_get_from_window(root, on.x, on.y, on.width, on.height);
+    if (!pixels) return {};
+    wxImage image(on.width, on.height, false);
+    const int stride = gdk_pixbuf_get_rowstride(pixels), step = gdk_pixbuf_get_n_channels(pixels);
+    const unsigned char* in = gdk_pixbuf_read_pixels(pixels);
+    unsigned char* out = image.GetData();
+    for (int y = 0; y < on.height; ++y)
+        for (int x = 0; x < on.width; ++x, out += 3) {
+            const unsigned char* p = in + static_cast<std::ptrdiff_t>(y) * stride + x * step;
+            out[0] = p[0], out[1] = p[1], out[2] = p[2];
+        }
+    g_object_unref(pixels);
+    return image;
+}
+
 void CTestDriver::Shot(const std::string& name) {
-    // The X server's own picture of the screen (a screen DC of the toolkit may lag behind the
-    // browser's drawing).
     const std::string path = shots_ + "/" + name + ".png";
-    const std::string command = "import -window root '" + path + "' 2>/dev/null";
-    Say(std::string("shot ") + (std::system(command.c_str()) == 0 ? path : "failed"));
+    const wxImage image = Screen(wxRect(0, 0, 1 << 15, 1 << 15));  // all of it
+    Say(std::string("shot ") + (image.IsOk() && image.SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG) ? path : "failed"));
 }
 
 // Side by side: the browser's inner text of each page (the hidden pane) against PageText.
@@ -105,18 +154,23 @@ void CTestDriver::Compare(const std::vector<std::string>& terms) {
     Say("compare same " + std::to_string(same) + " differ " + std::to_string(differ));
 }
 
+void CTestDriver::WaitFor(const std::string& command, std::function<bool()> until, std::function<std::string()> seen) {
+    waitCommand_ = command;
+    until_ = std::move(until);
+    seen_ = std::move(seen);
+    deadline_ = std::chrono::steady_clock::now() + kWaitDeadline;
+    Step(0);
+}
+
 void CTestDriver::Next() {
-    if (!waitUrl_.empty()) {
-        wxWebView* view = window_->MainPane()->Browser();
-        const std::string url = viewer::LowerCp1252(viewer::PercentDecode(view->GetCurrentURL().utf8_string()));
-        if ((url.find(waitUrl_) != std::string::npos && !view->IsBusy()) || waitedMs_ > 15000) {
-            if (waitedMs_ > 15000) Say("timeout " + waitUrl_);
-            waitUrl_.clear();
-            Step(200);  // let the page paint
-        } else {
-            waitedMs_ += 50;
-            Step();
+    if (until_) {
+        if (until_()) {
+            until_ = nullptr;
+        } else if (std::chrono::steady_clock::now() > deadline_) {
+            Say("timeout " + waitCommand_ + ": saw " + seen_());
+            until_ = nullptr;
         }
+        Step();
         return;
     }
     if (at_ >= lines_.size()) return;
@@ -126,22 +180,73 @@ void CTestDriver::Next() {
     std::string rest;
     std::getline(in, rest);
     if (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
+    Run(word, rest);
+}
+
+void CTestDriver::Run(const std::string& word, const std::string& rest) {
+    const std::string command = word + (rest.empty() ? "" : " " + rest);
+    wxWebView* view = window_->MainPane()->Browser();
     if (word == "wait-url") {
-        waitUrl_ = viewer::LowerCp1252(rest);
-        waitedMs_ = 0;
-        Step();
+        // The address holds the text and the page has loaded.
+        const std::string part = viewer::LowerCp1252(rest);
+        auto url = [view] { return viewer::PercentDecode(view->GetCurrentURL().utf8_string()); };
+        WaitFor(command, [=] { return viewer::LowerCp1252(url()).find(part) != std::string::npos && !view->IsBusy(); },
+                [=] { return url() + (view->IsBusy() ? " (loading)" : ""); });
+    } else if (word == "wait-colour") {
+        // "wait-colour #RRGGBB N": at least N pixels of the window have that colour on the
+        // screen (the page has painted).
+        std::istringstream values(rest);
+        std::string colour;
+        long least = 1;
+        values >> colour >> least;
+        unsigned char rgb[3] = {};
+        if (!ParseColour(colour, rgb)) {
+            Say("unknown colour " + colour);
+            Step();
+            return;
+        }
+        auto count = [this, rgb = std::vector<unsigned char>(rgb, rgb + 3)] {
+            return CountColour(Screen(window_->GetScreenRect()), rgb.data());
+        };
+        WaitFor(command, [=] { return count() >= least; }, [=] { return std::to_string(count()) + " pixels"; });
+    } else if (word == "wait-searchpane") {
+        const bool shown = rest == "1";
+        WaitFor(command, [=] { return window_->SearchPaneShown() == shown; },
+                [=] { return "searchpane " + Flag(window_->SearchPaneShown()); });
+    } else if (word == "wait-iconized") {
+        const bool iconized = rest == "1";
+        WaitFor(command, [=] { return window_->IsIconized() == iconized; },
+                [=] { return "iconized " + Flag(window_->IsIconized()); });
+    } else if (word == "wait-balloon") {
+        // "shown", "gone", or "pointer X Y": the balloon has looked at the mouse there (or gone).
+        std::istringstream values(rest);
+        std::string state;
+        int x = 0, y = 0;
+        values >> state >> x >> y;
+        auto seen = [] {
+            CBalloonTip* tip = CBalloonTip::Current();
+            if (!tip) return "none " + CBalloonTip::LastCloseReason();
+            return "shown, pointer seen at " + std::to_string(tip->PointerSeen().x) + " " +
+                   std::to_string(tip->PointerSeen().y);
+        };
+        if (state == "shown") WaitFor(command, [] { return CBalloonTip::Current() != nullptr; }, seen);
+        else if (state == "gone") WaitFor(command, [] { return CBalloonTip::Current() == nullptr; }, seen);
+        else
+            WaitFor(command, [=] {
+                CBalloonTip* tip = CBalloonTip::Current();
+                return !tip || tip->PointerSeen() == wxPoint(x, y);
+            }, seen);
     } else if (word == "report") {
         Report();
         Step();
     } else if (word == "shot") {
         Shot(rest);
         Step();
-    } else if (word == "sleep") {
-        Step(std::atoi(rest.c_str()));
     } else if (word == "toolbar") {
         window_->MainPane()->OnToolCommand(std::stoi(rest, nullptr, 0));
-        Step(300);
+        Step();
     } else if (word == "search") {
+        // The search runs to its end before the command returns: the list is complete.
         window_->Term()->SetValue(wxString::FromUTF8(rest));
         window_->StartSearch();
         wxListCtrl* list = window_->Results();
@@ -156,24 +261,24 @@ void CTestDriver::Next() {
             window_->onHighlighted = nullptr;
             Say("highlight " + std::to_string(window_->HighlightCount()) + " " +
                 std::to_string(window_->HighlightIndex()));
-            Step(300);
+            Step();
         };
         window_->OpenResult();
     } else if (word == "iconize") {
         window_->Iconize(true);
-        Step(1000);
+        Step();
     } else if (word == "printall") {
         window_->onPrintedAll = [this](bool ok) {
             window_->onPrintedAll = nullptr;
             Say(std::string("printed ") + (ok ? "1" : "0"));
-            Step(500);
+            Step();
         };
         window_->PrintAllTopics(false);
     } else if (word == "print") {
         window_->MainPane()->onPrinted = [this](bool ok) {
             window_->MainPane()->onPrinted = nullptr;
             Say(std::string("printed ") + (ok ? "1" : "0"));
-            Step(200);
+            Step();
         };
         window_->MainPane()->PrintCurrent();
     } else if (word == "compare") {

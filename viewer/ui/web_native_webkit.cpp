@@ -1,9 +1,8 @@
 // WebKitGTK directly: default charset and the print operation with file output.
-#include "viewer/ui/webkit_native.h"
+#include "viewer/ui/web_native.h"
 
 #include <webkit2/webkit2.h>
 
-#include <cstdlib>
 #include <memory>
 
 #include <wx/fileconf.h>
@@ -11,7 +10,7 @@
 
 #include "platform/file.h"
 
-void ConfigureWebKit(void* nativeView) {
+void ConfigureWebView(void* nativeView) {
     auto* view = static_cast<WebKitWebView*>(nativeView);
     if (!view) return;
     WebKitSettings* settings = webkit_web_view_get_settings(view);
@@ -73,22 +72,10 @@ void MakeNormalTopLevel(void* gtkWindow) {
         gtk_window_set_type_hint(GTK_WINDOW(gtkWindow), GDK_WINDOW_TYPE_HINT_NORMAL);
 }
 
-void SetWindowShape(void* gtkWindow, const std::vector<ShapeRect>& rects) {
-    if (!gtkWindow || !GTK_IS_WIDGET(gtkWindow)) return;
-    cairo_region_t* region = cairo_region_create();
-    for (const ShapeRect& r : rects) {
-        const cairo_rectangle_int_t rect{r.x, r.y, r.width, r.height};
-        cairo_region_union_rectangle(region, &rect);
-    }
-    gtk_widget_shape_combine_region(GTK_WIDGET(gtkWindow), region);
-    gtk_widget_input_shape_combine_region(GTK_WIDGET(gtkWindow), region);
-    cairo_region_destroy(region);
-}
-
 wxConfigBase* OpenViewerProfile(const std::string& modulePath) {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    std::string base = config && *config == '/' ? config : std::string(std::getenv("HOME") ? std::getenv("HOME") : "") + "/.config";
-    const std::string profile = base + "/Vistrel2/" + platform::BaseName(modulePath) + ".ini";
-    wxFileName::Mkdir(wxString::FromUTF8(platform::FolderPart(profile)), 0700, wxPATH_MKDIR_FULL);
+    // Without a home folder wx's own default file takes the profile.
+    const std::string config = platform::UserConfigFolder();
+    const std::string profile = config.empty() ? std::string() : config + "Vistrel2/" + platform::BaseName(modulePath) + ".ini";
+    if (!profile.empty()) wxFileName::Mkdir(wxString::FromUTF8(platform::FolderPart(profile)), 0700, wxPATH_MKDIR_FULL);
     return new wxFileConfig("Vistrel", "Vistrel2", wxString::FromUTF8(profile), wxEmptyString, wxCONFIG_USE_LOCAL_FILE);
 }

@@ -1,16 +1,16 @@
 // The few settings and calls of the web view and the windows that wxWidgets does not offer: the default
-// code page of pages, printing to a PDF file without a dialog, window shapes and the viewer's profile.
-// WebKitGTK on Linux (webkit_native.cpp); on Windows the Internet Explorer backend (web_native_msw.cpp).
+// code page of pages, printing to a PDF file without a dialog, the main window's kind and the viewer's
+// profile. WebKitGTK on Linux (web_native_webkit.cpp); on Windows the Internet Explorer backend
+// (web_native_msw.cpp).
 #pragma once
 
 #include <functional>
 #include <string>
-#include <vector>
 
 class wxConfigBase;
 
-// nativeView: wxWebView::GetNativeBackend() (a WebKitWebView).
-void ConfigureWebKit(void* nativeView);
+// nativeView: wxWebView::GetNativeBackend() (a WebKitWebView; nothing to set on Windows).
+void ConfigureWebView(void* nativeView);
 // True where the system's own "its:" protocol serves help files to the web view (Windows), so the
 // viewer registers no handler of its own.
 bool SystemServesItsProtocol();
@@ -20,13 +20,6 @@ void PrintToPdf(void* nativeView, const std::string& pdfPath, std::function<void
 // The program's main window is a normal top-level window for the window manager (a dialog's
 // hint would deny it a minimise button and a task-bar entry). gtkWindow: wxWindow::GetHandle().
 void MakeNormalTopLevel(void* gtkWindow);
-
-// Gives a top-level window the shape of these rectangles (x, y, width, height each), in
-// window coordinates, through GDK's input and output shapes.
-struct ShapeRect {
-    int x, y, width, height;
-};
-void SetWindowShape(void* gtkWindow, const std::vector<ShapeRect>& rects);
 
 // The viewer's profile "Vistrel2" for the program at modulePath, made ready for use: on Linux
 // $XDG_CONFIG_HOME/Vistrel2/<base name>.ini, on Windows the registry key
