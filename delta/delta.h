@@ -52,11 +52,11 @@ enum DeltaMode : int { kModeCreate = 1, kModeApply = 2 };
 // Whether the delta applied to the old file gives the new file byte for byte, as mode 2
 // followed by a comparison of its output with the new file would tell, but without
 // writing that output: the ops are checked as application checks them, then run in
-// stretches on all cores (QZ_THREADS), each compared with the new file as it goes. The
+// stretches on all cores, each compared with the new file as it goes. The
 // bar moves as in mode 2; only the calling thread moves it and polls the cancel check.
-// Creation's half of the engine.
+// threads 0 stands for platform::WorkerThreads(). Creation's half of the engine.
 [[nodiscard]] bool ProveDelta(ProgressBar* bar, const std::string& oldPath, const std::string& deltaPath,
-                              const std::string& newPath);
+                              const std::string& newPath, unsigned threads = 0);
 
 // The patcher's driver: always applies, without bar; results 0, 2, 5, 10.
 // Links only the application half of the engine (qz_delta_apply).

@@ -129,7 +129,8 @@ bool StretchMatches(const Stretch& from, const Stretch& to, const std::uint8_t* 
 }
 
 // LoadChunkedFile holds a file in one chunk.
-bool ProveLoaded(ProgressBar* bar, ChunkedFile& oldFile, ChunkedFile& deltaFile, const std::string& newPath) {
+bool ProveLoaded(ProgressBar* bar, ChunkedFile& oldFile, ChunkedFile& deltaFile, const std::string& newPath,
+                 unsigned threads) {
     if (!oldFile.IsSingleChunk() || !deltaFile.IsSingleChunk()) return false;
     const std::uint8_t* old = oldFile.Head()->Data();
     const std::size_t oldSize = oldFile.TotalSize();
@@ -157,7 +158,7 @@ bool ProveLoaded(ProgressBar* bar, ChunkedFile& oldFile, ChunkedFile& deltaFile,
         return true;
     };
     std::vector<std::thread> workers;
-    const std::size_t wanted = count > 1 ? std::min<std::size_t>(platform::WorkerThreads(), count) - 1 : 0;
+    const std::size_t wanted = count > 1 ? std::min<std::size_t>(threads, count) - 1 : 0;
     try {
         for (std::size_t i = 0; i < wanted; ++i) workers.emplace_back([&take, &newPath, &differs] {
             NewFileReader reader;
@@ -190,7 +191,7 @@ bool ProveLoaded(ProgressBar* bar, ChunkedFile& oldFile, ChunkedFile& deltaFile,
 }  // namespace
 
 bool ProveDelta(ProgressBar* bar, const std::string& oldPath, const std::string& deltaPath,
-                const std::string& newPath) {
+                const std::string& newPath, unsigned threads) {
     InstallHeapHooks();
     ChunkedFile oldFile;
     ChunkedFile deltaFile;
@@ -200,7 +201,7 @@ bool ProveDelta(ProgressBar* bar, const std::string& oldPath, const std::string&
         bar->SetRange(0, 65535);
         bar->SetPosition(0);
     }
-    return ProveLoaded(bar, oldFile, deltaFile, newPath);
+    return ProveLoaded(bar, oldFile, deltaFile, newPath, threads ? threads : platform::WorkerThreads());
 }
 
 }  // namespace delta

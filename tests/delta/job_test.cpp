@@ -195,11 +195,9 @@ TEST_F(DeltaJob, TheProofAgreesWithApplyingAndComparing) {
             delta::RunDeltaJob(delta::kModeApply, nullptr, c.old, deltaPath, Path("out")) == delta::kDeltaOk &&
             Read("out") == c.target;
         EXPECT_EQ(applied, c.proven) << "the case itself";
-        for (const char* threads : {"1", "7"}) {
-            setenv("QZ_THREADS", threads, 1);
-            EXPECT_EQ(delta::ProveDelta(nullptr, c.old, deltaPath, Path("target")), c.proven) << threads << " threads";
-        }
-        unsetenv("QZ_THREADS");
+        for (const unsigned threads : {1u, 7u})
+            EXPECT_EQ(delta::ProveDelta(nullptr, c.old, deltaPath, Path("target"), threads), c.proven)
+                << threads << " threads";
     }
     EXPECT_FALSE(delta::ProveDelta(nullptr, Path("missing"), Path("delta"), Path("new")));
     EXPECT_FALSE(delta::ProveDelta(nullptr, Path("old"), Path("missing"), Path("new")));
