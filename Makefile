@@ -13,6 +13,8 @@ DIST := $(ROOT)/build/dist
 # The Windows program folder: QzPatchStd.exe, QzUtil.dll, Project\ and Patch\.
 WINDIST := $(ROOT)/build/dist-win
 CMAKE_GEN := -G Ninja
+# The fuzz build's clang: the version tools/install-deps.sh installs with its runtime library.
+CLANG_VERSION := $(shell sed -n 's/^clang_version=//p' tools/install-deps.sh)
 # In CI (.ci/run sets CI) a warning in our own code fails the build.
 QZ_WERROR := -DQZ_WERROR=$(if $(CI),ON,OFF)
 
@@ -103,7 +105,7 @@ bench: native
 	@bash bench/run.sh
 
 fuzz: deps
-	CC=clang CXX=clang++ cmake -S . -B build/fuzz $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQZ_FUZZ=ON \
+	CC=clang-$(CLANG_VERSION) CXX=clang++-$(CLANG_VERSION) cmake -S . -B build/fuzz $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQZ_FUZZ=ON \
 	  -DQZ_CORE_ONLY=ON -DQZ_DIST_DIR=$(ROOT)/build/fuzz/dist >/dev/null
 	cmake --build build/fuzz -j $(JOBS)
 	@bash tools/run-fuzzers.sh build/fuzz

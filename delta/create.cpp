@@ -472,8 +472,8 @@ int CreateDelta(ProgressBar* bar, ChunkedFile& source, ChunkedFile& target, std:
     return CreateDeltaWith(bar, source, target, blockSize, sink, CreateOptions{});
 }
 
-int RunDeltaJob(int mode, ProgressBar* bar, const std::string& first, const std::string& second,
-                const std::string& output) {
+DeltaResult RunDeltaJob(int mode, ProgressBar* bar, const std::string& first, const std::string& second,
+                        const std::string& output) {
     return RunJob(mode, bar, first, second, output, &CreateDelta);
 }
 

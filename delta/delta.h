@@ -46,8 +46,8 @@ enum DeltaMode : int { kModeCreate = 1, kModeApply = 2 };
 // Any existing output file is replaced; a failed job leaves what it wrote, the
 // caller removes it. Inputs longer than 4 GiB - 1 cannot be described by the delta
 // format and count as unreadable (2). Only one job may run at a time.
-[[nodiscard]] int RunDeltaJob(int mode, ProgressBar* bar, const std::string& first, const std::string& second,
-                              const std::string& output);
+[[nodiscard]] DeltaResult RunDeltaJob(int mode, ProgressBar* bar, const std::string& first, const std::string& second,
+                                      const std::string& output);
 
 // Whether the delta applied to the old file gives the new file byte for byte, as mode 2
 // followed by a comparison of its output with the new file would tell, but without
@@ -60,7 +60,7 @@ enum DeltaMode : int { kModeCreate = 1, kModeApply = 2 };
 
 // The patcher's driver: always applies, without bar; results 0, 2, 5, 10.
 // Links only the application half of the engine (qz_delta_apply).
-[[nodiscard]] int RunApplyJob(const std::string& oldPath, const std::string& deltaPath, const std::string& output);
+[[nodiscard]] DeltaResult RunApplyJob(const std::string& oldPath, const std::string& deltaPath, const std::string& output);
 
 // Block sizes of the checksum's read buffer (the value does not depend on them).
 constexpr std::size_t kBuilderChecksumBlock = 102402;

@@ -56,7 +56,7 @@ constexpr std::size_t kMinPieceSize = std::size_t{1} << 20;
 // The job driver behind RunDeltaJob and RunApplyJob; create is null where creation
 // is not linked in (the patcher).
 using CreateFunction = int (*)(ProgressBar*, ChunkedFile&, ChunkedFile&, std::size_t, const DeltaSink&);
-int RunJob(int mode, ProgressBar* bar, const std::string& first, const std::string& second,
-           const std::string& output, CreateFunction create);
+DeltaResult RunJob(int mode, ProgressBar* bar, const std::string& first, const std::string& second,
+                   const std::string& output, CreateFunction create);
 
 }  // namespace delta

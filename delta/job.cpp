@@ -60,8 +60,8 @@ private:
 
 }  // namespace
 
-int RunJob(int mode, ProgressBar* bar, const std::string& first, const std::string& second,
-           const std::string& output, CreateFunction create) {
+DeltaResult RunJob(int mode, ProgressBar* bar, const std::string& first, const std::string& second,
+                   const std::string& output, CreateFunction create) {
     InstallHeapHooks();
     if (mode != kModeCreate && mode != kModeApply) return kDeltaBadMode;
     if (mode == kModeCreate && !create) return kDeltaBadMode;
@@ -80,8 +80,8 @@ int RunJob(int mode, ProgressBar* bar, const std::string& first, const std::stri
     platform::File out;
     if (out.Open(output, platform::File::Mode::CreateAlways) != platform::kOk) return kDeltaOutputNotCreatable;
 
-    const int failed = mode == kModeCreate ? kDeltaCreateFailed : kDeltaApplyFailed;
-    int result = kDeltaOk;
+    const DeltaResult failed = mode == kModeCreate ? kDeltaCreateFailed : kDeltaApplyFailed;
+    DeltaResult result = kDeltaOk;
     FileSink sink(out);
     if (!sink.Ready()) {
         result = failed;  // no room even for the output buffer
@@ -98,7 +98,7 @@ int RunJob(int mode, ProgressBar* bar, const std::string& first, const std::stri
     return result;
 }
 
-int RunApplyJob(const std::string& oldPath, const std::string& deltaPath, const std::string& output) {
+DeltaResult RunApplyJob(const std::string& oldPath, const std::string& deltaPath, const std::string& output) {
     return RunJob(kModeApply, nullptr, oldPath, deltaPath, output, nullptr);
 }
 

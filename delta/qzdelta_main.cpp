@@ -51,7 +51,7 @@ private:
     int shown_ = -1;
 };
 
-const char* ResultText(int result) {
+const char* ResultText(delta::DeltaResult result) {
     switch (result) {
     case delta::kDeltaOk: return "fertig";
     case delta::kDeltaInputUnreadable: return "eine Eingabedatei fehlt, ist nicht lesbar oder größer als 4 GiB - 1";
@@ -74,13 +74,13 @@ int Run(int mode, const std::string& first, const std::string& second, const std
     platform::ReplacementFile work;
     TerminalBar terminalBar;
     delta::ProgressBar* bar = platform::IsTerminal(platform::StandardStream::kError) ? &terminalBar : nullptr;
-    int result = work.Begin(output) == platform::kOk
-                     ? delta::RunDeltaJob(mode, bar, first, second, work.ContentPath())
-                     : delta::kDeltaOutputNotCreatable;
+    delta::DeltaResult result = work.Begin(output) == platform::kOk
+                                    ? delta::RunDeltaJob(mode, bar, first, second, work.ContentPath())
+                                    : delta::kDeltaOutputNotCreatable;
     terminalBar.Finish();
     if (result == delta::kDeltaOk && work.Commit() != platform::kOk) result = delta::kDeltaOutputNotCreatable;
     if (result != delta::kDeltaOk) {
-        std::fprintf(stderr, "qzdelta: %s (Ergebnis %d)\n", ResultText(result), result);
+        std::fprintf(stderr, "qzdelta: %s (Ergebnis %d)\n", ResultText(result), static_cast<int>(result));
     }
     return result;
 }

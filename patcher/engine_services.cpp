@@ -7,10 +7,6 @@ namespace patcher {
 
 namespace {
 
-int Apply(const std::string& oldPath, const std::string& deltaPath, const std::string& output) {
-    return delta::RunApplyJob(oldPath, deltaPath, output);
-}
-
 bool Checksum(const std::string& path, std::uint32_t* crc) {
     return delta::FileChecksum(path, nullptr, crc, delta::kPatcherChecksumBlock) == platform::kOk;
 }
@@ -19,7 +15,7 @@ bool Checksum(const std::string& path, std::uint32_t* crc) {
 
 PatchServices EngineServices() {
     PatchServices services;
-    services.applyDelta = &Apply;
+    services.applyDelta = &delta::RunApplyJob;
     services.fileChecksum = &Checksum;
     services.replaceTarget = &ReplaceFileContent;
     return services;

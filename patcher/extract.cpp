@@ -63,33 +63,38 @@ private:
 };
 
 // The caught failure: one box unless the system says access denied or sharing violation.
-platform::ErrorCode Failure(const ExtractRequest& request, const std::string& text, const std::string& diagnostics) {
+ExtractResult Failure(ExtractResult result, const ExtractRequest& request, const std::string& text,
+                      const std::string& diagnostics) {
     const platform::ErrorCode code = platform::LastError();
     if (code != platform::kErrAccessDenied && code != platform::kErrSharingViolation)
         ShowBox(request, kCaptionExtractError, "Patch " + platform::Utf8Prefix(text + diagnostics, kFailureMessageLimit),
                 platform::BoxIcon::Error);
-    return code != platform::kOk ? code : 1;
+    return result;
 }
 
 }  // namespace
 
-platform::ErrorCode ExtractMember(const ExtractRequest& request) {
+ExtractResult ExtractMember(const ExtractRequest& request) {
     const std::string outputPath =
         platform::WithTrailingSeparator(request.directory) + platform::FileNamePart(request.outputName);
-    if (request.offset == 0) return 1;
+    if (request.offset == 0) {
+        platform::SetLastError(platform::kOk);
+        return ExtractResult::kNoMember;
+    }
     platform::SetLastError(platform::kOk);
     std::string diagnostics;
 
     platform::File own;
     if (own.Open(request.ownPath, platform::File::Mode::Read) != platform::kOk)
-        return Failure(request, "Quelldatei l\u00e4sst sich nicht \u00f6ffen", diagnostics);
+        return Failure(ExtractResult::kSourceNotOpened, request, "Quelldatei l\u00e4sst sich nicht \u00f6ffen",
+                       diagnostics);
     platform::File output;
     if (output.Open(outputPath, platform::File::Mode::CreateAlways) != platform::kOk)
-        return Failure(request, "Zieldatei l\u00e4sst sich nicht \u00f6ffen", diagnostics);
+        return Failure(ExtractResult::kOutputNotCreated, request, "Zieldatei l\u00e4sst sich nicht \u00f6ffen",
+                       diagnostics);
     if (own.Seek(request.offset) != platform::kOk) {
         ShowBox(request, kCaptionExtractError, "Fileposition lie\u00df sich nicht finden!", platform::BoxIcon::Error);
-        const platform::ErrorCode code = platform::LastError();
-        return code != platform::kOk ? code : 1;
+        return ExtractResult::kSeekFailed;
     }
 
     FileSource source(own);
@@ -98,8 +103,8 @@ platform::ErrorCode ExtractMember(const ExtractRequest& request) {
     const MemberResult result = ReadMember(source, sink, notices, &diagnostics);
     own.Close();
     output.Close();
-    if (result != MemberResult::kOk) return Failure(request, kReaderFailure, diagnostics);
-    return platform::kOk;
+    if (result != MemberResult::kOk) return Failure(ExtractResult::kMemberFailed, request, kReaderFailure, diagnostics);
+    return ExtractResult::kOk;
 }
 
 void ShowPayloadFailure(bool quiet) {

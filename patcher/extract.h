@@ -23,11 +23,21 @@ struct ExtractRequest {
     std::uint64_t limit = UINT64_MAX;
 };
 
-// Extracts the member at offset into directory + name. Returns 0 on success; else the
-// system error code of the failure, or 1 when the system reports none. The output is
-// truncated first; a failed extraction leaves what was written in place. Failures
-// show "Patch <message>" (caption "Error!") unless the system error is 5 or 32.
-[[nodiscard]] platform::ErrorCode ExtractMember(const ExtractRequest& request);
+// How an extraction ended. After a failure platform::LastError() holds the system's error
+// code where the system reported one, and kOk where it did not (a damaged or oversized member).
+enum class ExtractResult {
+    kOk,
+    kNoMember,          // the request names no member (offset 0)
+    kSourceNotOpened,   // the patch program could not be opened
+    kOutputNotCreated,  // the output file could not be created
+    kSeekFailed,        // the member's offset could not be reached
+    kMemberFailed,      // reading, unpacking or writing the member failed
+};
+
+// Extracts the member at offset into directory + name. The output is truncated first; a
+// failed extraction leaves what was written in place. Failures show "Patch <message>"
+// (caption "Error!") unless the system error is 5 or 32.
+[[nodiscard]] ExtractResult ExtractMember(const ExtractRequest& request);
 
 // The box of a failed reading of the payload, "Patch Error: Entpacken" (unless quiet), for a
 // payload that cannot even be found: a patch program cut before its trailer.

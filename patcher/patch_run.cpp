@@ -161,7 +161,7 @@ PatchRun::Next PatchRun::ExtractScript() {
     // A script the profile reader would not read is a damaged patch program, not an
     // empty script that ends the run as if nothing were to do.
     request.limit = platform::kMaxProfileSize;
-    return ExtractMember(request) == platform::kOk ? Next::Go : StopDamaged();
+    return ExtractMember(request) == ExtractResult::kOk ? Next::Go : StopDamaged();
 }
 
 PatchRun::Next PatchRun::StopDamaged() {
@@ -262,7 +262,7 @@ PatchRun::Next PatchRun::ExtractDelta() {
     request.outputName = kDeltaFileName;
     request.offset = trailer_.DeltaOffset();
     request.quiet = quiet_;
-    if (ExtractMember(request) == platform::kOk) return Next::Go;
+    if (ExtractMember(request) == ExtractResult::kOk) return Next::Go;
     ShowScriptMessage(Outcome::kDeltaNotExtracted, nullptr);
     return Next::Stop;
 }
@@ -276,7 +276,7 @@ PatchRun::Next PatchRun::MakeBackup() {
 
 PatchRun::Next PatchRun::ApplyDelta() {
     const std::string backup = BackupPath(workFolder_, fileName_);
-    if (settings_.services.applyDelta(backup, workFolder_ + kDeltaFileName, workFolder_ + fileName_) != 0) {
+    if (settings_.services.applyDelta(backup, workFolder_ + kDeltaFileName, workFolder_ + fileName_) != delta::kDeltaOk) {
         ShowScriptMessage(Outcome::kPatchFailed, nullptr);  // backup and partial result stay for inspection
         return Next::Stop;
     }

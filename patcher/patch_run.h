@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "delta/delta.h"  // DeltaResult
 #include "package/script.h"
 #include "package/trailer.h"
 #include "patcher/target.h"
@@ -46,8 +47,9 @@ constexpr bool IsError(Outcome outcome) { return outcome >= Outcome::kNotFound; 
 // The engine's services the flow needs; the program wires in the delta engine,
 // tests may wire in their own.
 struct PatchServices {
-    // Rebuilds output from old and delta; 0 on success.
-    int (*applyDelta)(const std::string& oldPath, const std::string& deltaPath, const std::string& output) = nullptr;
+    // Rebuilds output from old and delta.
+    delta::DeltaResult (*applyDelta)(const std::string& oldPath, const std::string& deltaPath,
+                                     const std::string& output) = nullptr;
     // CRC-32 of a whole file; false when it cannot be read.
     bool (*fileChecksum)(const std::string& path, std::uint32_t* crc) = nullptr;
     // Puts the rebuilt file's content in place of the target; kOk on success.

@@ -30,6 +30,7 @@ enum : ErrorCode {
     kErrDirNotEmpty = 145,
     kErrAlreadyExists = 183,
     kErrFilenameTooLong = 206,
+    kErrFileTooLarge = 223,
     kErrNoMoreItems = 259,
     kErrNotSupported = 50,
     kErrGeneric = 31,  // "a device attached to the system is not functioning": catch-all

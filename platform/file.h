@@ -32,10 +32,21 @@ std::string FolderPart(const std::string& path);
 // native separator, then runs of separators shrink to one. Texts written on Windows
 // (project files, patch scripts) name folders with backslashes wherever they are read.
 std::string NativeSeparators(const std::string& path);
+// The path with every character the system takes as a separator (the slash on Windows too)
+// written as the native one, as the system's own dialogs and messages write paths; nothing
+// else changes.
+std::string NativePath(const std::string& path);
+// A path of this system in its own spelling: every separator the system accepts ('\\' and
+// '/' on Windows, '/' on posix) becomes the native one, and runs of them shrink to one,
+// so that two spellings of one place compare alike.
+std::string CollapsedSeparators(const std::string& path);
 // True when the path does not lead from the current folder: it begins with a
 // separator or a backslash, or with a drive letter and a colon as Windows writes it
 // (a project written there names such paths; they never lie beside the project).
 bool IsRootedPath(const std::string& path);
+// Two paths compared as the file system compares names: folded by FoldPathCase where
+// its names ignore case (Windows), byte for byte elsewhere.
+bool SamePath(const std::string& a, const std::string& b);
 
 // An open file. Move-only; closes itself.
 class File {
@@ -96,6 +107,12 @@ struct DirEntry {
     bool isFolder = false;
 };
 
+// Whole-file reads. Both read until the file ends, also where the system names no size
+// (the files of /proc); on failure *bytes is left empty and the system's code returned.
+// The file's first bytes, count of them or fewer where it ends sooner.
+[[nodiscard]] ErrorCode ReadFileStart(const std::string& path, std::uint64_t count, std::string* bytes);
+// The whole file; one of more than limit bytes fails with kErrFileTooLarge.
+[[nodiscard]] ErrorCode ReadWholeFile(const std::string& path, std::uint64_t limit, std::string* bytes);
 // The longest name a file in folder may have (in bytes of UTF-8 on posix, where the file
 // system's limit is taken, usually 255; 255 on Windows).
 std::size_t MaxFileNameLength(const std::string& folder);

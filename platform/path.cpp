@@ -13,6 +13,20 @@ std::size_t LastSeparator(const std::string& path) {
     return std::string::npos;
 }
 
+// Every character that counts as a separator becomes the native one; runs of them shrink to one.
+template <typename Counts>
+std::string WithNativeSeparators(const std::string& path, Counts counts) {
+    const char sep = PathSeparator();
+    std::string out;
+    out.reserve(path.size());
+    for (char c : path) {
+        if (counts(c)) c = sep;
+        if (c == sep && !out.empty() && out.back() == sep) continue;
+        out += c;
+    }
+    return out;
+}
+
 }  // namespace
 
 std::string WithTrailingSeparator(const std::string& path) {
@@ -42,16 +56,16 @@ std::string FolderPart(const std::string& path) {
 }
 
 std::string NativeSeparators(const std::string& path) {
-    const char sep = PathSeparator();
-    std::string out;
-    out.reserve(path.size());
-    for (char c : path) {
-        if (c == '\\') c = sep;
-        if (c == sep && !out.empty() && out.back() == sep) continue;
-        out += c;
-    }
+    return WithNativeSeparators(path, [](char c) { return c == '\\' || c == PathSeparator(); });
+}
+
+std::string NativePath(const std::string& path) {
+    std::string out = path;
+    for (char& c : out)
+        if (IsPathSeparator(c)) c = PathSeparator();
     return out;
 }
+std::string CollapsedSeparators(const std::string& path) { return WithNativeSeparators(path, IsPathSeparator); }
 
 bool IsRootedPath(const std::string& path) {
     if (path.empty()) return false;

@@ -63,15 +63,7 @@ bool KeyValue(const std::string& line, std::string* key, std::string* value) {
 }
 
 bool LoadFile(const std::string& path, std::string* bytes) {
-    File f;
-    if (f.Open(path, File::Mode::Read) != kOk) return false;
-    std::uint64_t size = 0;
-    if (f.Size(&size) != kOk || size > kMaxProfileSize) return false;
-    bytes->assign(static_cast<std::size_t>(size), '\0');
-    std::size_t got = 0;
-    if (size > 0 && f.Read(&(*bytes)[0], bytes->size(), &got) != kOk) return false;
-    bytes->resize(got);
-    return true;
+    return ReadWholeFile(path, kMaxProfileSize, bytes) == kOk;
 }
 
 // How a profile file is saved: its bytes as they stand, or Unicode behind a byte-order

@@ -2,6 +2,10 @@
 # Installs the Debian packages the build, the tests and the benchmarks need; skips what is there.
 set -euo pipefail
 
+# clang and its runtime library (libFuzzer, the sanitizers) must be of one version; the
+# Makefile's fuzz build takes this one.
+clang_version=14
+
 packages=(
   # build
   cmake make g++ pkg-config ninja-build
@@ -14,6 +18,8 @@ packages=(
   dpkg-dev patch
   # display, screenshots, window scripting
   xvfb xauth xdotool x11-utils imagemagick openbox poppler-utils
+  # the accessibility tree of the windows, read over AT-SPI by the window tests
+  at-spi2-core libatk-adaptor python3-pyatspi dbus
   # German system messages for the builder's language test (a private locale is made from these)
   locales libc-l10n
   # archive checks and help compiler
@@ -23,7 +29,7 @@ packages=(
   # signing patch programs (Authenticode) and the test certificates
   osslsigncode openssl
   # fuzzing and sanitizers
-  clang libclang-rt-14-dev
+  "clang-$clang_version" "libclang-rt-$clang_version-dev"
   # benchmark peers
   xdelta3 bsdiff zstd nsis time
 )

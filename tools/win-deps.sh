@@ -2,7 +2,8 @@
 # Builds the libraries of the Windows build that Debian ships only for Linux (wxWidgets 3.2 as static
 # wxMSW, libzip, pugixml, chmlib, liblzma) for x86_64-w64-mingw32, from Debian's own source packages, into a
 # cache that later runs reuse: build/win-deps/prefix, one stamp per library in build/win-deps/stamps.
-# A library is built again only when its stamp is missing or its recipe (build steps, compiler, patch) changed.
+# A library is built again only when its stamp is missing, its recipe (build steps, compiler, patch)
+# changed, or apt now fetches another version of its source package than the one it was built from.
 #
 # The sources come through a private apt configuration under build/win-deps/apt whose source lists
 # are the machine's own apt sources with "deb-src" entries; the machine's apt set-up is not touched.
@@ -93,12 +94,29 @@ EOF
   mv "$apt_conf.new" "$apt_conf"
 }
 
-# Fetches and unpacks a Debian source package once; prints the unpacked folder. The package is
-# unpacked beside its final place and moved there whole, so an interrupted fetch leaves nothing.
+# The version of a Debian source package that apt fetches now, from the private lists (no download):
+# the name of the .dsc file it would fetch, "PACKAGE_VERSION.dsc" (file names leave out an epoch).
+source_version() {
+  [ -f "$apt_conf" ] || make_apt_config
+  (cd "$cache" && APT_CONFIG=$apt_conf apt-get -qq source --print-uris "$1") |
+    sed -n -E "s/^'[^']*' $1_([^ ]*)\.dsc .*/\1/p" | head -n1
+}
+
+# The version of the source package unpacked in the cache (empty when there is none).
+unpacked_version() {
+  local dsc
+  dsc=$(find "$cache/src/$1" -mindepth 1 -maxdepth 1 -name "$1_*.dsc" 2>/dev/null | head -n1 || true)
+  [ -n "$dsc" ] || return 0
+  dsc=$(basename "$dsc" .dsc)
+  printf '%s\n' "${dsc#"$1"_}"
+}
+
+# Fetches and unpacks a Debian source package, once per version; prints the unpacked folder. The
+# package is unpacked beside its final place and moved there whole, so an interrupted fetch leaves nothing.
 fetch_source() {
   local package=$1 dir
   dir=$(find "$cache/src/$package" -mindepth 1 -maxdepth 1 -type d 2>/dev/null | head -n1 || true)
-  if [ -z "$dir" ]; then
+  if [ -z "$dir" ] || [ "$(unpacked_version "$package")" != "$(source_version "$package")" ]; then
     [ -f "$apt_conf" ] || make_apt_config
     rm -rf "$cache/src/$package" "$cache/src/$package.part"
     mkdir -p "$cache/src/$package.part"
@@ -120,9 +138,21 @@ recipe() {
   } | sha256sum | cut -d' ' -f1
 }
 
-# True when the library was built by the same recipe.
+# The source package a library's build fetches, as its build function names it.
+source_package() {
+  declare -f "build_$1" | sed -n -E 's/.*fetch_source ([^ )]+).*/\1/p' | head -n1
+}
+
+# True when the library was built by the same recipe from the source version apt fetches now. The
+# stamp holds the recipe and that version; a stamp of the recipe alone (from before the versions
+# were kept) was built from the source unpacked in the cache, which is fetched once per version.
 fresh() {
-  [ -f "$stamps/$1" ] && [ "$(cat "$stamps/$1")" = "$(recipe "$1")" ]
+  [ -f "$stamps/$1" ] || return 1
+  local package built
+  package=$(source_package "$1")
+  built=$(sed -n 2p "$stamps/$1")
+  [ -n "$built" ] || built=$(unpacked_version "$package")
+  [ "$(sed -n 1p "$stamps/$1")" = "$(recipe "$1")" ] && [ "$built" = "$(source_version "$package")" ]
 }
 
 # Copies the unpacked source into a fresh work folder and applies our patch, if any.
@@ -234,7 +264,7 @@ build() {
     exit 1
   fi
   rm -rf "$cache/work/$name"
-  recipe "$name" >"$stamps/$name"
+  { recipe "$name"; unpacked_version "$(source_package "$name")"; } >"$stamps/$name"
   log "$name done in $((SECONDS - start)) s"
 }
 

@@ -1,7 +1,8 @@
 // The about box.
 #include "builder/app/about_box.h"
 
-#include <wx/artprov.h>
+#include "builder/app/program_icon.h"
+
 #include <wx/button.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
@@ -11,7 +12,7 @@ std::string AboutVersionLabel() { return std::string("QzPatch Standard Version")
 
 CAboutBox::CAboutBox(wxWindow* parent) : wxDialog(parent, 100, wxString::FromUTF8("Info über QzPatchStd")) {
     auto* row = new wxBoxSizer(wxHORIZONTAL);
-    row->Add(new wxStaticBitmap(this, wxID_ANY, wxArtProvider::GetBitmap(wxART_INFORMATION, wxART_MESSAGE_BOX)), 0,
+    row->Add(new wxStaticBitmap(this, wxID_ANY, app::ProgramIcon()), 0,
              wxALL, 12);
     row->Add(new wxStaticText(this, 1000, wxString::FromUTF8(AboutVersionLabel())), 0,
              wxALIGN_CENTER_VERTICAL | wxRIGHT, 16);

@@ -37,10 +37,7 @@ int main(int argc, char** argv) {
     app::RegisterEmbeddedPatchers();
     const pipeline::ProgramPlaces places = pipeline::ProgramPlacesFor(app::ProgramFolder());
     const std::string& programFolder = places.programFolder;
-    const app::BuilderSettings stored = app::ReadSettingsFile(app::SettingsFilePath(places.settingsFolder));
-    const bool loadLastProject = stored.loadLastProject;
-    app::EmptyUpdateFolder(app::UpdateFolder(places.updateBase));
-    (void)project::StandardTexts();
+    const app::BuilderSettings stored = app::StartUp(places);
 
     const app::CommandLine commandLine = app::ParseCommandLine(platform::CommandLineArguments(argc, argv));
     int patcherId = pipeline::kWindowsPatcherId;
@@ -68,6 +65,7 @@ int main(int argc, char** argv) {
     windowOptions.commandLine = commandLine;
     windowOptions.programFolder = programFolder;
     windowOptions.places = places;
+    windowOptions.settings = stored;
     windowOptions.patcherResourceId = patcherId;
     windowOptions.echoStatusLines = startedWithOutput && commandLine.compile;
     if (windowOptions.echoStatusLines) platform::UseUtf8Console();
@@ -76,7 +74,6 @@ int main(int argc, char** argv) {
 
     // Without a window there is nothing to do but build; the last project of the
     // recent-file list belongs to the window's profile.
-    (void)loadLastProject;
     if (!commandLine.compile) {
         Usage();
         return kExitUsage;

@@ -15,18 +15,16 @@
 #include "builder/app/about_box.h"
 #include "builder/app/command_ids.h"
 #include "builder/app/help.h"
-#include "builder/app/message_boxes.h"
-#include "builder/app/qzpatchstd_app.h"
-#include "builder/app/qzpatchstd_doc.h"
-#include "builder/app/qzpatchstd_view.h"
+#include "builder/app/main_form.h"
+#include "builder/app/program_icon.h"
 #include "builder/app/recent_files.h"
-#include "builder/app/settings_dialog.h"
 #include "builder/app/toolbar_images.h"
 #include "builder/app/update_check.h"
+#include "builder/document/message_boxes.h"
 #include "builder/pages/main_sheet.h"
 #include "layout/wx/wx_adapters.h"
 #include "platform/file.h"
-#include "platform/menus.h"  // ShowMenuImages
+#include "platform/menus.h"  // ShowMenuImages, ToolkitMenuLabel, UseGermanKeyNames
 #include "platform/startup.h"  // SwitchFor
 
 using namespace app;
@@ -59,9 +57,9 @@ struct Command {
     const char* const* image;
 };
 
-const Command kNew{wxID_NEW, "&Neu\tCtrl+N", "Erstellt ein neues Dokument", "Neu", kNewImage};
-const Command kOpen{wxID_OPEN, "Ö&ffnen...\tCtrl+O", "Öffnet ein bestehendes Dokument", "Öffnen", kOpenImage};
-const Command kSave{wxID_SAVE, "S&peichern\tCtrl+S", "Speichert das aktive Dokument", "Speichern", kSaveImage};
+const Command kNew{wxID_NEW, "&Neu\tStrg+N", "Erstellt ein neues Dokument", "Neu", kNewImage};
+const Command kOpen{wxID_OPEN, "Ö&ffnen...\tStrg+O", "Öffnet ein bestehendes Dokument", "Öffnen", kOpenImage};
+const Command kSave{wxID_SAVE, "S&peichern\tStrg+S", "Speichert das aktive Dokument", "Speichern", kSaveImage};
 const Command kSaveAs{wxID_SAVEAS, "Speichern &unter...", "Speichert das aktive Dokument unter einem neuen Namen",
                       "Speichern unter", nullptr};
 const Command kExit{ID_APP_EXIT, "&Beenden", "Verläßt die Anwendung; fragt, ob Dokumente gespeichert werden sollen",
@@ -81,7 +79,8 @@ const Command kBuildAndRun{ID_BUILD_AND_RUN, "Erstellen und ausführen",
                            "Erstellt das Patch-Programm und startet es", "Erstellen und ausführen", kRunImage};
 
 wxMenuItem* Item(wxMenu* menu, const Command& command, wxItemKind kind = wxITEM_NORMAL) {
-    auto* item = new wxMenuItem(menu, command.id, U(command.label), U(command.prompt), kind);
+    auto* item = new wxMenuItem(menu, command.id, U(platform::ToolkitMenuLabel(command.label).c_str()),
+                                U(command.prompt), kind);
     if (command.image && kind == wxITEM_NORMAL) item->SetBitmap(Image(command.image));
     menu->Append(item);
     return item;
@@ -96,12 +95,14 @@ void Tool(wxToolBar* bar, const Command& command) {
 
 const char* CMainFrame::IdleText() { return "Bereit (Drücken Sie F1 um die Online-Hilfe aufzurufen)"; }
 
-CMainFrame::CMainFrame(wxDocManager* manager, const wxString& title)
-    : wxDocParentFrame(manager, nullptr, wxID_ANY, title, wxDefaultPosition, wxSize(550, 490)) {
+CMainFrame::CMainFrame(wxDocManager* manager, const wxString& title, const pages::PageContext& pages)
+    : wxDocParentFrame(manager, nullptr, wxID_ANY, title, wxDefaultPosition, wxSize(550, 490)),
+      places_(pages.places) {
+    SetIcon(ProgramIcon());
     CreateMenu();
     CreateToolbar();
     CreateStatus();
-    form_ = new CMainForm(this);
+    form_ = new CMainForm(this, pages);
 
     // The framework's standard keys beside the menu's own.
     wxAcceleratorEntry keys[] = {
@@ -109,17 +110,16 @@ CMainFrame::CMainFrame(wxDocManager* manager, const wxString& title)
         {wxACCEL_CTRL, 'S', wxID_SAVE},         {wxACCEL_NORMAL, WXK_F12, ID_CHECK_FOR_UPDATE},
         {wxACCEL_NORMAL, WXK_F1, wxID_HELP},
         {wxACCEL_CTRL, WXK_INSERT, wxID_COPY},  {wxACCEL_SHIFT, WXK_DELETE, wxID_CUT},
-        {wxACCEL_SHIFT, WXK_INSERT, wxID_PASTE}, {wxACCEL_ALT, WXK_BACK, wxID_UNDO},
+        {wxACCEL_SHIFT, WXK_INSERT, wxID_PASTE}, {wxACCEL_CTRL, 'Z', wxID_UNDO},
+        {wxACCEL_ALT, WXK_BACK, wxID_UNDO},
     };
     SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(std::size(keys)), keys));
 
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { Close(); }, ID_APP_EXIT);
-    Bind(wxEVT_MENU, &CMainFrame::OnSettings, this, ID_SETTINGS);
     Bind(wxEVT_MENU, &CMainFrame::OnAbout, this, wxID_ABOUT);
     Bind(wxEVT_MENU, &CMainFrame::OnCheckForUpdate, this, ID_CHECK_FOR_UPDATE);
     Bind(wxEVT_MENU, &CMainFrame::OnHelp, this, wxID_HELP);
-    Bind(wxEVT_MENU, &CMainFrame::OnRecentFile, this, kRecentFileFirstId, kRecentFileLastId);
     Bind(wxEVT_MENU, &CMainFrame::OnToggleToolbar, this, kToolbar.id);
     Bind(wxEVT_MENU, &CMainFrame::OnToggleStatusBar, this, kStatusBar.id);
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateToggleToolbar, this, kToolbar.id);
@@ -129,9 +129,9 @@ CMainFrame::CMainFrame(wxDocManager* manager, const wxString& title)
     indicatorTimer_.Start(kIndicatorIntervalMs);
 }
 
-CMainFrame::~CMainFrame() { TheApp().ForgetMainFrame(); }
-
 void CMainFrame::CreateMenu() {
+    // The menu's key texts read "Strg+N" whatever the locale.
+    platform::UseGermanKeyNames();
     auto* file = new wxMenu;
     Item(file, kNew);
     Item(file, kOpen);
@@ -236,6 +236,8 @@ void CMainFrame::RestorePlacement() {
     // it (so on Windows); the pages get their room all the same.
     if (const wxToolBar* bar = GetToolBar()) size.y += std::max(0, bar->GetMinSize().y - bar->GetSize().y);
     size.IncTo(minimum);
+    // Smaller than that the window would clip its pages.
+    SetMinSize(size);
     SetSize(size);
     Centre(wxBOTH);
     (void)layout_wx::RestoreWindowPlacement(this, "MainWnd",
@@ -245,6 +247,10 @@ void CMainFrame::RestorePlacement() {
         size.IncTo(minimum);
         SetSize(size);
     }
+}
+
+void CMainFrame::Raise() {
+    if (IsShown()) wxDocParentFrame::Raise();
 }
 
 void CMainFrame::OnClose(wxCloseEvent& event) {
@@ -263,41 +269,25 @@ void CMainFrame::OnClose(wxCloseEvent& event) {
     Destroy();
 }
 
-void CMainFrame::OnSettings(wxCommandEvent&) {
-    CQzPatchStdApp& theApp = TheApp();
-    CSettingsDialog dialog(this, theApp.LoadLastProject(),
-                           theApp.SettingsDeltaPacking() == pipeline::DeltaPacking::kXz, theApp.ProfileOptions());
-    if (dialog.ShowModal() == wxID_OK) {
-        theApp.SetLoadLastProject(dialog.LoadLastProject());
-        theApp.SetDeltaPacking(dialog.PackWithLzma() ? pipeline::DeltaPacking::kXz : pipeline::DeltaPacking::kDeflate);
-        theApp.SetProfileOptions(dialog.Options());
-    }
-}
-
 void CMainFrame::OnAbout(wxCommandEvent&) {
     CAboutBox box(this);
     box.ShowModal();
 }
 
 void CMainFrame::OnCheckForUpdate(wxCommandEvent&) {
-    CQzPatchStdApp& theApp = TheApp();
-    const std::string tool = PrepareUpdate(theApp.ProgramFolder(), theApp.Places().updateBase, platform::ModulePath(),
+    const std::string tool = PrepareUpdate(places_.programFolder, places_.updateBase, platform::ModulePath(),
                                            static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(GetHandle())));
     const wxString line =
         "\"" + wxString::FromUTF8(tool) + "\" " + wxString::FromUTF8(platform::SwitchFor("udt_id")) + " FromQzPatchStd";
     if (!platform::Exists(tool) || wxExecute(line, wxEXEC_ASYNC) <= 0)
-        (void)BuilderMessage("Update ließ sich nicht starten?");
+        (void)document::BuilderMessage("Update ließ sich nicht starten?");
 }
 
 // F1: the topic of the page on top, in the one running viewer.
 void CMainFrame::OnHelp(wxCommandEvent&) {
     const CMainSheet* sheet = form_ ? form_->Sheet() : nullptr;
     const char* topic = PageHelpTopic(sheet ? sheet->GetActiveIndex() : -1);
-    if (!OpenHelpTopic(TheApp().ProgramFolder(), topic)) ApplicationMessage(kViewerMissing);
-}
-
-void CMainFrame::OnRecentFile(wxCommandEvent& event) {
-    TheApp().OpenRecentFile(static_cast<std::size_t>(event.GetId() - kRecentFileFirstId));
+    if (!OpenHelpTopic(places_.programFolder, topic)) document::ApplicationMessage(kViewerMissing);
 }
 
 void CMainFrame::OnToggleToolbar(wxCommandEvent&) {

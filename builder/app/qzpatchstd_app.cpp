@@ -1,5 +1,9 @@
-// The window program's start-up in the order of the builder's start, its document template and recent files, and its exit.
+// The window program's start-up in the order of the builder's start, its document template and recent files,
+// the settings, and its exit.
 #include "builder/app/qzpatchstd_app.h"
+
+#include <functional>
+#include <utility>
 
 #include <wx/config.h>
 #include <wx/fileconf.h>
@@ -7,16 +11,16 @@
 #include <wx/init.h>
 
 #include "builder/app/command_ids.h"
-#include "builder/app/document_rules.h"
-#include "builder/app/main_frame.h"
-#include "builder/app/message_boxes.h"
-#include "builder/app/qzpatchstd_doc.h"
 #include "builder/app/qzpatchstd_view.h"
 #include "builder/app/recent_files.h"
-#include "builder/app/startup.h"
+#include "builder/app/settings_dialog.h"
+#include "builder/pipeline/build_pipeline.h"  // the choices a build takes
 #include "builder/choosers/choosers.h"
-#include "builder/project/project.h"
+#include "builder/document/document_rules.h"
+#include "builder/document/message_boxes.h"
+#include "builder/document/qzpatchstd_doc.h"
 #include "handover/help_viewer.h"
+#include "platform/accessible.h"
 #include "platform/file.h"
 #include "platform/startup.h"  // WindowSystemAvailable
 
@@ -35,23 +39,22 @@ wxString U(const std::string& text) { return wxString::FromUTF8(text); }
 // The framework's document management with the builder's dialogs and its recent-file list.
 class CDocManager : public wxDocManager {
 public:
-    explicit CDocManager(app::RecentFiles* recent) : wxDocManager(0, false), recent_(recent) {
+    CDocManager(CQzPatchStdApp* app, app::RecentFiles* recent) : wxDocManager(0, false), app_(app), recent_(recent) {
         SetMaxDocsOpen(1);
         // While busy no new project, and no other one either: opening one would close the
         // project under the running build. These come before the framework's own handlers.
         for (int id : {static_cast<int>(wxID_NEW), static_cast<int>(wxID_OPEN)}) {
-            Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& event) { event.Enable(!Busy()); }, id);
-            Bind(wxEVT_MENU, [](wxCommandEvent& event) {
+            Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) { event.Enable(!Busy()); }, id);
+            Bind(wxEVT_MENU, [this](wxCommandEvent& event) {
                 if (!Busy()) event.Skip();
             }, id);
         }
     }
 
     wxDocTemplate* SelectDocumentPath(wxDocTemplate** templates, int count, wxString& path, long, bool) override {
-        CQzPatchStdApp& theApp = TheApp();
         choosers::FileChoice choice;
         choice.openMode = true;
-        choice.initialPath = app::OpenDialogStart(theApp.LastOpenFolder(), theApp.Places().workFolder);
+        choice.initialPath = document::OpenDialogStart(app_->LastOpenFolder(), app_->Places().workFolder);
         choice.filter = choosers::kProjectOpenFilter;
         choice.title = choosers::kProjectOpenTitle;
         std::string chosen;
@@ -59,7 +62,7 @@ public:
             path.clear();
             return nullptr;
         }
-        theApp.SetLastOpenFolder(platform::FolderPart(chosen));
+        app_->SetLastOpenFolder(platform::FolderPart(chosen));
         path = U(chosen);
         return templates[0];
     }
@@ -87,13 +90,13 @@ public:
     }
 
 private:
-    static bool Busy() {
-        const CMainFrame* frame = TheApp().MainFrame();
+    bool Busy() const {
+        const CMainFrame* frame = app_->MainFrame();
         return frame && frame->IsBusy();
     }
 
     void Refresh() {
-        if (CMainFrame* frame = TheApp().MainFrame()) frame->RefreshRecentFiles(recent_->Entries());
+        if (CMainFrame* frame = app_->MainFrame()) frame->RefreshRecentFiles(recent_->Entries());
         if (wxConfigBase* config = wxConfigBase::Get(false)) {
             const wxString old = config->GetPath();
             config->SetPath(wxString("/") + app::RecentFiles::kSection);
@@ -106,9 +109,27 @@ private:
         }
     }
 
+    CQzPatchStdApp* app_;
     app::RecentFiles* recent_;
 };
 
+// The project's document type: documents and views made with what they need from the program.
+class CDocTemplate : public wxDocTemplate {
+public:
+    CDocTemplate(wxDocManager* manager, std::function<wxDocument*()> makeDocument, std::function<wxView*()> makeView)
+        : wxDocTemplate(manager, U("Dateityp QzPatchStd (*.QzPatchStd)"), "*.QzPatchStd", {}, "QzPatchStd",
+                        "QzPatchStd.Document", U("QzPatchStd Document")),
+          makeDocument_(std::move(makeDocument)),
+          makeView_(std::move(makeView)) {}
+
+protected:
+    wxDocument* DoCreateDocument() override { return makeDocument_(); }
+    wxView* DoCreateView() override { return makeView_(); }
+
+private:
+    std::function<wxDocument*()> makeDocument_;
+    std::function<wxView*()> makeView_;
+};
 app::ProfileOptions ReadOptions(wxConfigBase& config) {
     return app::LoadProfileOptions([&config](const std::string& key) {
         wxString value;
@@ -133,7 +154,9 @@ bool CQzPatchStdApp::OnInit() {
     SetVendorName(kVendor);
     SetAppDisplayName(U(kTitle));
     wxInitAllImageHandlers();
-    app::InstallWxMessageBoxes();
+    document::InstallWxMessageBoxes();
+    // Dialogs read as dialogs, message boxes by their captions.
+    platform::UseAccessibleWindowRoles();
 
     // 1. The profile and its recent-file list of ten: the system's own place for the vendor and
     // the program (the registry key Software\Olvenar\QzPatchStd on Windows, ~/.QzPatchStd elsewhere).
@@ -148,31 +171,50 @@ bool CQzPatchStdApp::OnInit() {
         return value.utf8_string();
     });
     profileOptions_ = ReadOptions(*config);
-    // 2. to 5. Program folder, settings file, update folder, standard texts.
-    if (options_.programFolder.empty()) options_.programFolder = app::ProgramFolder();
-    if (options_.places.programFolder.empty())
-        options_.places = pipeline::DecideProgramPlaces(options_.programFolder, true, {}, {});
-    const app::BuilderSettings stored = app::ReadSettingsFile(app::SettingsFilePath(options_.places.settingsFolder));
-    loadLastProject_ = stored.loadLastProject;
-    deltaPacking_ = stored.deltaPacking;
-    app::EmptyUpdateFolder(app::UpdateFolder(options_.places.updateBase));
-    (void)project::StandardTexts();
+    // 2. to 5. Program folder and its places, settings file, update folder and standard texts came
+    // with app::StartUp.
+    loadLastProject_ = options_.settings.loadLastProject;
+    deltaPacking_ = options_.settings.deltaPacking;
 
-    // 7. The document template.
-    docManager_ = std::make_unique<CDocManager>(&Recent());
-    new wxDocTemplate(docManager_.get(), U("Dateityp QzPatchStd (*.QzPatchStd)"), "*.QzPatchStd", {},
-                      "QzPatchStd", "QzPatchStd.Document", U("QzPatchStd Document"), CLASSINFO(CQzPatchStdDoc),
-                      CLASSINFO(CQzPatchStdView));
+    // 7. The document template: documents and views get what they need from here.
+    docManager_ = std::make_unique<CDocManager>(this, &Recent());
+    DocumentContext documentContext;
+    documentContext.workFolder = options_.places.workFolder;
+    documentContext.setBusy = [this](bool busy) { SetBusy(busy); };
+    new CDocTemplate(
+        docManager_.get(), [documentContext] { return new CQzPatchStdDoc(documentContext); },
+        [this] {
+            ViewContext view;
+            view.frame = frame_.get();
+            view.quitAfterCommandLineBuild = QuitFlag();
+            view.setExitCode = [this](int code) { SetExitCode(code); };
+            return new CQzPatchStdView(std::move(view));
+        });
 
-    // 8. The main window, hidden until its placement is restored.
-    frame_ = new CMainFrame(docManager_.get(), U(kTitle));
-    SetTopWindow(frame_);
+    // 8. The main window, hidden until its placement is restored; its pages get what they need from here.
+    pages::PageContext pageContext;
+    pageContext.places = options_.places;
+    pageContext.libraryCandidates = options_.libraryCandidates;
+    pageContext.patcherResourceId = options_.patcherResourceId;
+    pageContext.echoStatusLines = options_.echoStatusLines;
+    pageContext.prepareBuild = [this](pipeline::BuildPipeline& pipeline) {
+        pipeline.SetDeltaPacking(BuildDeltaPacking());
+        pipeline.SetSigning(BuildSigning());
+        pipeline.SetSelfTest(BuildSelfTest());
+    };
+    pageContext.setBusy = [this](bool busy) { SetBusy(busy); };
+    frame_ = new CMainFrame(docManager_.get(), U(kTitle), pageContext);
+    SetTopWindow(frame_.get());
+    frame_->Bind(wxEVT_MENU, &CQzPatchStdApp::OnSettings, this, app::ID_SETTINGS);
+    frame_->Bind(wxEVT_MENU, [this](wxCommandEvent& event) {
+        OpenRecentFile(static_cast<std::size_t>(event.GetId() - app::kRecentFileFirstId));
+    }, app::kRecentFileFirstId, app::kRecentFileLastId);
     frame_->RefreshRecentFiles(Recent().Entries());
 
     // 10. A new project, whatever the command line asked for.
     if (!docManager_->CreateNewDocument()) {
         frame_->Destroy();
-        frame_ = nullptr;
+        frame_.Release();
         return false;
     }
 
@@ -194,6 +236,20 @@ bool CQzPatchStdApp::OnInit() {
         });
     }
     return true;
+}
+
+void CQzPatchStdApp::SetBusy(bool busy) {
+    if (frame_) frame_->SetBusy(busy);
+}
+
+void CQzPatchStdApp::OnSettings(wxCommandEvent&) {
+    CSettingsDialog dialog(frame_.get(), loadLastProject_, deltaPacking_ == pipeline::DeltaPacking::kXz,
+                           profileOptions_);
+    if (dialog.ShowModal() == wxID_OK) {
+        SetLoadLastProject(dialog.LoadLastProject());
+        SetDeltaPacking(dialog.PackWithLzma() ? pipeline::DeltaPacking::kXz : pipeline::DeltaPacking::kDeflate);
+        SetProfileOptions(dialog.Options());
+    }
 }
 
 void CQzPatchStdApp::SetProfileOptions(const app::ProfileOptions& options) {
@@ -228,7 +284,7 @@ void CQzPatchStdApp::OpenRecentFile(std::size_t index) {
     if (!platform::Exists(path)) {
         // The framework's question whether to save comes first, as for any open.
         if (!docManager_->CloseDocuments(false)) return;
-        (void)app::BuilderMessage("Die Datei " + path + "\nkonnte nicht gefunden werden!", platform::BoxIcon::Error);
+        (void)document::BuilderMessage("Die Datei " + path + "\nkonnte nicht gefunden werden!", platform::BoxIcon::Error);
         docManager_->RemoveFileFromHistory(index);
         docManager_->CreateDocument(wxString(), wxDOC_NEW);
         return;

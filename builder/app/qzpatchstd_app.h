@@ -7,21 +7,25 @@
 
 #include <wx/app.h>
 #include <wx/docview.h>
+#include <wx/weakref.h>
 
 #include "builder/app/command_line.h"
+#include "builder/app/main_frame.h"
 #include "builder/app/profile_options.h"
+#include "builder/app/startup.h"  // BuilderSettings
 #include "builder/pipeline/program_places.h"
 
-class CMainFrame;
-
-// What a start of the window program is given: the parsed command line and where things live.
+// What a start of the window program is given: the parsed command line, where things live
+// and what the start-up read.
 struct AppOptions {
     app::CommandLine commandLine;
     // The program folder (Project, Patch, Tools, UpdateDir and the settings file below it).
     std::string programFolder;
-    // Where projects, build folders, the settings file and the update folder go; left empty,
-    // all of them are the program folder's (DecideProgramPlaces for a writable one).
+    // Where projects, build folders, the settings file and the update folder go
+    // (pipeline::DecideProgramPlaces; for a writable program folder all of them are its own).
     pipeline::ProgramPlaces places;
+    // The settings file's values, as app::StartUp read them.
+    app::BuilderSettings settings;
     // Where QzUtil is looked for; empty: the program folder, then the system.
     std::vector<std::string> libraryCandidates;
     int patcherResourceId = 0;
@@ -79,9 +83,8 @@ public:
     void SetExitCode(int code) { exitCode_ = code; }
     int ExitCode() const { return exitCode_; }
 
-    CMainFrame* MainFrame() const { return frame_; }
-    // The main window is gone (its destructor says so).
-    void ForgetMainFrame() { frame_ = nullptr; }
+    // The main window; null once it is gone.
+    CMainFrame* MainFrame() const { return frame_.get(); }
     wxDocManager* DocManager() const { return docManager_.get(); }
 
     // Opens entry index of the recent-file list; an entry that fails to open leaves the list.
@@ -89,10 +92,12 @@ public:
 
 private:
     void OpenStartProject();
+    void SetBusy(bool busy);
+    void OnSettings(wxCommandEvent& event);
 
     AppOptions options_;
     std::unique_ptr<wxDocManager> docManager_;
-    CMainFrame* frame_ = nullptr;
+    wxWeakRef<CMainFrame> frame_;
     bool loadLastProject_ = false;
     pipeline::DeltaPacking deltaPacking_ = pipeline::DeltaPacking::kDeflate;
     bool settingsChanged_ = false;

@@ -1,6 +1,8 @@
 // The view and its window.
 #include "builder/app/qzpatchstd_view.h"
 
+#include <utility>
+
 #include <wx/app.h>
 #include <wx/filefn.h>
 #include <wx/textctrl.h>
@@ -8,14 +10,12 @@
 #include <wx/utils.h>
 
 #include "builder/app/command_ids.h"
-#include "builder/app/main_frame.h"
-#include "builder/app/qzpatchstd_app.h"
-#include "builder/app/qzpatchstd_doc.h"
+#include "builder/app/main_form.h"
+#include "builder/document/qzpatchstd_doc.h"
 #include "builder/pages/create_page.h"
 #include "builder/pages/file_settings_page.h"
 #include "builder/pages/main_sheet.h"
 #include "builder/pages/texts_page.h"
-#include "layout/wx/layout_events.h"
 #include "platform/file.h"
 
 using namespace app;
@@ -38,17 +38,6 @@ bool IsWindowsProgram(const std::string& path) {
 
 }  // namespace
 
-CMainForm::CMainForm(wxWindow* parent) : CFormViewLayout(parent, 101, {}, wxDefaultPosition, wxSize(550, 400)) {
-    sheet_ = new CMainSheet(this);
-    const layout::Margins none{0, 0, 0, 0};
-    BeginGroup(layout::Orientation::Column, &none);
-      AddWindow(sheet_);
-    EndGroup(&none);
-    sheet_->SizeToPages();
-}
-
-wxIMPLEMENT_DYNAMIC_CLASS(CQzPatchStdView, wxView);
-
 wxBEGIN_EVENT_TABLE(CQzPatchStdView, wxView)
     EVT_MENU(ID_BUILD, CQzPatchStdView::OnBuild)
     EVT_MENU(ID_BUILD_AND_RUN, CQzPatchStdView::OnBuildAndRun)
@@ -60,18 +49,19 @@ wxBEGIN_EVENT_TABLE(CQzPatchStdView, wxView)
     EVT_UPDATE_UI(wxID_SAVE, CQzPatchStdView::OnUpdateSave)
 wxEND_EVENT_TABLE()
 
+CQzPatchStdView::CQzPatchStdView(ViewContext context)
+    : frame_(context.frame),
+      quitAfterCommandLineBuild_(context.quitAfterCommandLineBuild),
+      setExitCode_(std::move(context.setExitCode)) {}
+
 CQzPatchStdDoc* CQzPatchStdView::Document() const { return static_cast<CQzPatchStdDoc*>(GetDocument()); }
 
-CMainSheet* CQzPatchStdView::Sheet() const {
-    CMainFrame* frame = TheApp().MainFrame();
-    return frame && frame->Form() ? frame->Form()->Sheet() : nullptr;
-}
+CMainSheet* CQzPatchStdView::Sheet() const { return frame_ && frame_->Form() ? frame_->Form()->Sheet() : nullptr; }
 
 bool CQzPatchStdView::OnCreate(wxDocument* doc, long flags) {
     if (!wxView::OnCreate(doc, flags)) return false;
-    CMainFrame* frame = TheApp().MainFrame();
-    if (!frame) return false;
-    SetFrame(frame);
+    if (!frame_) return false;
+    SetFrame(frame_.get());
     Activate(true);
     if (CMainSheet* sheet = Sheet()) sheet->SetDocument(Document());
     OnChangeFilename();
@@ -95,13 +85,8 @@ bool CQzPatchStdView::OnClose(bool) {
 }
 
 void CQzPatchStdView::OnChangeFilename() {
-    CMainFrame* frame = TheApp().MainFrame();
-    if (!frame || !GetDocument()) return;
-    frame->SetTitle(GetDocument()->GetUserReadableName() + " - " + wxTheApp->GetAppDisplayName());
-}
-
-void CQzPatchStdView::CopyPagesToProject() {
-    if (CMainSheet* sheet = Sheet()) sheet->FilePage()->CopyPageToProject();
+    if (!frame_ || !GetDocument()) return;
+    frame_->SetTitle(GetDocument()->GetUserReadableName() + " - " + wxTheApp->GetAppDisplayName());
 }
 
 void CQzPatchStdView::Build(bool thenRun) {
@@ -129,14 +114,14 @@ void CQzPatchStdView::BuildFromCommandLine() {
     if (!sheet) return;
     sheet->ActivatePage(kCreatePage);
     const pipeline::BuildResult result = sheet->CreatePage()->BuildPatch();
-    TheApp().SetExitCode(result == pipeline::BuildResult::kStored ? 0 : 1);
-    if (!TheApp().QuitFlag()) return;
-    CMainFrame* frame = TheApp().MainFrame();
+    if (setExitCode_) setExitCode_(result == pipeline::BuildResult::kStored ? 0 : 1);
+    if (!quitAfterCommandLineBuild_) return;
+    wxWeakRef<CMainFrame> frame = frame_;
     auto* timer = new wxTimer;
     timer->Bind(wxEVT_TIMER, [timer, frame](wxTimerEvent&) {
         timer->Stop();
         wxCommandEvent exit(wxEVT_MENU, ID_APP_EXIT);
-        wxPostEvent(frame, exit);
+        if (frame) wxPostEvent(frame.get(), exit);
         wxTheApp->CallAfter([timer] { delete timer; });
     });
     timer->StartOnce(kQuitDelayMs);
@@ -153,7 +138,9 @@ void CQzPatchStdView::OnEditCommand(wxCommandEvent& event) {
     case wxID_COPY: text->Copy(); break;
     case wxID_CUT: text->Cut(); break;
     case wxID_PASTE: text->Paste(); break;
-    case wxID_UNDO: text->Undo(); break;
+    case wxID_UNDO:
+        if (CMainFrame* frame = frame_.get(); !frame || !frame->Form()->UndoEdit(text)) text->Undo();
+        break;
     default: break;
     }
 }

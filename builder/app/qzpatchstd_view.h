@@ -1,27 +1,29 @@
-// CQzPatchStdView: the view of the project, holding the main sheet, and the commands it handles.
+// CQzPatchStdView: the view of the project in the main window's sheet, and the commands it handles.
 #pragma once
 
-#include <wx/docview.h>
+#include <functional>
 
-#include "layout/wx/form_view_layout.h"
+#include <wx/docview.h>
+#include <wx/weakref.h>
+
+#include "builder/app/main_frame.h"
 
 class CMainSheet;
 class CQzPatchStdDoc;
 
-// The view's window (the empty dialog 101 with the sheet filling it), made once by the
-// main window; every project's view uses it.
-class CMainForm : public CFormViewLayout {
-public:
-    explicit CMainForm(wxWindow* parent);
-    CMainSheet* Sheet() const { return sheet_; }
-
-private:
-    CMainSheet* sheet_ = nullptr;
+// What the view needs from the program that makes it.
+struct ViewContext {
+    // The main window, whose sheet shows the project.
+    CMainFrame* frame = nullptr;
+    // The build from the command line ends the program a second after it ("quit").
+    bool quitAfterCommandLineBuild = false;
+    // Takes the exit status of the build from the command line: 0 stored, 1 otherwise.
+    std::function<void(int)> setExitCode;
 };
 
 class CQzPatchStdView : public wxView {
 public:
-    CQzPatchStdView() = default;
+    explicit CQzPatchStdView(ViewContext context);
 
     bool OnCreate(wxDocument* doc, long flags) override;
     void OnDraw(wxDC*) override {}
@@ -32,8 +34,6 @@ public:
 
     CQzPatchStdDoc* Document() const;
     CMainSheet* Sheet() const;
-    // Copies the file settings page into the project (before a save).
-    void CopyPagesToProject();
     // The build commands.
     void Build(bool thenRun);
     void BuildFromCommandLine();
@@ -45,6 +45,9 @@ private:
     void OnEditCommand(wxCommandEvent& event);
     void OnUpdateSave(wxUpdateUIEvent& event);
 
-    wxDECLARE_DYNAMIC_CLASS(CQzPatchStdView);
+    wxWeakRef<CMainFrame> frame_;  // gone with the window
+    bool quitAfterCommandLineBuild_;
+    std::function<void(int)> setExitCode_;
+
     wxDECLARE_EVENT_TABLE();
 };

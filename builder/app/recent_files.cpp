@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "builder/pipeline/file_tools.h"
+#include "platform/file.h"  // SamePath
 
 namespace app {
 
@@ -29,7 +29,7 @@ void RecentFiles::Save(const std::function<void(const std::string& key, const st
 void RecentFiles::Add(const std::string& path) {
     if (path.empty()) return;
     entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
-                                  [&path](const std::string& entry) { return pipeline::SamePath(entry, path); }),
+                                  [&path](const std::string& entry) { return platform::SamePath(entry, path); }),
                    entries_.end());
     entries_.insert(entries_.begin(), path);
     if (entries_.size() > kCapacity) entries_.resize(kCapacity);

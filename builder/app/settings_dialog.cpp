@@ -9,9 +9,10 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "builder/app/message_boxes.h"
 #include "builder/choosers/choosers.h"
+#include "builder/document/message_boxes.h"
 #include "builder/pages/file_edit.h"
+#include "layout/wx/accessible_overlay.h"
 
 namespace {
 
@@ -62,14 +63,22 @@ CSettingsDialog::CSettingsDialog(wxWindow* parent, bool loadLastProject, bool pa
 
     auto* fields = new wxFlexGridSizer(2, 6, 6);
     fields->AddGrowableCol(1);
-    fields->Add(new wxStaticText(box, wxID_ANY, U("Zertifikat (PKCS#12):")), 0, wxALIGN_CENTER_VERTICAL);
+    auto* certificateLabel = new wxStaticText(box, wxID_ANY, U("Zertifikat (PKCS#12):"));
+    fields->Add(certificateLabel, 0, wxALIGN_CENTER_VERTICAL);
     fields->Add(certificate_, 1, wxEXPAND);
     auto* password = new wxBoxSizer(wxHORIZONTAL);
     password->Add(passwordKind_, 0, wxRIGHT, 6);
     password->Add(passwordSource_, 1, wxEXPAND);
-    fields->Add(new wxStaticText(box, wxID_ANY, U("Kennwort aus:")), 0, wxALIGN_CENTER_VERTICAL);
+    auto* passwordLabel = new wxStaticText(box, wxID_ANY, U("Kennwort aus:"));
+    fields->Add(passwordLabel, 0, wxALIGN_CENTER_VERTICAL);
     fields->Add(password, 1, wxEXPAND);
-    fields->Add(new wxStaticText(box, wxID_ANY, U("Zeitstempel-Adresse (optional):")), 0, wxALIGN_CENTER_VERTICAL);
+    auto* timestampLabel = new wxStaticText(box, wxID_ANY, U("Zeitstempel-Adresse (optional):"));
+    fields->Add(timestampLabel, 0, wxALIGN_CENTER_VERTICAL);
+    // Fields read as their labels.
+    certificate_->NameFor(certificateLabel, certificateLabel->GetLabel(), U("Zertifikat auswählen"));
+    layout_wx::NameControl(passwordKind_, passwordLabel->GetLabel(), passwordLabel);
+    layout_wx::NameControl(passwordSource_, U("Kennwort: Datei oder Umgebungsvariable"), passwordLabel);
+    layout_wx::NameControl(timestamp_, timestampLabel->GetLabel(), timestampLabel);
     fields->Add(timestamp_, 1, wxEXPAND);
     signing->Add(sign_, 0, wxALL, 6);
     signing->Add(fields, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 6);
@@ -85,7 +94,7 @@ CSettingsDialog::CSettingsDialog(wxWindow* parent, bool loadLastProject, bool pa
     ok->Bind(wxEVT_BUTTON, [this](wxCommandEvent& event) {
         if (sign_->GetValue() &&
             (certificate_->GetValue().empty() || passwordSource_->GetValue().empty())) {
-            (void)app::BuilderMessage("Zum Signieren fehlen das Zertifikat oder die Herkunft des Kennworts!",
+            (void)document::BuilderMessage("Zum Signieren fehlen das Zertifikat oder die Herkunft des Kennworts!",
                                       platform::BoxIcon::Warning);
             return;
         }

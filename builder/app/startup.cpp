@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "builder/project/project.h"  // StandardTexts
 #include "platform/file.h"
 #include "platform/little_endian.h"
 
@@ -72,6 +73,13 @@ void EmptyUpdateFolder(const std::string& updateFolder) {
         (void)platform::SetAttributesNormal(path);
         (void)platform::RemoveFile(path);
     }
+}
+
+BuilderSettings StartUp(const pipeline::ProgramPlaces& places) {
+    const BuilderSettings settings = ReadSettingsFile(SettingsFilePath(places.settingsFolder));
+    EmptyUpdateFolder(UpdateFolder(places.updateBase));
+    (void)project::StandardTexts();
+    return settings;
 }
 
 }  // namespace app

@@ -3,7 +3,8 @@
 
 #include <string>
 
-#include "builder/pipeline/lzma_pack.h"  // DeltaPacking
+#include "builder/pipeline/lzma_pack.h"       // DeltaPacking
+#include "builder/pipeline/program_places.h"  // ProgramPlaces
 
 namespace app {
 
@@ -34,5 +35,10 @@ std::string UpdateFolder(const std::string& programFolder);
 // Deletes every file directly inside the folder whose name holds a dot, clearing
 // read-only first; subfolders and the folder itself stay.
 void EmptyUpdateFolder(const std::string& updateFolder);
+
+// The start-up steps that need no window, done once per run before the window or the
+// console takes over: the settings file read, the update folder emptied (both where the
+// places say), the standard texts made. The settings read.
+BuilderSettings StartUp(const pipeline::ProgramPlaces& places);
 
 }  // namespace app

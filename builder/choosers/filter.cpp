@@ -20,6 +20,27 @@ std::vector<std::pair<std::string, std::string>> SplitFilter(const std::string& 
     return pairs;
 }
 
+std::string ToolkitWildcard(const std::string& filter) {
+    std::string wildcard;
+    for (const auto& [name, pattern] : SplitFilter(filter)) {
+        if (!wildcard.empty()) wildcard += '|';
+        // Each pattern may be a list separated by ";".
+        std::string patterns;
+        std::string::size_type start = 0;
+        while (start <= pattern.size()) {
+            const auto semicolon = pattern.find(';', start);
+            const auto end = semicolon == std::string::npos ? pattern.size() : semicolon;
+            const std::string one = pattern.substr(start, end - start);
+            if (!patterns.empty()) patterns += ';';
+            patterns += one == "*.*" ? "*" : one;
+            if (semicolon == std::string::npos) break;
+            start = semicolon + 1;
+        }
+        wildcard += name + '|' + patterns;
+    }
+    return wildcard;
+}
+
 void SplitInitialPath(const std::string& initial, std::string* folder, std::string* name) {
     folder->clear();
     name->clear();

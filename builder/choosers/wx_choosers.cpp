@@ -18,14 +18,10 @@ wxString U(const std::string& text) { return wxString::FromUTF8(text); }
 class WxChoosers : public Choosers {
 public:
     bool ChooseFile(const FileChoice& choice, std::string* path) override {
-        wxString wildcard;
-        for (const auto& [name, pattern] : SplitFilter(choice.filter)) {
-            if (!wildcard.empty()) wildcard += "|";
-            wildcard += U(name) + "|" + U(pattern);
-        }
+        const wxString wildcard = U(ToolkitWildcard(choice.filter));
         std::string folder;
         std::string name;
-        SplitInitialPath(choice.initialPath, &folder, &name);
+        SplitInitialPath(platform::NativePath(choice.initialPath), &folder, &name);
         const wxString title =
             !choice.title.empty() ? U(choice.title) : U(choice.openMode ? "Öffnen" : "Speichern unter");
         const long style = choice.openMode ? (wxFD_OPEN | wxFD_FILE_MUST_EXIST) : (wxFD_SAVE | wxFD_OVERWRITE_PROMPT);

@@ -2,6 +2,7 @@
 #include "builder/pages/create_page.h"
 
 #include <cstdio>
+#include <utility>
 
 #include <wx/app.h>
 #include <wx/button.h>
@@ -11,10 +12,9 @@
 #include <wx/time.h>
 #include <wx/utils.h>
 
-#include "builder/app/main_frame.h"
-#include "builder/app/message_boxes.h"
-#include "builder/app/qzpatchstd_app.h"
+#include "builder/document/message_boxes.h"
 #include "builder/pages/page_rules.h"
+#include "layout/wx/accessible_overlay.h"
 #include "platform/shell.h"
 
 namespace {
@@ -62,7 +62,8 @@ private:
     int shown_ = 0;
 };
 
-CPatchErstellen::CPatchErstellen(wxWindow* parent) : CPropertyPageLayout(parent, 104) {
+CPatchErstellen::CPatchErstellen(wxWindow* parent, pages::PageContext context)
+    : CPropertyPageLayout(parent, 104), context_(std::move(context)) {
     status_ = new wxListCtrl(this, IDC_STATUS, wxDefaultPosition, wxSize(300, 150),
                              wxLC_REPORT | wxLC_NO_HEADER | wxLC_SINGLE_SEL | wxBORDER_SUNKEN);
     status_->AppendColumn(U("Status"), wxLIST_FORMAT_LEFT, kStatusColumnWidth);
@@ -71,6 +72,10 @@ CPatchErstellen::CPatchErstellen(wxWindow* parent) : CPropertyPageLayout(parent,
     new wxButton(this, IDC_BUILD, U("Erstellen"));
     new wxButton(this, IDC_EXPLORER, U("Explorer"));
     stepBar_ = std::make_unique<GaugeBar>(stepGauge_, this);
+    layout_wx::NameControl(status_, U("Status"));
+    statusAccess_ = std::make_unique<layout_wx::ListOverlay>(status_, U("Status"));
+    layout_wx::NameControl(stepGauge_, U("Fortschritt des Schritts"));
+    layout_wx::NameControl(overallGauge_, U("Fortschritt insgesamt"));
 
     const layout::Margins margins{5, 5, 5, 5};
     BeginGroup(layout::Orientation::Column, &margins);
@@ -88,12 +93,11 @@ CPatchErstellen::CPatchErstellen(wxWindow* parent) : CPropertyPageLayout(parent,
       EndGroup();
     EndGroup(&margins);
 
-    const CQzPatchStdApp& theApp = TheApp();
     pipeline::PipelineSettings settings;
-    settings.programFolder = theApp.ProgramFolder();
-    if (theApp.Places().redirected) settings.userWorkFolder = theApp.Places().workFolder;
-    settings.libraryCandidates = theApp.Options().libraryCandidates;
-    if (theApp.Options().patcherResourceId != 0) settings.patcherResourceId = theApp.Options().patcherResourceId;
+    settings.programFolder = context_.places.programFolder;
+    if (context_.places.redirected) settings.userWorkFolder = context_.places.workFolder;
+    settings.libraryCandidates = context_.libraryCandidates;
+    if (context_.patcherResourceId != 0) settings.patcherResourceId = context_.patcherResourceId;
     pipeline_ = std::make_unique<pipeline::BuildPipeline>(*this, settings);
 
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { (void)BuildPatch(); }, IDC_BUILD);
@@ -113,20 +117,16 @@ pipeline::BuildResult CPatchErstellen::BuildPatch() {
     escapeSeen_ = false;
     const project::Project project = document_->ProjectForBuild();
     lastSaveTarget_ = pipeline_->SaveTargetFor(project);
-    if (!pipeline_->IsRunning()) {
-        pipeline_->SetDeltaPacking(TheApp().BuildDeltaPacking());
-        pipeline_->SetSigning(TheApp().BuildSigning());
-        pipeline_->SetSelfTest(TheApp().BuildSelfTest());
-    }
+    if (!pipeline_->IsRunning() && context_.prepareBuild) context_.prepareBuild(*pipeline_);
     return pipeline_->BuildPatch(project);
 }
 
 void CPatchErstellen::OpenBuildFolder() {
     if (!document_) return;
     const std::string folder =
-        pages::BuildFolderWithoutSeparator(TheApp().Places().workFolder, document_->ProjectForBuild());
+        pages::BuildFolderWithoutSeparator(context_.places.workFolder, document_->ProjectForBuild());
     if (!wxDirExists(U(folder)) || !platform::ExploreFolder(folder))
-        (void)app::BuilderMessage("Verzeichnis ließ sich nicht öffnen?");
+        (void)document::BuilderMessage("Verzeichnis ließ sich nicht öffnen?");
 }
 
 delta::ProgressBar& CPatchErstellen::StepBar() { return *stepBar_; }
@@ -134,7 +134,7 @@ delta::ProgressBar& CPatchErstellen::StepBar() { return *stepBar_; }
 void CPatchErstellen::ClearStatus() { status_->DeleteAllItems(); }
 
 void CPatchErstellen::AppendStatusLine(const std::string& line) {
-    if (TheApp().Options().echoStatusLines) {
+    if (context_.echoStatusLines) {
         std::fputs(line.c_str(), stdout);
         std::fputc('\n', stdout);
         std::fflush(stdout);
@@ -180,7 +180,7 @@ platform::BoxAnswer CPatchErstellen::ShowMessageBox(const platform::BoxRequest& 
 }
 
 void CPatchErstellen::SetBusy(bool busy) {
-    if (CMainFrame* frame = TheApp().MainFrame()) frame->SetBusy(busy);
+    if (context_.setBusy) context_.setBusy(busy);
 }
 
 void CPatchErstellen::SetWaitCursor(bool wait) {

@@ -4,12 +4,16 @@
 #include <memory>
 #include <string>
 
-#include "builder/app/qzpatchstd_doc.h"
+#include "builder/document/qzpatchstd_doc.h"
+#include "builder/pages/page_context.h"
 #include "builder/pipeline/build_pipeline.h"
 #include "builder/pipeline/front_end.h"
 #include "layout/wx/property_sheet_layout.h"
 
 class wxGauge;
+namespace layout_wx {
+class ListOverlay;
+}
 class wxListCtrl;
 
 class CPatchErstellen : public CPropertyPageLayout, public pipeline::FrontEnd {
@@ -22,7 +26,7 @@ public:
         IDC_OVERALL_BAR = 1024,
     };
 
-    explicit CPatchErstellen(wxWindow* parent);
+    CPatchErstellen(wxWindow* parent, pages::PageContext context);
     ~CPatchErstellen() override;
 
     void SetDocument(CQzPatchStdDoc* document) { document_ = document; }
@@ -55,11 +59,14 @@ private:
     class GaugeBar;
     void OnCharHook(wxKeyEvent& event);
 
+    const pages::PageContext context_;
     CQzPatchStdDoc* document_ = nullptr;
     wxListCtrl* status_ = nullptr;
     wxGauge* stepGauge_ = nullptr;
     wxGauge* overallGauge_ = nullptr;
     std::unique_ptr<GaugeBar> stepBar_;
+    // The log's lines for assistive programs.
+    std::unique_ptr<layout_wx::ListOverlay> statusAccess_;
     std::unique_ptr<pipeline::BuildPipeline> pipeline_;
     std::string lastSaveTarget_;
     bool escapeSeen_ = false;

@@ -1,9 +1,12 @@
 // The file edit field.
 #include "builder/pages/file_edit.h"
 
+#include <algorithm>  // std::max
+
 #include <wx/button.h>
 #include <wx/dnd.h>
 
+#include "layout/wx/accessible_overlay.h"
 #include "platform/fileops.h"
 
 wxDEFINE_EVENT(QZ_EVT_FILE_EDIT_BROWSE, wxCommandEvent);
@@ -50,13 +53,19 @@ bool CFileEdit::Enable(bool enable) {
 }
 
 void CFileEdit::OnSize(wxSizeEvent& event) {
-    // The button sits inside the field's right end.
+    // The button takes the field's right end and the text the rest: side by side, not one over
+    // the other, since a native edit control that takes the focus paints over a button laid
+    // on it (Windows showed the button of the focused field only).
     const wxSize size = GetClientSize();
     const int side = size.y;
-    text_->SetSize(0, 0, size.x, size.y);
-    button_->SetSize(size.x - side - 2, 2, side, size.y - 4);
-    button_->Raise();
+    text_->SetSize(0, 0, std::max(0, size.x - side), size.y);
+    button_->SetSize(size.x - side, 0, side, size.y);
     event.Skip();
+}
+
+void CFileEdit::NameFor(wxWindow* label, const wxString& fieldName, const wxString& buttonName) {
+    layout_wx::NameControl(text_, fieldName, label);
+    layout_wx::NameControl(button_, buttonName);
 }
 
 void CFileEdit::Browse() {

@@ -1,4 +1,4 @@
-// CFileEdit: an edit field with a browse button inside its right end that also takes dropped files.
+// CFileEdit: an edit field with a browse button at its right end that also takes dropped files.
 //
 // The button, Ctrl with the full stop or the keypad's decimal key send the owner a browse
 // notification (QZ_EVT_FILE_EDIT_BROWSE, id = the field's id); the owner runs its own choice.
@@ -26,6 +26,10 @@ public:
     wxTextCtrl* Text() const { return text_; }
     wxButton* BrowseButton() const { return button_; }
     bool Enable(bool enable = true) override;
+
+    // Names the field as its label reads (linked to it) and the browse button by what it chooses,
+    // for assistive programs.
+    void NameFor(wxWindow* label, const wxString& fieldName, const wxString& buttonName);
 
     // Sends the browse notification, as the button does.
     void Browse();

@@ -9,6 +9,7 @@
 #include "builder/choosers/choosers.h"
 #include "builder/pages/file_edit.h"
 #include "delta/delta.h"
+#include "layout/wx/accessible_overlay.h"
 #include "platform/file.h"
 
 namespace {
@@ -57,6 +58,14 @@ CProjektEinstellungen::CProjektEinstellungen(wxWindow* parent) : CPropertyPageLa
     newInfoLabel_ = new wxStaticText(this, IDC_NEW_INFO, U(kInfoPlaceholder));
 
     ShowValues();
+
+    // Fields read as their labels, browse buttons as what they choose.
+    fileName_->NameFor(FindWindow(IDC_FILENAME_LABEL), U("Dateiname:"), U("Dateiname auswählen"));
+    fixPath_->NameFor(pathTypes_[0], U("festem Pfad"), U("Festen Pfad auswählen"));
+    regPath_->NameFor(pathTypes_[1], U("Registry"), U("Registry-Wert auswählen"));
+    layout_wx::NameControl(installDir_, hintText, hint);
+    oldFile_->NameFor(FindWindow(IDC_OLD_LABEL), U("Alte Datei:"), U("Alte Datei auswählen"));
+    newFile_->NameFor(FindWindow(IDC_NEW_LABEL), U("Neue Datei:"), U("Neue Datei auswählen"));
 
     // Labels beside fields stand level with the fields' text.
     const int fieldHeight = fileName_->GetSize().y;
@@ -166,7 +175,12 @@ void CProjektEinstellungen::CopyPageToProject() {
 }
 
 void CProjektEinstellungen::RefreshFromProject() {
-    if (!document_ || firstHeld_ < 2) return;
+    if (!document_) return;
+    // The first project holds the page's start values, whatever the document was reset to.
+    if (firstHeld_ < 2) {
+        document_->SetFileSettings(ReadControls());
+        return;
+    }
     values_ = document_->GetFileSettings();
     oldInfo_ = kInfoPlaceholder;
     newInfo_ = kInfoPlaceholder;
@@ -207,10 +221,12 @@ void CProjektEinstellungen::OnTextChanged(wxCommandEvent& event) {
     }
 }
 
-void CProjektEinstellungen::ChooseFile(CFileEdit* field, const std::string& start, bool nameOnly) {
+void CProjektEinstellungen::ChooseFileFor(CFileEdit* field, const std::string& start, bool nameOnly) {
     choosers::FileChoice choice;
     choice.openMode = true;
-    choice.initialPath = start;
+    // A path beside the project is taken from the project's folder, in the system's own form,
+    // as the dialog needs it to open in the file's folder.
+    choice.initialPath = platform::NativePath(document_ ? document_->Resolved(start) : start);
     choice.filter = choosers::kAllFilesFilter;
     std::string path;
     if (!choosers::Current().ChooseFile(choice, &path)) return;
@@ -232,12 +248,12 @@ void CProjektEinstellungen::ChooseFile(CFileEdit* field, const std::string& star
 void CProjektEinstellungen::OnBrowse(wxCommandEvent& event) {
     values_ = ReadControls();
     switch (event.GetId()) {
-    case IDC_FILENAME: ChooseFile(fileName_, values_.oldFileName, true); break;
+    case IDC_FILENAME: ChooseFileFor(fileName_, values_.oldFileName, true); break;
     case IDC_OLDFILE:
-        ChooseFile(oldFile_, values_.oldFileName.empty() ? values_.newFileName : values_.oldFileName, false);
+        ChooseFileFor(oldFile_, values_.oldFileName.empty() ? values_.newFileName : values_.oldFileName, false);
         break;
     case IDC_NEWFILE:
-        ChooseFile(newFile_, values_.newFileName.empty() ? values_.oldFileName : values_.newFileName, false);
+        ChooseFileFor(newFile_, values_.newFileName.empty() ? values_.oldFileName : values_.newFileName, false);
         break;
     case IDC_FIXPATH: {
         std::string folder = values_.fixPath;

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "builder/app/qzpatchstd_doc.h"
+#include "builder/document/qzpatchstd_doc.h"
 #include "layout/wx/property_sheet_layout.h"
 
 class CFileEdit;
@@ -38,18 +38,18 @@ public:
 
     // Takes the document and shows its project (reset and load).
     void SetDocument(CQzPatchStdDoc* document);
-    // Reads the controls and sets the seven fields of the project.
-    void CopyPageToProject();
     void RefreshFromProject();
 
 private:
+    // Reads the controls and sets the seven fields of the project.
+    void CopyPageToProject();
     FileSettings ReadControls() const;
     void ShowValues();
     void ApplyPathType();
     void OnPathType(wxCommandEvent& event);
     void OnTextChanged(wxCommandEvent& event);
     void OnBrowse(wxCommandEvent& event);
-    void ChooseFile(CFileEdit* field, const std::string& start, bool nameOnly);
+    void ChooseFileFor(CFileEdit* field, const std::string& start, bool nameOnly);
 
     CQzPatchStdDoc* document_ = nullptr;
     FileSettings values_;

@@ -8,6 +8,7 @@
 #include "builder/pages/create_page.h"
 #include "builder/pages/file_settings_page.h"
 #include "builder/pages/texts_page.h"
+#include "layout/wx/accessible_overlay.h"
 
 namespace {
 
@@ -24,19 +25,50 @@ wxColour Lightened(const wxColour& colour, int amount) {
 
 wxIMPLEMENT_DYNAMIC_CLASS(CMainSheet, CPropertySheetLayout);
 
-CMainSheet::CMainSheet(wxWindow* parent)
+class CMainSheet::TabsAccess : public layout_wx::AccessibleOverlay {
+public:
+    explicit TabsAccess(CMainSheet* sheet)
+        : AccessibleOverlay(sheet, platform::AccessibleRole::PageTabList), sheet_(sheet) {}
+    std::string Name() const override { return sheet_->GetLabel().utf8_string(); }
+    int Count() const override { return sheet_->GetPageCount(); }
+    platform::AccessibleEntry Entry(int index) const override {
+        platform::AccessibleEntry entry;
+        entry.name = sheet_->GetTabControl()->GetPageText(static_cast<std::size_t>(index)).utf8_string();
+        entry.selected = index == sheet_->GetActiveIndex();
+        const pages::TabRow row = sheet_->Tabs();
+        entry.x = row.Left(index);
+        entry.width = row.width;
+        entry.height = row.height;
+        return entry;
+    }
+    void Select(int index) override { sheet_->ActivatePage(index); }
+
+private:
+    CMainSheet* sheet_;
+};
+
+CMainSheet::CMainSheet() = default;
+CMainSheet::~CMainSheet() = default;
+
+CMainSheet::CMainSheet(wxWindow* parent, const pages::PageContext& context)
     : CPropertySheetLayout(parent, wxID_ANY, wxString::FromUTF8("Eigenschaftsblatt"), wxPoint(0, 0),
                            wxSize(100, 100), kStripHeight) {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     filePage_ = new CProjektEinstellungen(GetTabControl());
-    textsPage_ = new CSonstiges(GetTabControl());
-    createPage_ = new CPatchErstellen(GetTabControl());
+    textsPage_ = new CSonstiges(GetTabControl(), context.places);
+    createPage_ = new CPatchErstellen(GetTabControl(), context);
     AddPage(filePage_, wxString::FromUTF8("Datei-Einstellung"));
     AddPage(textsPage_, wxString::FromUTF8("Sonstiges"));
     AddPage(createPage_, wxString::FromUTF8("Erstellen"));
     SetActivePage(0);
     Bind(wxEVT_PAINT, &CMainSheet::OnPaint, this);
     Bind(wxEVT_LEFT_DOWN, &CMainSheet::OnLeftDown, this);
+    Bind(wxEVT_CHAR_HOOK, &CMainSheet::OnCharHook, this);
+    tabsAccess_ = std::make_unique<TabsAccess>(this);
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        tabsAccess_->Place(TabStripRect());
+        event.Skip();
+    });
 }
 
 void CMainSheet::SetDocument(CQzPatchStdDoc* document) {
@@ -48,6 +80,29 @@ void CMainSheet::SetDocument(CQzPatchStdDoc* document) {
 void CMainSheet::ActivatePage(int index) {
     if (GetActiveIndex() != index) SetActivePage(index);
     Refresh();
+    if (tabsAccess_) tabsAccess_->Changed();
+}
+
+void CMainSheet::StepPage(int step) {
+    const int count = GetPageCount();
+    if (count <= 0) return;
+    const int index = ((GetActiveIndex() + step) % count + count) % count;
+    ActivatePage(index);
+    if (CPropertyPageLayout* page = GetPage(index)) page->SetFocus();
+}
+
+void CMainSheet::OnCharHook(wxKeyEvent& event) {
+    const int key = event.GetKeyCode();
+    if (event.GetModifiers() == wxMOD_CONTROL && (key == WXK_TAB || key == WXK_PAGEDOWN)) {
+        StepPage(1);
+        return;
+    }
+    if ((event.GetModifiers() == (wxMOD_CONTROL | wxMOD_SHIFT) && key == WXK_TAB) ||
+        (event.GetModifiers() == wxMOD_CONTROL && key == WXK_PAGEUP)) {
+        StepPage(-1);
+        return;
+    }
+    event.Skip();
 }
 
 pages::TabRow CMainSheet::Tabs() const {

@@ -1,16 +1,18 @@
 // The texts page.
 #include "builder/pages/texts_page.h"
 
+#include <utility>
+
 #include <wx/app.h>
 #include <wx/listctrl.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
-#include "builder/app/qzpatchstd_app.h"
 #include "builder/choosers/choosers.h"
 #include "builder/pages/file_edit.h"
 #include "builder/pages/page_rules.h"
+#include "layout/wx/accessible_overlay.h"
 
 namespace {
 
@@ -20,13 +22,14 @@ constexpr int kColumnWidth = 300;
 
 }  // namespace
 
-CSonstiges::CSonstiges(wxWindow* parent) : CPropertyPageLayout(parent, 105) {
+CSonstiges::CSonstiges(wxWindow* parent, pipeline::ProgramPlaces places)
+    : CPropertyPageLayout(parent, 105), places_(std::move(places)) {
     new wxStaticText(this, IDC_PATCHNAME_LABEL, U("Patchname:"));
     new wxStaticText(this, IDC_SAVEPATH_LABEL, U("Speicher-Pfad:"));
     patchName_ = new wxTextCtrl(this, IDC_PATCHNAME, U(project::kDefaultPatchName));
     savePath_ = new CFileEdit(this, IDC_SAVEPATH);
     savePath_->ChangeValue(U(project::kDefaultPlaceholder));
-    const std::string defaultHint = pages::DefaultSaveFolderHint(TheApp().Places());
+    const std::string defaultHint = pages::DefaultSaveFolderHint(places_);
     if (!defaultHint.empty()) savePath_->SetToolTip(U(defaultHint));
     new wxStaticText(this, IDC_TEXTS_LABEL, U("Texte:"));
     list_ = new wxListCtrl(this, IDC_TEXTS, wxDefaultPosition, wxSize(300, 120),
@@ -72,14 +75,28 @@ CSonstiges::CSonstiges(wxWindow* parent) : CPropertyPageLayout(parent, 105) {
       AddControl(IDC_OWN, layout::kSizeFixedHeight);
     EndGroup(&margins);
 
+    layout_wx::NameControl(patchName_, U("Patchname:"), FindWindow(IDC_PATCHNAME_LABEL));
+    savePath_->NameFor(FindWindow(IDC_SAVEPATH_LABEL), U("Speicher-Pfad:"), U("Speicher-Pfad auswählen"));
+    layout_wx::NameControl(standard_, U("Standard"), FindWindow(IDC_STANDARD_LABEL));
+    layout_wx::NameControl(own_, U("Eigener Text:"), FindWindow(IDC_OWN_LABEL));
+    layout_wx::NameControl(list_, U("Texte:"), FindWindow(IDC_TEXTS_LABEL));
+    listAccess_ = std::make_unique<layout_wx::ListOverlay>(list_, U("Texte:"));
+
     list_->Bind(wxEVT_LIST_ITEM_SELECTED, &CSonstiges::OnSelected, this);
     list_->Bind(wxEVT_LIST_ITEM_CHECKED, &CSonstiges::OnChecked, this);
     list_->Bind(wxEVT_LIST_ITEM_UNCHECKED, &CSonstiges::OnChecked, this);
+    list_->Bind(wxEVT_KEY_DOWN, &CSonstiges::OnListKey, this);
+    // The space character belongs to the check box, not to the list's search by typing.
+    list_->Bind(wxEVT_CHAR, [](wxKeyEvent& event) {
+        if (event.GetKeyCode() != WXK_SPACE || event.HasAnyModifiers()) event.Skip();
+    });
     own_->Bind(wxEVT_TEXT, &CSonstiges::OnOwnText, this);
     patchName_->Bind(wxEVT_TEXT, &CSonstiges::OnNameOrPath, this);
     Bind(wxEVT_TEXT, &CSonstiges::OnNameOrPath, this, IDC_SAVEPATH);
     Bind(QZ_EVT_FILE_EDIT_BROWSE, &CSonstiges::OnBrowse, this, IDC_SAVEPATH);
 }
+
+CSonstiges::~CSonstiges() = default;
 
 void CSonstiges::SetDocument(CQzPatchStdDoc* document) {
     document_ = document;
@@ -124,12 +141,23 @@ void CSonstiges::OnSelected(wxListEvent&) {
     showing_ = false;
 }
 
+void CSonstiges::OnListKey(wxKeyEvent& event) {
+    // Space switches the check box of the row with the keyboard focus.
+    const long row = list_->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED);
+    if (event.GetKeyCode() != WXK_SPACE || event.HasAnyModifiers() || row < 0) {
+        event.Skip();
+        return;
+    }
+    list_->CheckItem(row, !list_->IsItemChecked(row));
+}
+
 void CSonstiges::OnOwnText(wxCommandEvent&) {
     const int row = SelectedRow();
     if (showing_ || row < 0 || !document_) return;
     const std::string text = own_->GetValue().utf8_string();
     document_->SetOwnText(row, text);
     list_->SetItem(row, 1, U(document_->Project().texts[static_cast<std::size_t>(row)]));
+    listAccess_->Changed();
     document_->MarkModified();
 }
 
@@ -160,7 +188,7 @@ void CSonstiges::OnBrowse(wxCommandEvent&) {
         document_->SetPatchSavePath(project::kDefaultPlaceholder);
         return;
     }
-    std::string folder = pages::SavePathChoiceStart(TheApp().Places().workFolder, document_->Project(),
+    std::string folder = pages::SavePathChoiceStart(places_.workFolder, document_->Project(),
                                                     savePath_->GetValue().utf8_string());
     if (!choosers::Current().ChooseFolder(choosers::kFolderTitle, &folder)) return;
     const std::string chosen = pages::ChosenSaveFolder(folder);

@@ -3,11 +3,18 @@
 
 #include <string>
 
-#include "builder/app/qzpatchstd_doc.h"
+#include <memory>
+
+#include "builder/document/qzpatchstd_doc.h"
+#include "builder/pipeline/program_places.h"
 #include "layout/wx/property_sheet_layout.h"
 
 class CFileEdit;
+namespace layout_wx {
+class ListOverlay;
+}
 class wxListCtrl;
+class wxKeyEvent;
 class wxListEvent;
 class wxTextCtrl;
 
@@ -26,7 +33,9 @@ public:
         IDC_SAVEPATH_LABEL = 1031,
     };
 
-    explicit CSonstiges(wxWindow* parent);
+    // places: where the build folders lie (the save path's hint and its folder dialog).
+    CSonstiges(wxWindow* parent, pipeline::ProgramPlaces places);
+    ~CSonstiges() override;
 
     void SetDocument(CQzPatchStdDoc* document);
     void RefreshFromProject();
@@ -37,10 +46,12 @@ private:
     int SelectedRow() const;
     void OnSelected(wxListEvent& event);
     void OnChecked(wxListEvent& event);
+    void OnListKey(wxKeyEvent& event);
     void OnOwnText(wxCommandEvent& event);
     void OnNameOrPath(wxCommandEvent& event);
     void OnBrowse(wxCommandEvent& event);
 
+    const pipeline::ProgramPlaces places_;
     CQzPatchStdDoc* document_ = nullptr;
     bool listFilled_ = false;
     bool showing_ = false;
@@ -49,4 +60,6 @@ private:
     wxTextCtrl* own_ = nullptr;
     wxTextCtrl* patchName_ = nullptr;
     CFileEdit* savePath_ = nullptr;
+    // The list's rows for assistive programs.
+    std::unique_ptr<layout_wx::ListOverlay> listAccess_;
 };

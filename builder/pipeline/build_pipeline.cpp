@@ -32,6 +32,11 @@ constexpr std::uint64_t kMemoryReserve = std::uint64_t{10} << 20;
 
 constexpr unsigned kTrailerRetryPauseMs = 2000;
 
+// UTZipAddFile's flags for every member the builder packs: bit 0, replace a member of the
+// same name, stays clear, as the archive was deleted and made anew just before and holds
+// none; the library gives the other bits no meaning. The builder has always passed 4.
+constexpr std::int32_t kAddFileFlags = 4;
+
 // The work files named by what they hold at each step; three files serve twice.
 // "t2.tmp": the patch script's text, then a copy of the script archive (the piece appended).
 constexpr const char* kScriptTextWork = "t2.tmp";
@@ -70,14 +75,7 @@ std::string ReplaceIgnoringCase(const std::string& text, const std::string& what
 // Doubled separators name the same place; so do the two spellings of a
 // case-blind file system.
 bool SameLocation(const std::string& a, const std::string& b) {
-    auto collapse = [](const std::string& path) {
-        std::string out;
-        for (const char c : path)
-            if (!(platform::IsPathSeparator(c) && !out.empty() && platform::IsPathSeparator(out.back())))
-                out += platform::IsPathSeparator(c) ? platform::PathSeparator() : c;
-        return out;
-    };
-    return SamePath(collapse(a), collapse(b));
+    return platform::SamePath(platform::CollapsedSeparators(a), platform::CollapsedSeparators(b));
 }
 
 }  // namespace
@@ -102,22 +100,6 @@ BuildPipeline::~BuildPipeline() {
     if (currentArchive_ != nullptr && library_.IsBound()) library_.closeArchive(currentArchive_);
 }
 
-std::string ResolveProjectPath(const std::string& projectFile, const std::string& path) {
-    if (path.empty() || platform::IsRootedPath(path)) return path;
-    const std::string folder = platform::FolderPart(projectFile);
-    return folder.empty() ? path : folder + platform::NativeSeparators(path);
-}
-
-project::Project WithPathsResolved(const project::Project& project, const std::string& projectFile) {
-    project::Project resolved = project;
-    resolved.oldFileName = ResolveProjectPath(projectFile, project.oldFileName);
-    resolved.newFileName = ResolveProjectPath(projectFile, project.newFileName);
-    const std::string placeholder = project::kDefaultPlaceholder;
-    if (!platform::EqualsIgnoringAsciiCase(project.patchSavePath.substr(0, placeholder.size()), placeholder))
-        resolved.patchSavePath = ResolveProjectPath(projectFile, project.patchSavePath);
-    return resolved;
-}
-
 std::string OldFileName(const project::Project& project) {
     return platform::FileNamePart(platform::NativeSeparators(project.oldFileName));
 }
@@ -135,7 +117,7 @@ std::string BuildPipeline::BuildFolderFor(const project::Project& project) const
 std::string BuildPipeline::SaveTargetFor(const project::Project& project) const {
     const std::string folder = BuildFolderFor(project);
     if (platform::EqualsIgnoringAsciiCase(project.patchSavePath, project::kDefaultPlaceholder) &&
-        SamePath(project.patchName, kPatchProgram))
+        platform::SamePath(project.patchName, kPatchProgram))
         return folder + kPatchProgram;
     // The separator goes on even to an empty save path: the patch program never lands
     // in whatever folder the builder was started from.
@@ -154,7 +136,7 @@ void BuildPipeline::Abort(const std::string& line) {
 }
 
 BuildResult BuildPipeline::BuildPatch(const project::ProjectDocument& document) {
-    return BuildPatch(WithPathsResolved(document.Data(), document.Path()));
+    return BuildPatch(project::WithPathsResolved(document.Data(), document.Path()));
 }
 
 BuildResult BuildPipeline::BuildPatch(const project::Project& project) {
@@ -171,14 +153,22 @@ BuildResult BuildPipeline::BuildPatch(const project::Project& project) {
     frontEnd_.SetOverallPosition(0);
     frontEnd_.SetOverallRange(0, 100);
 
-    if (PrepareBuildFolder() && CheckLibrary() && CheckInputFiles()) {
+    PrepareBuildFolder();
+    if (CheckLibrary() && CheckInputFiles()) {
         frontEnd_.SetBusy(true);
         delta::SetCancelCheck(this);
         LogTitle();
         ComputeChecksums();
-        const bool built = !CancelRequested() && CreateDelta() && !CancelRequested() && ApplyDelta() &&
-                           !CancelRequested() && VerifyDelta() && PackDelta() && PackScript() &&
-                           !CancelRequested() && WriteImage();
+        bool built = !CancelRequested();
+        if (built) {
+            CreateDelta();
+            built = !CancelRequested();
+        }
+        if (built) {
+            ApplyDelta();
+            built = !CancelRequested() && VerifyDelta() && PackDelta() && PackScript() && !CancelRequested() &&
+                    WriteImage();
+        }
         if (built) {
             MeasureSizes();
             // A program that did not come together goes on to the store step, which says so;
@@ -199,7 +189,7 @@ BuildResult BuildPipeline::BuildPatch(const project::Project& project) {
     return stored_ ? BuildResult::kStored : BuildResult::kFailed;
 }
 
-bool BuildPipeline::PrepareBuildFolder() {
+void BuildPipeline::PrepareBuildFolder() {
     (void)platform::CreateFolder(PatchFolder());
     buildFolder_ = BuildFolderFor(project_);
     (void)platform::CreateFolder(buildFolder_);
@@ -219,7 +209,6 @@ bool BuildPipeline::PrepareBuildFolder() {
     DeleteMatching(buildFolder_, "*.pch", false);
     (void)DeleteWithRetry(frontEnd_, Work(kPatchProgram));
     frontEnd_.SetWaitCursor(true);
-    return true;
 }
 
 bool BuildPipeline::CheckLibrary() {
@@ -260,21 +249,20 @@ void BuildPipeline::ComputeChecksums() {
     SetOverallProgress(30);
 }
 
-bool BuildPipeline::CreateDelta() {
+void BuildPipeline::CreateDelta() {
     Log("Erstelle Patch (dieser Vorgang kann einige Zeit in Anspruch nehmen!)...");
     // A failed creation shows up in the proof that follows.
     (void)delta::RunDeltaJob(delta::kModeCreate, &frontEnd_.StepBar(), project_.oldFileName, project_.newFileName,
                              deltaPath_);
-    return true;
 }
 
-bool BuildPipeline::ApplyDelta() {
+void BuildPipeline::ApplyDelta() {
     SetOverallProgress(40);
     Log("Prüfe Patch...");
     // The delta is applied to the old file and held against the new file as it is rebuilt,
-    // on all cores and without writing the result.
+    // on all cores and without writing the result; a delta that does not rebuild the new
+    // file fails the check that follows.
     proven_ = delta::ProveDelta(&frontEnd_.StepBar(), project_.oldFileName, deltaPath_, project_.newFileName);
-    return true;
 }
 
 bool BuildPipeline::VerifyDelta() {
@@ -434,7 +422,7 @@ void BuildPipeline::SetOverallProgress(int percent) {
 }
 
 bool BuildPipeline::CompareFiles(const std::string& first, const std::string& second) {
-    if (SamePath(first, second)) return true;
+    if (platform::SamePath(first, second)) return true;
     if (!compareFirst_ && !compareSecond_) {
         ShowBuilderMessage(frontEnd_, "Keinen Speicher bekommen!!!", platform::BoxIcon::None);
         return false;
@@ -489,7 +477,7 @@ bool BuildPipeline::PackFile(const std::string& archivePath, const std::string& 
     // The library takes its texts in the system's 8-bit encoding.
     currentArchive_ = library_.openArchive(platform::Utf8ToSystemText(archivePath).c_str(), nullptr);
     if (currentArchive_ == nullptr) return false;
-    (void)library_.addFile(currentArchive_, platform::Utf8ToSystemText(filePath).c_str(), nullptr, 4);
+    (void)library_.addFile(currentArchive_, platform::Utf8ToSystemText(filePath).c_str(), nullptr, kAddFileFlags);
     library_.closeArchive(currentArchive_);
     currentArchive_ = nullptr;
     return true;
@@ -569,7 +557,7 @@ bool BuildPipeline::AppendFile(const std::string& destination, const std::string
     }
     bar.SetPosition(small ? 1 : static_cast<std::int32_t>((destinationSize + sourceSize) / chunk));
     (void)platform::RemoveFile(source);
-    if (!SamePath(destination, finalName)) (void)platform::MoveFileTo(destination, finalName);
+    if (!platform::SamePath(destination, finalName)) (void)platform::MoveFileTo(destination, finalName);
     return appended;
 }
 

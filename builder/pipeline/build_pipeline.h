@@ -61,7 +61,7 @@ public:
     BuildPipeline(const BuildPipeline&) = delete;
     BuildPipeline& operator=(const BuildPipeline&) = delete;
 
-    // The whole build of a project document: its paths as WithPathsResolved takes them.
+    // The whole build of a project document: its paths as project::WithPathsResolved takes them.
     // A call while a build runs (the window keeps dispatching events) returns
     // kAlreadyRunning at once.
     BuildResult BuildPatch(const project::ProjectDocument& document);
@@ -90,14 +90,15 @@ public:
     void WriteTrailer(const std::string& path);
 
 private:
-    // One method per step; false ends the run at that point.
-    bool PrepareBuildFolder();
+    // One method per step; false ends the run at that point. A step that cannot end the
+    // run returns nothing: a failed creation or application shows up in the verification.
+    void PrepareBuildFolder();
     bool CheckLibrary();
     bool CheckInputFiles();
     void LogTitle();
     void ComputeChecksums();
-    bool CreateDelta();
-    bool ApplyDelta();
+    void CreateDelta();
+    void ApplyDelta();
     bool VerifyDelta();
     bool PackDelta();
     bool PackXz();
@@ -152,15 +153,6 @@ private:
 
 // The separator line of the log: "------" thirty times.
 std::string SeparatorLine();
-
-// The rule for every path of a project (old file, new file, save path), in the window
-// and unattended alike: a relative one stands for a path beside the project file, so a
-// project can live in a repository and be built from anywhere. Rooted paths, empty
-// ones, a save path that starts with "<DEFAULT>" and every path of a project without
-// a file stay as they are; backslashes of a project written on Windows are separators.
-std::string ResolveProjectPath(const std::string& projectFile, const std::string& path);
-// The project with that rule applied to its three paths.
-project::Project WithPathsResolved(const project::Project& project, const std::string& projectFile);
 
 // The old file's name and extension, also when a project written on Windows names it
 // with backslashes: the title's name, and the build folder's name without the extension.

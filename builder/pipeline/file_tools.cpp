@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "platform/file.h"
-#include "platform/startup.h"  // FoldSwitchValue: how the system folds path case
 #include "platform/text.h"     // EqualsIgnoringAsciiCase
 
 namespace pipeline {
@@ -135,10 +134,6 @@ bool SystemErrorText(platform::ErrorCode code, std::string* text) {
         if (c != '\r' && c != '\n') wording += c;
     *text = "\"" + wording;
     return true;
-}
-
-bool SamePath(const std::string& a, const std::string& b) {
-    return platform::FoldSwitchValue(a) == platform::FoldSwitchValue(b);
 }
 
 }  // namespace pipeline

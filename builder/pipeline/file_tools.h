@@ -39,8 +39,4 @@ std::int64_t FileSize(const std::string& path);
 // false and an empty text for 0.
 bool SystemErrorText(platform::ErrorCode code, std::string* text);
 
-// Paths compared as the file system compares them: without regard to case where
-// the system's paths ignore case (Windows), exactly elsewhere.
-bool SamePath(const std::string& a, const std::string& b);
-
 }  // namespace pipeline

@@ -1,5 +1,8 @@
-// The standard texts and the reset values of a project.
+// The standard texts, the reset values of a project and the rule for its paths.
 #include "builder/project/project.h"
+
+#include "platform/file.h"  // IsRootedPath, FolderPart, NativeSeparators
+#include "platform/text.h"  // EqualsIgnoringAsciiCase
 
 namespace project {
 
@@ -36,6 +39,23 @@ int StandardTextCount() { return static_cast<int>(StandardTexts().size()); }
 const std::string& StandardText(int n) { return StandardTexts().at(static_cast<std::size_t>(n)); }
 
 void Project::Reset() { *this = Project(); }
+
+std::string ResolveProjectPath(const std::string& projectFile, const std::string& path) {
+    if (path.empty() || platform::IsRootedPath(path)) return path;
+    const std::string folder = platform::FolderPart(projectFile);
+    // One separator style for the whole path, the folder's too (a command line may name it with slashes).
+    return folder.empty() ? path : platform::NativePath(folder + platform::NativeSeparators(path));
+}
+
+Project WithPathsResolved(const Project& project, const std::string& projectFile) {
+    Project resolved = project;
+    resolved.oldFileName = ResolveProjectPath(projectFile, project.oldFileName);
+    resolved.newFileName = ResolveProjectPath(projectFile, project.newFileName);
+    const std::string placeholder = kDefaultPlaceholder;
+    if (!platform::EqualsIgnoringAsciiCase(project.patchSavePath.substr(0, placeholder.size()), placeholder))
+        resolved.patchSavePath = ResolveProjectPath(projectFile, project.patchSavePath);
+    return resolved;
+}
 
 bool Project::IsTextSelected(int n) const {
     return n >= 0 && n < static_cast<int>(textSelections.size()) && textSelections[static_cast<std::size_t>(n)] != 0;

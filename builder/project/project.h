@@ -79,4 +79,13 @@ private:
     bool modified_ = false;
 };
 
+// The rule for every path of a project (old file, new file, save path), in the window
+// and unattended alike: a relative one stands for a path beside the project file, so a
+// project can live in a repository and be built from anywhere. Rooted paths, empty
+// ones, a save path that starts with "<DEFAULT>" and every path of a project without
+// a file stay as they are; backslashes of a project written on Windows are separators.
+std::string ResolveProjectPath(const std::string& projectFile, const std::string& path);
+// The project with that rule applied to its three paths.
+Project WithPathsResolved(const Project& project, const std::string& projectFile);
+
 }  // namespace project

@@ -17,6 +17,9 @@ namespace {
 constexpr const char* kRoot = "QZPATCHER_STANDARD";
 constexpr const char* kTexts = "TEXTE";
 constexpr const char* kLineEnd = "\r\n";
+// A project file is a few kilobytes: seven paths and eleven texts, which must fit the patch
+// script's 16 MiB. The limit only keeps a wrong file from filling the memory.
+constexpr std::uint64_t kMaxProjectFileSize = std::uint64_t{256} << 20;
 
 // Only the three characters that would break the markup are escaped; quotes and
 // apostrophes go out as they are.
@@ -118,20 +121,6 @@ void ReadNumber(ForwardCursor* cursor, const char* name, std::int32_t* field) {
     if (element) *field = ToNumber(TextOf(element));
 }
 
-bool ReadWholeFile(const std::string& path, std::string* bytes) {
-    platform::File file;
-    if (file.Open(path, platform::File::Mode::Read) != platform::kOk) return false;
-    std::string out;
-    char block[65536];
-    for (;;) {
-        std::size_t got = 0;
-        if (file.Read(block, sizeof block, &got) != platform::kOk) return false;
-        if (got == 0) break;
-        out.append(block, got);
-    }
-    *bytes = std::move(out);
-    return true;
-}
 
 }  // namespace
 
@@ -221,7 +210,7 @@ bool LoadProjectFile(const std::string& path, Project* project, const MessageFn&
         return false;
     }
     std::string bytes;
-    if (!ReadWholeFile(path, &bytes)) {
+    if (platform::ReadWholeFile(path, kMaxProjectFileSize, &bytes) != platform::kOk) {
         if (message) message(path + "\nDatei ließ sich nicht öffnen!", platform::BoxIcon::Error);
         bytes.clear();
     }

@@ -7,6 +7,7 @@
 #include <wx/notebook.h>
 #include <wx/simplebook.h>
 
+#include "layout/wx/accessible_overlay.h"
 #include "layout/wx/layout_events.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(CPropertySheetLayout, wxPanel);
@@ -48,6 +49,8 @@ bool CPropertySheetLayout::Create(wxWindow* parent, wxWindowID id, const wxStrin
         book_ = new wxSimplebook(this, wxID_ANY);
     else
         book_ = new wxNotebook(this, wxID_ANY);
+    // Assistive programs read the tabs under the sheet's caption.
+    layout_wx::NameControl(book_, caption);
     layout::Margins margins = kNoMargins;
     margins.top = tabStripHeight_;
     BeginGroup(layout::Orientation::Column, &margins);

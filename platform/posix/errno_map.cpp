@@ -21,6 +21,7 @@ constexpr Pair kPairs[] = {
     {EEXIST, kErrAlreadyExists},    {EINVAL, kErrInvalidParameter}, {ENOSPC, kErrDiskFull},
     {EFBIG, kErrDiskFull},          {ENAMETOOLONG, kErrFilenameTooLong}, {ENOTEMPTY, kErrDirNotEmpty},
     {ENOSYS, kErrNotSupported},     {EIO, kErrGeneric},           {ENODEV, kErrInvalidFunction},
+    {EFBIG, kErrFileTooLarge},  // the system's text for a file over a reader's limit
 };
 
 }  // namespace

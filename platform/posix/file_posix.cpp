@@ -85,17 +85,7 @@ std::string ErrorText(ErrorCode code) {
 
 char PathSeparator() { return '/'; }
 bool IsPathSeparator(char c) { return c == '/'; }
-
-File::~File() { Close(); }
-File::File(File&& other) noexcept : handle_(other.handle_) { other.handle_ = -1; }
-File& File::operator=(File&& other) noexcept {
-    if (this != &other) {
-        Close();
-        handle_ = other.handle_;
-        other.handle_ = -1;
-    }
-    return *this;
-}
+bool SamePath(const std::string& a, const std::string& b) { return a == b; }
 
 ErrorCode File::Open(const std::string& path, Mode mode) {
     Close();

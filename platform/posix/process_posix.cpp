@@ -8,9 +8,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include "platform/file.h"
 
@@ -22,11 +21,14 @@ namespace {
 constexpr unsigned kTerminateWaitMs = 3000;
 constexpr unsigned kTerminatePollMs = 10;
 
+// What a process's file of /proc begins with (empty when it is gone): its command line's
+// first argument, a path, and its stat line are far shorter than this.
+constexpr std::uint64_t kProcFileBytes = std::uint64_t{1} << 20;
+
 std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+    std::string bytes;
+    (void)ReadFileStart(path, kProcFileBytes, &bytes);
+    return bytes;
 }
 
 // The state letter of /proc/<id>/stat, or 0 when the process is gone.

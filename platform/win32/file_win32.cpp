@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "platform/replace_impl.h"  // MoveByCopy
+#include "platform/text.h"          // SameFoldedPath
 #include "platform/win32/wide.h"
 
 namespace platform {
@@ -48,17 +49,7 @@ std::string ErrorText(ErrorCode code) {
 
 char PathSeparator() { return '\\'; }
 bool IsPathSeparator(char c) { return c == '\\' || c == '/'; }
-
-File::~File() { Close(); }
-File::File(File&& other) noexcept : handle_(other.handle_) { other.handle_ = -1; }
-File& File::operator=(File&& other) noexcept {
-    if (this != &other) {
-        Close();
-        handle_ = other.handle_;
-        other.handle_ = -1;
-    }
-    return *this;
-}
+bool SamePath(const std::string& a, const std::string& b) { return SameFoldedPath(a, b); }
 
 ErrorCode File::Open(const std::string& path, Mode mode) {
     Close();

@@ -22,13 +22,9 @@ using qztest::WinPath;
 using qztest::ReadFile;
 
 
-// Runs a shell command, stdout and stderr into files; returns the exit status.
-int RunCommand(const std::string& command, const std::string& out, const std::string& err) {
-    // These runs are the console's: without a display the builder opens no window.
-    const int status = std::system(("{ unset DISPLAY WAYLAND_DISPLAY; " + command + "; } >" + Quote(out) + " 2>" + Quote(err) +
-                                    " </dev/null")
-                                       .c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+// Runs a shell command as qztest::RunCommand does, on the console: without a display the builder opens no window.
+int RunOnConsole(const std::string& command, const std::string& out, const std::string& err) {
+    return qztest::RunCommand("unset DISPLAY WAYLAND_DISPLAY; " + command, out, err);
 }
 
 std::uint32_t Checksum(const std::string& path) {
@@ -66,7 +62,7 @@ protected:
 
     // environment: assignments put before the command, as a shell takes them.
     int Build(const std::string& extra, const std::string& environment = "") {
-        return RunCommand(environment + Quote(program_ + "/QzPatchStd") + " " + Quote(projectFile_) +
+        return RunOnConsole(environment + Quote(program_ + "/QzPatchStd") + " " + Quote(projectFile_) +
                               " -compile -quit" + extra,
                           Path("build.out"), Path("build.err"));
     }
@@ -99,10 +95,10 @@ TEST_F(EndToEnd, ALinuxPatchProgramUpdatesTheInstalledFileAndASecondRunReportsOu
 
     const std::string folder = Installed();
     const std::string command = Quote(SetupExe()) + " -path " + Quote(folder);
-    EXPECT_EQ(RunCommand(command, Path("run.out"), Path("run.err")), 1) << ReadFile(Path("run.err"));
+    EXPECT_EQ(RunOnConsole(command, Path("run.out"), Path("run.err")), 1) << ReadFile(Path("run.err"));
     EXPECT_EQ(Checksum(folder + "/lager.cfg"), Checksum(Path("in/lager-neu.cfg")));
     EXPECT_EQ(ReadFile(folder + "/lager.cfg"), ReadFile(Path("in/lager-neu.cfg")));
-    EXPECT_EQ(RunCommand(command, Path("run.out"), Path("run.err")), 0) << "already the new version";
+    EXPECT_EQ(RunOnConsole(command, Path("run.out"), Path("run.err")), 0) << "already the new version";
     EXPECT_EQ(ReadFile(folder + "/lager.cfg"), ReadFile(Path("in/lager-neu.cfg")));
 }
 
@@ -125,7 +121,7 @@ TEST_F(EndToEnd, AnOldFileWithABaseNameAsLongAsTheSystemAllowsBuildsAndPatches) 
         const std::string installed = Installed();
         ASSERT_EQ(platform::MoveFileTo(installed + "/lager.cfg", installed + "/" + name), platform::kOk);
         const std::string command = Quote(folder + "/Setup.exe") + " -path " + Quote(installed);
-        EXPECT_EQ(RunCommand(command, Path("run.out"), Path("run.err")), 1) << ReadFile(Path("run.err"));
+        EXPECT_EQ(RunOnConsole(command, Path("run.out"), Path("run.err")), 1) << ReadFile(Path("run.err"));
         EXPECT_EQ(ReadFile(installed + "/" + name), ReadFile(Path("in/lager-neu.cfg")));
     }
 }
@@ -140,11 +136,11 @@ TEST_F(EndToEnd, AWindowsPatchProgramUpdatesTheInstalledFileUnderWine) {
     if (std::system("command -v wine >/dev/null 2>&1") != 0) GTEST_SKIP() << "wine is not installed";
 
     const std::string folder = Installed();
-    const std::string command = Quote(std::string(QZ_SOURCE_DIR) + "/tools/wine-run") + " " + Quote(SetupExe()) +
+    const std::string command = Quote(qztest::Tool("wine-run")) + " " + Quote(SetupExe()) +
                                 " /path " + Quote("Z:" + folder);
-    EXPECT_EQ(RunCommand(command, Path("run.out"), Path("run.err")), 1) << ReadFile(Path("run.err"));
+    EXPECT_EQ(RunOnConsole(command, Path("run.out"), Path("run.err")), 1) << ReadFile(Path("run.err"));
     EXPECT_EQ(Checksum(folder + "/lager.cfg"), Checksum(Path("in/lager-neu.cfg")));
-    EXPECT_EQ(RunCommand(command, Path("run.out"), Path("run.err")), 0);
+    EXPECT_EQ(RunOnConsole(command, Path("run.out"), Path("run.err")), 0);
 }
 
 TEST_F(EndToEnd, ABuildThatEndsEarlyExitsWith1AndShowsItsBoxesOnStderr) {
@@ -167,7 +163,7 @@ TEST_F(EndToEnd, AMissingProjectBuildsTheEmptyProjectAndReportsTheMissingFile) {
 TEST_F(EndToEnd, WithoutCompileOrWithAnUnknownTargetNothingIsBuilt) {
     for (const char* switches : {" -quit", " -compile -target macos", " -compile -pack zstd"}) {
         SCOPED_TRACE(switches);
-        EXPECT_EQ(RunCommand(Quote(program_ + "/QzPatchStd") + " " + Quote(projectFile_) + switches,
+        EXPECT_EQ(RunOnConsole(Quote(program_ + "/QzPatchStd") + " " + Quote(projectFile_) + switches,
                              Path("build.out"), Path("build.err")),
                   2);
         EXPECT_EQ(ReadFile(Path("build.out")), "");
@@ -200,7 +196,7 @@ TEST_F(EndToEnd, WithLzmaChosenBothPatchProgramsCarryAnXzDeltaAndUpdateTheInstal
     EXPECT_NE(log.find(" gepackt\n"), std::string::npos) << log;
     EXPECT_EQ(qztest::SortedNames(program_ + "/Patch/lager"), std::vector<std::string>{"Setup.exe"});
     std::string folder = Installed();
-    EXPECT_EQ(RunCommand(Quote(SetupExe()) + " -path " + Quote(folder), Path("run.out"), Path("run.err")), 1)
+    EXPECT_EQ(RunOnConsole(Quote(SetupExe()) + " -path " + Quote(folder), Path("run.out"), Path("run.err")), 1)
         << ReadFile(Path("run.err"));
     EXPECT_EQ(ReadFile(folder + "/lager.cfg"), ReadFile(Path("in/lager-neu.cfg")));
 
@@ -215,9 +211,9 @@ TEST_F(EndToEnd, WithLzmaChosenBothPatchProgramsCarryAnXzDeltaAndUpdateTheInstal
     EXPECT_EQ(DeltaMethod(SetupExe()), 95u);
     if (std::system("command -v wine >/dev/null 2>&1") != 0) GTEST_SKIP() << "wine is not installed";
     folder = Installed();
-    const std::string command = Quote(std::string(QZ_SOURCE_DIR) + "/tools/wine-run") + " " + Quote(SetupExe()) +
+    const std::string command = Quote(qztest::Tool("wine-run")) + " " + Quote(SetupExe()) +
                                 " /path " + Quote("Z:" + folder);
-    EXPECT_EQ(RunCommand(command, Path("run.out"), Path("run.err")), 1) << ReadFile(Path("run.err"));
+    EXPECT_EQ(RunOnConsole(command, Path("run.out"), Path("run.err")), 1) << ReadFile(Path("run.err"));
     EXPECT_EQ(ReadFile(folder + "/lager.cfg"), ReadFile(Path("in/lager-neu.cfg")));
 }
 
@@ -242,7 +238,7 @@ TEST_F(EndToEnd, APatchProgramStoredOnAnotherFileSystemArrivesWholeAndExecutable
     EXPECT_EQ(st.st_mode & 0111, 0111u) << "the Linux patch program stays executable";
     EXPECT_FALSE(platform::Exists(SetupExe())) << "moved, not copied";
     const std::string folder = Installed();
-    EXPECT_EQ(RunCommand(Quote(stored) + " -path " + Quote(folder), Path("run.out"), Path("run.err")), 1)
+    EXPECT_EQ(RunOnConsole(Quote(stored) + " -path " + Quote(folder), Path("run.out"), Path("run.err")), 1)
         << ReadFile(Path("run.err"));
     EXPECT_EQ(ReadFile(folder + "/lager.cfg"), ReadFile(Path("in/lager-neu.cfg")));
 }
@@ -312,12 +308,12 @@ protected:
     }
     // osslsigncode's verdict on a program against the test's CA: its exit status.
     int Verify(const std::string& program) {
-        return RunCommand("osslsigncode verify -CAfile " + Quote(cert_.caCertificate) + " -in " + Quote(program),
+        return qztest::RunCommand("osslsigncode verify -CAfile " + Quote(cert_.caCertificate) + " -in " + Quote(program),
                           Path("verify.out"), Path("verify.err"));
     }
     // Runs a Windows patch program under the tests' Wine prefix.
     int Wine(const std::string& program, const std::string& arguments) {
-        return RunCommand(Quote(std::string(QZ_SOURCE_DIR) + "/tools/wine-run") + " " + Quote(program) + arguments,
+        return qztest::RunCommand(Quote(qztest::Tool("wine-run")) + " " + Quote(program) + arguments,
                           Path("run.out"), Path("run.err"));
     }
     bool WindowsImageEmbedded() {

@@ -15,9 +15,11 @@ QZ_FAKE_EXPORT void* UTOpenArchive(const char* path, const char* /*password*/) {
     return zip_open(path, ZIP_CREATE, &error);
 }
 
-QZ_FAKE_EXPORT void UTCloseArchive(void* archive) {
+QZ_FAKE_EXPORT std::int32_t UTCloseArchive(void* archive) {
     // The handle is freed whether or not the archive could be written.
-    if (archive != nullptr && zip_close(static_cast<zip_t*>(archive)) != 0) zip_discard(static_cast<zip_t*>(archive));
+    if (archive == nullptr || zip_close(static_cast<zip_t*>(archive)) == 0) return 0;
+    zip_discard(static_cast<zip_t*>(archive));
+    return -1;
 }
 
 QZ_FAKE_EXPORT std::int32_t UTZipAddFile(void* archive, const char* path, const char* /*folder*/,

@@ -117,7 +117,7 @@ std::string ScriptOf(const std::string& program) {
 TEST_F(Pipeline, AGoodBuildLogsEveryStepInOrderAndLeavesOnlyThePatchProgram) {
     BuildPipeline builder(frontEnd_, Settings());
     ASSERT_TRUE(builder.IsLibraryBound());
-    EXPECT_TRUE(frontEnd_.boxes.empty());
+    EXPECT_TRUE(frontEnd_.boxes().empty());
     ASSERT_EQ(builder.BuildPatch(project_), BuildResult::kStored);
 
     const std::string separator(180, '-');
@@ -243,23 +243,23 @@ TEST_F(Pipeline, ThePatchScriptCarriesTheProjectAndOneLinePerValue) {
 TEST_F(Pipeline, AMissingLibraryIsReportedOnceAndEveryBuildRefuses) {
     BuildPipeline builder(frontEnd_, Settings(Path("nowhere/libQzUtil.so")));
     EXPECT_FALSE(builder.IsLibraryBound());
-    ASSERT_EQ(frontEnd_.boxes.size(), 1u);
-    EXPECT_EQ(frontEnd_.boxes[0].text, "Die QzUtil.dll wurde nicht gefunden\nDaten können nicht geschrieben werden!");
-    EXPECT_EQ(frontEnd_.boxes[0].caption, "QzPatcher Standard");
-    EXPECT_EQ(frontEnd_.boxes[0].icon, platform::BoxIcon::Error);
+    ASSERT_EQ(frontEnd_.boxes().size(), 1u);
+    EXPECT_EQ(frontEnd_.boxes()[0].text, "Die QzUtil.dll wurde nicht gefunden\nDaten können nicht geschrieben werden!");
+    EXPECT_EQ(frontEnd_.boxes()[0].caption, "QzPatcher Standard");
+    EXPECT_EQ(frontEnd_.boxes()[0].icon, platform::BoxIcon::Error);
     for (int run = 0; run < 2; ++run) {
         EXPECT_EQ(builder.BuildPatch(project_), BuildResult::kFailed);
         EXPECT_EQ(Log(), std::vector<std::string>{"*** Nicht möglich, da QzUtil.dll fehlt!"});
     }
-    EXPECT_EQ(frontEnd_.boxes.size(), 1u);
+    EXPECT_EQ(frontEnd_.boxes().size(), 1u);
     EXPECT_TRUE(frontEnd_.busyChanges.empty()) << "a run ending this early never locks the window";
 }
 
 TEST_F(Pipeline, ALibraryWithoutOneEntryPointIsNotUsed) {
     BuildPipeline builder(frontEnd_, Settings(QZ_FAKE_UTIL_INCOMPLETE));
     EXPECT_FALSE(builder.IsLibraryBound());
-    ASSERT_EQ(frontEnd_.boxes.size(), 1u);
-    EXPECT_EQ(frontEnd_.boxes[0].text, "Funktion in QzUtil.dll nicht gefunden");
+    ASSERT_EQ(frontEnd_.boxes().size(), 1u);
+    EXPECT_EQ(frontEnd_.boxes()[0].text, "Funktion in QzUtil.dll nicht gefunden");
     EXPECT_EQ(builder.BuildPatch(project_), BuildResult::kFailed);
     EXPECT_EQ(Log(), std::vector<std::string>{"*** Nicht möglich, da QzUtil.dll fehlt!"});
 }
@@ -319,7 +319,7 @@ TEST_F(Pipeline, FailuresAfterTheChecksAbortAndCleanUp) {
         if (c.blocker != nullptr) left.erase(std::find(left.begin(), left.end(), c.blocker));
         EXPECT_TRUE(left.empty()) << ::testing::PrintToString(left);
     }
-    EXPECT_TRUE(frontEnd_.boxes.empty());
+    EXPECT_TRUE(frontEnd_.boxes().empty());
 }
 
 TEST_F(Pipeline, AFailedJoinLogsTheSummaryAndAFailedStoreAndStoresNothing) {
@@ -342,7 +342,7 @@ TEST_F(Pipeline, AFailedJoinLogsTheSummaryAndAFailedStoreAndStoresNothing) {
         WriteFile(Path("out/Update.exe"), "previous");
         project_.patchSavePath = c.savePath;
         project_.patchName = c.name;
-        frontEnd_.boxes.clear();
+        frontEnd_.ClearBoxes();
         BuildPipeline builder(frontEnd_, Settings());
         EXPECT_EQ(builder.BuildPatch(project_), BuildResult::kFailed);
 
@@ -366,8 +366,8 @@ TEST_F(Pipeline, AFailedJoinLogsTheSummaryAndAFailedStoreAndStoresNothing) {
         EXPECT_EQ(qztest::SortedNames(BuildFolder()), std::vector<std::string>{"t2.tmp"}) << "no Setup.exe";
         EXPECT_EQ(ReadFile(Path("out/Update.exe")), "previous");
         // The script that could not be saved was the only message box.
-        ASSERT_EQ(frontEnd_.boxes.size(), 1u);
-        EXPECT_EQ(frontEnd_.boxes[0].text, BuildFolder() + "t2.tmp\nDatei ließ sich nicht speichern!");
+        ASSERT_EQ(frontEnd_.boxes().size(), 1u);
+        EXPECT_EQ(frontEnd_.boxes()[0].text, BuildFolder() + "t2.tmp\nDatei ließ sich nicht speichern!");
     }
 }
 
@@ -400,22 +400,22 @@ TEST_F(Pipeline, EscapeConfirmedStopsAtTheNextCheckAndDeclinedGoesOn) {
     frontEnd_.onLine = [this](const std::string& line) {
         if (line == "Erstelle Checksumme für neue Datei...") frontEnd_.cancelKey = true;
     };
-    frontEnd_.answers = {platform::BoxAnswer::Yes};
+    frontEnd_.Answer({platform::BoxAnswer::Yes});
     BuildPipeline builder(frontEnd_, Settings());
     EXPECT_EQ(builder.BuildPatch(project_), BuildResult::kFailed);
     EXPECT_EQ(Tail(Log(), 3),
               (std::vector<std::string>{"Erstelle Checksumme für neue Datei...", "Aufräumen...", "Abgeschlossen"}));
-    ASSERT_EQ(frontEnd_.boxes.size(), 1u);
-    EXPECT_EQ(frontEnd_.boxes[0].text, "Wollen Sie den Vorgang abbrechen?");
-    EXPECT_EQ(frontEnd_.boxes[0].buttons, platform::BoxButtons::YesNo);
-    EXPECT_EQ(frontEnd_.boxes[0].icon, platform::BoxIcon::Question);
+    ASSERT_EQ(frontEnd_.boxes().size(), 1u);
+    EXPECT_EQ(frontEnd_.boxes()[0].text, "Wollen Sie den Vorgang abbrechen?");
+    EXPECT_EQ(frontEnd_.boxes()[0].buttons, platform::BoxButtons::YesNo);
+    EXPECT_EQ(frontEnd_.boxes()[0].icon, platform::BoxIcon::Question);
     EXPECT_FALSE(platform::Exists(BuildFolder() + "Setup.exe"));
 
     // The flag is cleared at the next start; answering No lets the build finish.
-    frontEnd_.boxes.clear();
-    frontEnd_.answers = {platform::BoxAnswer::No};
+    frontEnd_.ClearBoxes();
+    frontEnd_.Answer({platform::BoxAnswer::No});
     EXPECT_EQ(builder.BuildPatch(project_), BuildResult::kStored);
-    EXPECT_EQ(frontEnd_.boxes.size(), 1u);
+    EXPECT_EQ(frontEnd_.boxes().size(), 1u);
     EXPECT_EQ(Log().back(), "Abgeschlossen");
 }
 
@@ -523,47 +523,6 @@ TEST_F(Pipeline, AnEmptySavePathPutsTheSeparatorBeforeThePatchName) {
     EXPECT_EQ(builder.SaveTargetFor(project_), std::string(1, platform::PathSeparator()) + "Setup.exe");
     project_.patchName = "Update.exe";
     EXPECT_EQ(builder.SaveTargetFor(project_), std::string(1, platform::PathSeparator()) + "Update.exe");
-}
-
-TEST(ProjectPaths, EveryRelativePathOfAProjectIsTakenBesideTheProjectFile) {
-    const struct {
-        std::string projectFile, path, resolved;
-    } cases[] = {
-        {"/p/x.QzPatchStd", "alt/a.cfg", "/p/alt/a.cfg"},
-        {"/p/x.QzPatchStd", "a.cfg", "/p/a.cfg"},
-        {"/p/x.QzPatchStd", "../neu/a.cfg", "/p/../neu/a.cfg"},
-        {"/p/x.QzPatchStd", "/abs/a.cfg", "/abs/a.cfg"},
-        {"/p/x.QzPatchStd", "", ""},
-        {"x.QzPatchStd", "alt/a.cfg", "alt/a.cfg"},
-        {"", "alt/a.cfg", "alt/a.cfg"},
-        // Written on Windows: a drive or a leading backslash is rooted, and the
-        // backslashes of a relative path are separators.
-        {"/p/x.QzPatchStd", "C:\\Alt\\a.cfg", "C:\\Alt\\a.cfg"},
-        {"/p/x.QzPatchStd", "d:a.cfg", "d:a.cfg"},
-        {"/p/x.QzPatchStd", "\\Alt\\a.cfg", "\\Alt\\a.cfg"},
-        {"/p/x.QzPatchStd", "alt\\a.cfg", std::string("/p/alt") + platform::PathSeparator() + "a.cfg"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(pipeline::ResolveProjectPath(c.projectFile, c.path), c.resolved) << c.projectFile << " + " << c.path;
-
-    project::Project p;
-    p.oldFileName = "alt/a.cfg";
-    p.newFileName = "/abs/neu.cfg";
-    p.patchSavePath = "dist";
-    p.fileName = "a.cfg";
-    p.patchName = "sub/Update.exe";
-    project::Project resolved = pipeline::WithPathsResolved(p, "/p/x.QzPatchStd");
-    EXPECT_EQ(resolved.oldFileName, "/p/alt/a.cfg");
-    EXPECT_EQ(resolved.newFileName, "/abs/neu.cfg");
-    EXPECT_EQ(resolved.patchSavePath, "/p/dist");
-    EXPECT_EQ(resolved.fileName, "a.cfg") << "the installed name is no path of this machine";
-    EXPECT_EQ(resolved.patchName, "sub/Update.exe") << "the name goes behind the save path";
-    for (const char* placeholder : {"<DEFAULT>", "<default>\\sub", ""}) {
-        p.patchSavePath = placeholder;
-        EXPECT_EQ(pipeline::WithPathsResolved(p, "/p/x.QzPatchStd").patchSavePath, placeholder);
-    }
-    p.patchSavePath = "dist";
-    EXPECT_EQ(pipeline::WithPathsResolved(p, "").oldFileName, "alt/a.cfg") << "a project without a file";
 }
 
 TEST_F(Pipeline, ADocumentBuildsFromPathsBesideItsProjectFile) {
@@ -702,12 +661,12 @@ TEST_F(Pipeline, AFileThatWillNotGoIsTriedFiveTimesThenTheUserIsAsked) {
     // A folder with content cannot be deleted as a file.
     ASSERT_EQ(platform::CreateFolder(Path("stuck")), platform::kOk);
     WriteFile(Path("stuck/inside"), "x");
-    frontEnd_.answers = {platform::BoxAnswer::Yes, platform::BoxAnswer::No};
+    frontEnd_.Answer({platform::BoxAnswer::Yes, platform::BoxAnswer::No});
     EXPECT_FALSE(pipeline::DeleteWithRetry(frontEnd_, Path("stuck")));
-    ASSERT_EQ(frontEnd_.boxes.size(), 2u);
-    EXPECT_EQ(frontEnd_.boxes[0].caption, "QzKoffer");
-    EXPECT_EQ(frontEnd_.boxes[0].text.find(Path("stuck") + "\nEs wurde jetzt fünf mal vergeblich versucht"), 0u);
-    EXPECT_NE(frontEnd_.boxes[1].text.find("Soll es erneut versucht werden?"), std::string::npos);
+    ASSERT_EQ(frontEnd_.boxes().size(), 2u);
+    EXPECT_EQ(frontEnd_.boxes()[0].caption, "QzKoffer");
+    EXPECT_EQ(frontEnd_.boxes()[0].text.find(Path("stuck") + "\nEs wurde jetzt fünf mal vergeblich versucht"), 0u);
+    EXPECT_NE(frontEnd_.boxes()[1].text.find("Soll es erneut versucht werden?"), std::string::npos);
     EXPECT_TRUE(pipeline::DeleteWithRetry(frontEnd_, Path("never-there")));
     WriteFile(Path("plain"), "x");
     EXPECT_TRUE(pipeline::DeleteWithRetry(frontEnd_, Path("plain")));
@@ -718,11 +677,11 @@ TEST_F(Pipeline, AReadOnlyFileIsAskedAboutInEveryAttemptUntilTheUserAgrees) {
     const std::string question = "\nist schreibgeschützt. Möchten Sie den Schutz entfernen?";
     WriteFile(Path("ro"), "x");
     ASSERT_EQ(platform::SetReadOnly(Path("ro"), true), platform::kOk);
-    frontEnd_.answers = {platform::BoxAnswer::No, platform::BoxAnswer::No, platform::BoxAnswer::Yes};
+    frontEnd_.Answer({platform::BoxAnswer::No, platform::BoxAnswer::No, platform::BoxAnswer::Yes});
     EXPECT_TRUE(pipeline::DeleteWithRetry(frontEnd_, Path("ro")));
     EXPECT_FALSE(platform::Exists(Path("ro")));
-    ASSERT_EQ(frontEnd_.boxes.size(), 3u);
-    for (const platform::BoxRequest& box : frontEnd_.boxes) {
+    ASSERT_EQ(frontEnd_.boxes().size(), 3u);
+    for (const platform::BoxRequest& box : frontEnd_.boxes()) {
         EXPECT_EQ(box.text, Path("ro") + question);
         EXPECT_EQ(box.caption, "QzKoffer");
         EXPECT_EQ(box.buttons, platform::BoxButtons::YesNo);
@@ -730,13 +689,13 @@ TEST_F(Pipeline, AReadOnlyFileIsAskedAboutInEveryAttemptUntilTheUserAgrees) {
     }
 
     // Always No: one question per attempt, then whether to go on; the file stays.
-    frontEnd_.boxes.clear();
+    frontEnd_.ClearBoxes();
     WriteFile(Path("kept"), "x");
     ASSERT_EQ(platform::SetReadOnly(Path("kept"), true), platform::kOk);
     EXPECT_FALSE(pipeline::DeleteWithRetry(frontEnd_, Path("kept")));
-    ASSERT_EQ(frontEnd_.boxes.size(), 6u);
-    for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(frontEnd_.boxes[i].text, Path("kept") + question) << i;
-    EXPECT_EQ(frontEnd_.boxes[5].text.find(Path("kept") + "\nEs wurde jetzt fünf mal"), 0u);
+    ASSERT_EQ(frontEnd_.boxes().size(), 6u);
+    for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(frontEnd_.boxes()[i].text, Path("kept") + question) << i;
+    EXPECT_EQ(frontEnd_.boxes()[5].text.find(Path("kept") + "\nEs wurde jetzt fünf mal"), 0u);
     EXPECT_TRUE(platform::Exists(Path("kept")));
 }
 
@@ -750,7 +709,7 @@ TEST_F(Pipeline, ATrailerThatCannotBeWrittenIsLoggedAndItsFileDeleted) {
     frontEnd_.lines.clear();
     WriteFile(Path("ro.exe"), "image");
     ASSERT_EQ(platform::SetReadOnly(Path("ro.exe"), true), platform::kOk);
-    frontEnd_.answers = {platform::BoxAnswer::Yes};
+    frontEnd_.Answer({platform::BoxAnswer::Yes});
     builder.WriteTrailer(Path("ro.exe"));
     EXPECT_EQ(frontEnd_.lines, std::vector<std::string>{"]Fehler beim schreiben der Checksumme!"});
     EXPECT_FALSE(platform::Exists(Path("ro.exe"))) << "no half-made patch program is left";

@@ -43,8 +43,8 @@ TEST(SharedLibrary, AMissingLibraryGivesNoneAndSaysWhy) {
 }
 
 TEST(SharedLibrary, FileNamesFollowThePlatform) {
-    const std::string name = platform::SharedLibraryFileName("QzUtil");
-    EXPECT_TRUE(name == "QzUtil.dll" || name == "libQzUtil.so") << name;
+    // The build names the test library as this platform names libraries, and says so.
+    EXPECT_EQ(platform::SharedLibraryFileName("qz_test_entry"), QZ_TEST_ENTRY_FILE_NAME);
 }
 
 TEST(ProgramResources, RegisteredBytesAreFoundByTypeAndId) {

@@ -1,4 +1,4 @@
-// The project model's reset values and the project file: exact layout, round trips and the reader's look-up rules.
+// The project model: its reset values, the rule for its paths, and the project file with its exact layout, round trips and look-up rules.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,6 +7,7 @@
 
 #include "builder/project/project.h"
 #include "builder/project/project_file.h"
+#include "platform/file.h"  // NativePath
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -74,6 +75,49 @@ TEST(ProjectModel, AnyNonZeroSelectionCountsAsSelected) {
     EXPECT_TRUE(p.IsTextSelected(2));
     EXPECT_TRUE(p.IsTextSelected(3));
     EXPECT_FALSE(p.IsTextSelected(11));
+}
+
+TEST(ProjectPaths, EveryRelativePathOfAProjectIsTakenBesideTheProjectFile) {
+    // A joined path is written in the system's own separators throughout.
+    const auto joined = [](const std::string& path) { return platform::NativePath(path); };
+    const struct {
+        std::string projectFile, path, resolved;
+    } cases[] = {
+        {"/p/x.QzPatchStd", "alt/a.cfg", joined("/p/alt/a.cfg")},
+        {"/p/x.QzPatchStd", "a.cfg", joined("/p/a.cfg")},
+        {"/p/x.QzPatchStd", "../neu/a.cfg", joined("/p/../neu/a.cfg")},
+        {"/p/x.QzPatchStd", "/abs/a.cfg", "/abs/a.cfg"},
+        {"/p/x.QzPatchStd", "", ""},
+        {"x.QzPatchStd", "alt/a.cfg", "alt/a.cfg"},
+        {"", "alt/a.cfg", "alt/a.cfg"},
+        // Written on Windows: a drive or a leading backslash is rooted, and the
+        // backslashes of a relative path are separators.
+        {"/p/x.QzPatchStd", "C:\\Alt\\a.cfg", "C:\\Alt\\a.cfg"},
+        {"/p/x.QzPatchStd", "d:a.cfg", "d:a.cfg"},
+        {"/p/x.QzPatchStd", "\\Alt\\a.cfg", "\\Alt\\a.cfg"},
+        {"/p/x.QzPatchStd", "alt\\a.cfg", joined("/p/alt/a.cfg")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(project::ResolveProjectPath(c.projectFile, c.path), c.resolved) << c.projectFile << " + " << c.path;
+
+    project::Project p;
+    p.oldFileName = "alt/a.cfg";
+    p.newFileName = "/abs/neu.cfg";
+    p.patchSavePath = "dist";
+    p.fileName = "a.cfg";
+    p.patchName = "sub/Update.exe";
+    project::Project resolved = project::WithPathsResolved(p, "/p/x.QzPatchStd");
+    EXPECT_EQ(resolved.oldFileName, joined("/p/alt/a.cfg"));
+    EXPECT_EQ(resolved.newFileName, "/abs/neu.cfg");
+    EXPECT_EQ(resolved.patchSavePath, joined("/p/dist"));
+    EXPECT_EQ(resolved.fileName, "a.cfg") << "the installed name is no path of this machine";
+    EXPECT_EQ(resolved.patchName, "sub/Update.exe") << "the name goes behind the save path";
+    for (const char* placeholder : {"<DEFAULT>", "<default>\\sub", ""}) {
+        p.patchSavePath = placeholder;
+        EXPECT_EQ(project::WithPathsResolved(p, "/p/x.QzPatchStd").patchSavePath, placeholder);
+    }
+    p.patchSavePath = "dist";
+    EXPECT_EQ(project::WithPathsResolved(p, "").oldFileName, "alt/a.cfg") << "a project without a file";
 }
 
 TEST_F(ProjectFile, SavingANewProjectWritesThe36LineLayoutByteForByte) {

@@ -1,13 +1,13 @@
 // A scripted front end for the pipeline: records lines, bars, boxes and the busy lock; answers questions from a list.
 #pragma once
 
-#include <deque>
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "builder/pipeline/front_end.h"
+#include "tests/support/box_recorder.h"
 
 namespace qztest {
 
@@ -24,7 +24,8 @@ public:
     std::vector<std::int32_t> positions;
 };
 
-class RecordingFrontEnd : public pipeline::FrontEnd {
+// Its boxes are recorded and its questions answered as BoxAnswers does.
+class RecordingFrontEnd : public pipeline::FrontEnd, public BoxAnswers {
 public:
     void ClearStatus() override { lines.clear(); }
     void AppendStatusLine(const std::string& line) override {
@@ -40,21 +41,12 @@ public:
         cancelKey = false;
         return pressed;
     }
-    platform::BoxAnswer ShowMessageBox(const platform::BoxRequest& request) override {
-        boxes.push_back(request);
-        if (answers.empty()) return request.buttons == platform::BoxButtons::Ok ? platform::BoxAnswer::Ok
-                                                                                 : platform::BoxAnswer::No;
-        const platform::BoxAnswer answer = answers.front();
-        answers.pop_front();
-        return answer;
-    }
+    platform::BoxAnswer ShowMessageBox(const platform::BoxRequest& request) override { return Show(request); }
     void SetBusy(bool busy) override { busyChanges.push_back(busy); }
     void SetWaitCursor(bool) override {}
 
     std::vector<std::string> lines;
     std::vector<int> overall;
-    std::vector<platform::BoxRequest> boxes;
-    std::deque<platform::BoxAnswer> answers;
     std::vector<bool> busyChanges;
     bool cancelKey = false;
     std::function<void(const std::string&)> onLine;

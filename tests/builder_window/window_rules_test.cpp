@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <map>
 
-#include "builder/app/document_rules.h"
+#include "builder/document/document_rules.h"
 #include "builder/app/recent_files.h"
 #include "builder/app/update_check.h"
 #include "builder/choosers/filter.h"
@@ -29,20 +29,20 @@ TEST_F(WindowRules, SaveGoesToTheDialogWithoutAUsablePath) {
     WriteFile(Path("fine.QzPatchStd"), "x");
     WriteFile(Path("locked.QzPatchStd"), "x");
     ASSERT_EQ(platform::SetReadOnly(Path("locked.QzPatchStd"), true), platform::kOk);
-    EXPECT_TRUE(app::SaveNeedsDialog(""));
-    EXPECT_TRUE(app::SaveNeedsDialog(Path("gone.QzPatchStd")));
-    EXPECT_TRUE(app::SaveNeedsDialog(Path("locked.QzPatchStd")));
-    EXPECT_TRUE(app::SaveNeedsDialog(dir_));
-    EXPECT_FALSE(app::SaveNeedsDialog(Path("fine.QzPatchStd")));
+    EXPECT_TRUE(document::SaveNeedsDialog(""));
+    EXPECT_TRUE(document::SaveNeedsDialog(Path("gone.QzPatchStd")));
+    EXPECT_TRUE(document::SaveNeedsDialog(Path("locked.QzPatchStd")));
+    EXPECT_TRUE(document::SaveNeedsDialog(dir_));
+    EXPECT_FALSE(document::SaveNeedsDialog(Path("fine.QzPatchStd")));
     (void)platform::SetReadOnly(Path("locked.QzPatchStd"), false);
 }
 
 TEST_F(WindowRules, OpenDialogStartsAtTheLastFolderElseAtProject) {
-    EXPECT_EQ(app::OpenDialogStart("", "/opt/qz"), "/opt/qz/Project/");
-    EXPECT_EQ(app::OpenDialogStart("/home/me/projekte", "/opt/qz"), "/home/me/projekte/");
-    EXPECT_EQ(app::OpenDialogStart("/home/me/projekte/", "/opt/qz"), "/home/me/projekte/");
-    EXPECT_EQ(app::SaveDialogStart("/opt/qz"), "/opt/qz/Project/");
-    EXPECT_EQ(app::SaveDialogFilter(),
+    EXPECT_EQ(document::OpenDialogStart("", "/opt/qz"), "/opt/qz/Project/");
+    EXPECT_EQ(document::OpenDialogStart("/home/me/projekte", "/opt/qz"), "/home/me/projekte/");
+    EXPECT_EQ(document::OpenDialogStart("/home/me/projekte/", "/opt/qz"), "/home/me/projekte/");
+    EXPECT_EQ(document::SaveDialogStart("/opt/qz"), "/opt/qz/Project/");
+    EXPECT_EQ(document::SaveDialogFilter(),
               "Dateityp QzPatchStd (*.QzPatchStd)|*.QzPatchStd|Alle Dateien (*.*)|*.*||");
 }
 
@@ -136,6 +136,10 @@ TEST_F(WindowRules, FiltersSplitIntoNameAndPattern) {
     EXPECT_EQ(pairs[0].first, "SetUp-Dateien (*.QzPatchStd)");
     EXPECT_EQ(pairs[0].second, "*.QzPatchStd");
     EXPECT_EQ(pairs[1].second, "*.*");
+    // "All files" keeps its name and matches names without a dot too.
+    EXPECT_EQ(choosers::ToolkitWildcard("SetUp-Dateien (*.QzPatchStd)|*.QzPatchStd|Alle Dateien (*.*)|*.*||"),
+              "SetUp-Dateien (*.QzPatchStd)|*.QzPatchStd|Alle Dateien (*.*)|*");
+    EXPECT_EQ(choosers::ToolkitWildcard("Programme|*.exe;*.*||"), "Programme|*.exe;*");
     std::string folder, name;
     choosers::SplitInitialPath("/opt/qz/Project/", &folder, &name);
     EXPECT_EQ(folder, "/opt/qz/Project/");

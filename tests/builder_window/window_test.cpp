@@ -12,6 +12,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <signal.h>
@@ -24,10 +25,13 @@
 #include <wx/evtloop.h>
 #include <wx/fileconf.h>
 #include <wx/gauge.h>
+#include <wx/image.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/radiobut.h>
+#include <wx/statbmp.h>
 #include <wx/stattext.h>
+#include <wx/timer.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
@@ -37,9 +41,10 @@
 #include "builder/app/about_box.h"
 #include "builder/app/command_ids.h"
 #include "builder/app/embedded_patchers.h"
+#include "builder/app/main_form.h"
 #include "builder/app/main_frame.h"
 #include "builder/app/qzpatchstd_app.h"
-#include "builder/app/qzpatchstd_doc.h"
+#include "builder/document/qzpatchstd_doc.h"
 #include "builder/app/qzpatchstd_view.h"
 #include "builder/app/settings_dialog.h"
 #include "builder/app/startup.h"
@@ -51,6 +56,7 @@
 #include "builder/pages/main_sheet.h"
 #include "builder/pages/texts_page.h"
 #include "builder/pipeline/build_pipeline.h"
+#include "builder/pipeline/program_places.h"
 #include "builder/project/project_file.h"
 #include "delta/delta.h"
 #include "handover/help_viewer.h"
@@ -58,6 +64,7 @@
 #include "platform/file.h"
 #include "platform/instance.h"
 #include "platform/registry.h"
+#include "tests/support/box_recorder.h"
 #include "tests/support/commands.h"
 #include "tests/support/private_display.h"
 #include "tests/support/temp_folder.h"
@@ -100,24 +107,6 @@ private:
     }
 };
 
-struct Boxes {
-    std::vector<platform::BoxRequest> shown;
-    std::deque<platform::BoxAnswer> answers;
-    std::function<void()> onBox;
-};
-
-platform::BoxAnswer ScriptedBox(const platform::BoxRequest& request, void* context) {
-    auto* boxes = static_cast<Boxes*>(context);
-    boxes->shown.push_back(request);
-    if (boxes->onBox) boxes->onBox();
-    if (!boxes->answers.empty()) {
-        const platform::BoxAnswer answer = boxes->answers.front();
-        boxes->answers.pop_front();
-        return answer;
-    }
-    return request.buttons == platform::BoxButtons::Ok ? platform::BoxAnswer::Ok : platform::BoxAnswer::No;
-}
-
 // One window program per test process (ctest runs every case on its own), on its own display.
 class WindowTest : public qztest::TestFolder {
 protected:
@@ -136,6 +125,9 @@ protected:
 
         AppOptions options;
         options.programFolder = Path("program");
+        // The start-up of main() that needs no window, for a program folder it may write.
+        options.places = pipeline::DecideProgramPlaces(options.programFolder, true, {}, {});
+        options.settings = app::StartUp(options.places);
         options.libraryCandidates = {QZ_UTIL_LIBRARY};
         // The patch programs of these tests run here, so the Linux patcher goes in front.
         options.patcherResourceId = pipeline::kLinuxPatcherId;
@@ -148,7 +140,7 @@ protected:
         loop_ = std::make_unique<wxGUIEventLoop>();
         activator_ = std::make_unique<wxEventLoopActivator>(loop_.get());
         ASSERT_TRUE(wxTheApp->CallOnInit());
-        platform::SetMessageBoxHandler(ScriptedBox, &boxes_);
+        boxes_.Install();  // over the window's own boxes
         choosers::SetCurrent(&choosers_);
         Pump(300);
     }
@@ -246,7 +238,7 @@ protected:
     std::unique_ptr<wxGUIEventLoop> loop_;
     std::unique_ptr<wxEventLoopActivator> activator_;
     ScriptedChoosers choosers_;
-    Boxes boxes_;
+    qztest::BoxRecorder boxes_;
 };
 
 TEST_F(WindowTest, FirstStartIsCentredAtLeast550By490WithTheThreeTabs) {
@@ -385,13 +377,26 @@ TEST_F(WindowTest, TypingMarksTheProjectModifiedAndEnablesSave) {
     EXPECT_EQ(Doc()->Project().installDir, "<INSTALLDIR>\\");
 
     Command(wxID_NEW);  // asks about the change: No
-    ASSERT_EQ(boxes_.shown.size(), 1u);
-    EXPECT_EQ(boxes_.shown[0].caption, "QzPatch Standard");
-    EXPECT_EQ(boxes_.shown[0].text, "Änderungen in Unbenannt speichern?");
+    ASSERT_EQ(boxes_.boxes().size(), 1u);
+    EXPECT_EQ(boxes_.boxes()[0].caption, "QzPatch Standard");
+    EXPECT_EQ(boxes_.boxes()[0].text, "Änderungen in Unbenannt speichern?");
     EXPECT_FALSE(Doc()->IsModified());
     EXPECT_FALSE(SaveEnabled());
     EXPECT_EQ(name->GetValue(), "");
     EXPECT_EQ(Control<wxTextCtrl>(Sheet()->FilePage(), CProjektEinstellungen::IDC_INSTALLDIR)->GetValue(), "");
+}
+
+TEST_F(WindowTest, TheFirstProjectSavedWithItsFilePageUntouchedKeepsThePagesStartValues) {
+    // Only the texts page changes; the file page still shows its start values, and the save takes them.
+    Control<wxTextCtrl>(Sheet()->TextsPage(), CSonstiges::IDC_PATCHNAME)->SetValue("Update.exe");
+    ASSERT_TRUE(Doc()->IsModified());
+    choosers_.answers = {Path("first")};
+    Command(wxID_SAVE);
+    project::Project saved;
+    ASSERT_TRUE(project::LoadProjectFile(Path("first.QzPatchStd"), &saved, nullptr));
+    EXPECT_EQ(saved.installDir, "<INSTALLDIR>\\");
+    EXPECT_EQ(saved.installPathType, project::kPathRegistry);
+    EXPECT_EQ(saved.patchName, "Update.exe");
 }
 
 TEST_F(WindowTest, SaveAsAndOpenRoundTripByteForByteWithTheProjectFileWriter) {
@@ -428,7 +433,7 @@ TEST_F(WindowTest, SaveAsAndOpenRoundTripByteForByteWithTheProjectFileWriter) {
     EXPECT_EQ(choosers_.fileChoices[1].initialPath, Path("program/Project/"));
     EXPECT_EQ(Control<CFileEdit>(Sheet()->FilePage(), CProjektEinstellungen::IDC_FILENAME)->GetValue().utf8_string(),
               "a<b>&c'\"ä.exe");
-    EXPECT_TRUE(boxes_.shown.empty());
+    EXPECT_TRUE(boxes_.boxes().empty());
     EXPECT_FALSE(Doc()->IsModified());
     // Saving again writes the same bytes, and the open dialog now starts in the project's folder.
     Command(wxID_SAVEAS);
@@ -455,9 +460,9 @@ TEST_F(WindowTest, ReadOnlyProjectIsRefusedWithTheMessageAndStaysUnchanged) {
     Control<CFileEdit>(Sheet()->FilePage(), CProjektEinstellungen::IDC_FILENAME)->SetValue("x.exe");
     choosers_.answers = {Path("locked.QzPatchStd")};
     Command(wxID_SAVEAS);
-    ASSERT_EQ(boxes_.shown.size(), 1u);
-    EXPECT_EQ(boxes_.shown[0].caption, "QzPatcher Standard");
-    EXPECT_EQ(boxes_.shown[0].text, Path("locked.QzPatchStd") + "\nDatei ließ sich nicht speichern!");
+    ASSERT_EQ(boxes_.boxes().size(), 1u);
+    EXPECT_EQ(boxes_.boxes()[0].caption, "QzPatcher Standard");
+    EXPECT_EQ(boxes_.boxes()[0].text, Path("locked.QzPatchStd") + "\nDatei ließ sich nicht speichern!");
     EXPECT_EQ(ReadFile(Path("locked.QzPatchStd")), "unchanged");
     EXPECT_TRUE(Doc()->IsModified());
     (void)platform::SetReadOnly(Path("locked.QzPatchStd"), false);
@@ -594,8 +599,8 @@ TEST_F(WindowTest, EscapeDuringABuildAsksAndYesCancelsIt) {
         Frame()->ProcessWindowEvent(open);
         sim.KeyDown(WXK_ESCAPE);
     });
-    boxes_.onBox = [&sim] { sim.KeyUp(WXK_ESCAPE); };
-    boxes_.answers = {platform::BoxAnswer::Yes};
+    boxes_.OnBox([&sim] { sim.KeyUp(WXK_ESCAPE); });
+    boxes_.Answer({platform::BoxAnswer::Yes});
     timer.Start(5);
     Command(app::ID_BUILD);
     timer.Stop();
@@ -604,10 +609,10 @@ TEST_F(WindowTest, EscapeDuringABuildAsksAndYesCancelsIt) {
     EXPECT_FALSE(closed);
     EXPECT_FALSE(newEnabled);
     EXPECT_TRUE(choosers_.fileChoices.empty());
-    ASSERT_EQ(boxes_.shown.size(), 1u);
-    EXPECT_EQ(boxes_.shown[0].text, "Wollen Sie den Vorgang abbrechen?");
-    EXPECT_EQ(boxes_.shown[0].caption, "QzPatcher Standard");
-    EXPECT_EQ(boxes_.shown[0].buttons, platform::BoxButtons::YesNo);
+    ASSERT_EQ(boxes_.boxes().size(), 1u);
+    EXPECT_EQ(boxes_.boxes()[0].text, "Wollen Sie den Vorgang abbrechen?");
+    EXPECT_EQ(boxes_.boxes()[0].caption, "QzPatcher Standard");
+    EXPECT_EQ(boxes_.boxes()[0].buttons, platform::BoxButtons::YesNo);
     const std::vector<std::string> lines = StatusLines();
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[lines.size() - 2], "Aufräumen...");
@@ -621,10 +626,10 @@ TEST_F(WindowTest, ExplorerWithoutABuildFolderSaysSo) {
     Open(ProjectWithFiles("lager.QzPatchStd"));
     Sheet()->ActivatePage(2);
     Sheet()->CreatePage()->OpenBuildFolder();
-    ASSERT_EQ(boxes_.shown.size(), 1u);
-    EXPECT_EQ(boxes_.shown[0].text, "Verzeichnis ließ sich nicht öffnen?");
-    EXPECT_EQ(boxes_.shown[0].caption, "QzPatcher Standard");
-    EXPECT_TRUE(boxes_.shown[0].topmost);
+    ASSERT_EQ(boxes_.boxes().size(), 1u);
+    EXPECT_EQ(boxes_.boxes()[0].text, "Verzeichnis ließ sich nicht öffnen?");
+    EXPECT_EQ(boxes_.boxes()[0].caption, "QzPatcher Standard");
+    EXPECT_TRUE(boxes_.boxes()[0].topmost);
 }
 
 TEST_F(WindowTest, SavePathBrowseWithCtrlGivesDefaultAndOtherwiseAFolderWithSeparator) {
@@ -674,9 +679,9 @@ TEST_F(WindowTest, FileNameBrowseKeepsOnlyTheNameAndNewFileStartsAtTheOldOne) {
 
 TEST_F(WindowTest, UpdateCheckWithoutTheToolSaysSoAfterWritingItsParameters) {
     Command(app::ID_CHECK_FOR_UPDATE);
-    ASSERT_EQ(boxes_.shown.size(), 1u);
-    EXPECT_EQ(boxes_.shown[0].text, "Update ließ sich nicht starten?");
-    EXPECT_EQ(boxes_.shown[0].caption, "QzPatcher Standard");
+    ASSERT_EQ(boxes_.boxes().size(), 1u);
+    EXPECT_EQ(boxes_.boxes()[0].text, "Update ließ sich nicht starten?");
+    EXPECT_EQ(boxes_.boxes()[0].caption, "QzPatcher Standard");
     const std::string script = ReadFile(Path("program/UpdateDir/udt_scr.ini"));
     EXPECT_NE(script.find("ApplicationName=QzPatchStandard"), std::string::npos) << script;
     EXPECT_NE(script.find("[qzpatchstd.zip]"), std::string::npos) << script;
@@ -684,9 +689,9 @@ TEST_F(WindowTest, UpdateCheckWithoutTheToolSaysSoAfterWritingItsParameters) {
 
 TEST_F(WindowTest, F1OpensThePagesTopicInTheViewerOrSaysTheViewerIsMissing) {
     Command(wxID_HELP);
-    ASSERT_EQ(boxes_.shown.size(), 1u);
-    EXPECT_EQ(boxes_.shown[0].text, "Vistrel nicht gefunden?");
-    EXPECT_EQ(boxes_.shown[0].caption, "QzPatch Standard");
+    ASSERT_EQ(boxes_.boxes().size(), 1u);
+    EXPECT_EQ(boxes_.boxes()[0].text, "Vistrel nicht gefunden?");
+    EXPECT_EQ(boxes_.boxes()[0].caption, "QzPatch Standard");
 
     // A stand-in viewer that writes down its command line.
     ASSERT_EQ(platform::CreateFolder(Path("program/Tools")), platform::kOk);
@@ -703,7 +708,7 @@ TEST_F(WindowTest, F1OpensThePagesTopicInTheViewerOrSaysTheViewerIsMissing) {
         EXPECT_EQ(ReadFile(viewer + ".args"), "-titel|QzPatch Standard - Online-Hilfe|-chmfile|" + Path("program/QzPatcher.chm") +
                                                  "|-htmlfile|" + topics[page] + "|-startfile|hilfe.html|");
     }
-    EXPECT_EQ(boxes_.shown.size(), 1u);
+    EXPECT_EQ(boxes_.boxes().size(), 1u);
 }
 
 TEST_F(WindowTest, RegistryValueChooserOffersTheStoreAndReturnsThePathAsGiven) {
@@ -906,3 +911,193 @@ TEST_F(WindowProgram, ExitClosesARunningHelpViewer) {
     if (ended == 0) kill(pid, SIGKILL), waitpid(pid, &status, 0);
     EXPECT_EQ(ended, pid) << "the viewer was still running after the builder ended";
 }
+
+namespace {
+
+// ---- What a person without a mouse, or in another locale, meets ---------------------------------
+
+TEST_F(WindowTest, KeyboardStepsThroughThePagesTogglesTextsAndUndoesTyping) {
+    wxUIActionSimulator sim;
+    auto pageAfter = [&](int key, int modifiers) {
+        sim.Char(key, modifiers);
+        for (int i = 0; i < 400 && wxTheApp->Pending(); ++i) Pump(5);
+        Pump(100);
+        return Sheet()->GetActiveIndex();
+    };
+    Control<CFileEdit>(Sheet()->FilePage(), CProjektEinstellungen::IDC_FILENAME)->Text()->SetFocus();
+    Pump(100);
+    EXPECT_EQ(pageAfter(WXK_TAB, wxMOD_CONTROL), 1);
+    EXPECT_EQ(pageAfter(WXK_PAGEDOWN, wxMOD_CONTROL), 2);
+    EXPECT_EQ(pageAfter(WXK_TAB, wxMOD_CONTROL), 0) << "round the three pages";
+    EXPECT_EQ(pageAfter(WXK_TAB, wxMOD_CONTROL | wxMOD_SHIFT), 2);
+    EXPECT_EQ(pageAfter(WXK_PAGEUP, wxMOD_CONTROL), 1);
+
+    // Space on the row with the focus switches its check box, and the project follows.
+    wxListCtrl* list = Sheet()->TextsPage()->TextList();
+    list->SetFocus();
+    list->SetItemState(1, wxLIST_STATE_FOCUSED | wxLIST_STATE_SELECTED, wxLIST_STATE_FOCUSED | wxLIST_STATE_SELECTED);
+    Pump(100);
+    ASSERT_TRUE(list->IsItemChecked(1));
+    sim.Char(' ');
+    Pump(200);
+    EXPECT_FALSE(list->IsItemChecked(1));
+    EXPECT_EQ(Doc()->Project().textSelections[1], 0);
+    EXPECT_TRUE(Doc()->IsModified());
+    sim.Char(' ');
+    Pump(200);
+    EXPECT_TRUE(list->IsItemChecked(1));
+    EXPECT_EQ(Doc()->Project().textSelections[1], 1);
+
+    // Ctrl+Z takes back what was typed into a field, and once more brings it back.
+    auto* name = Control<wxTextCtrl>(Sheet()->TextsPage(), CSonstiges::IDC_PATCHNAME);
+    name->SetFocus();
+    Pump(100);
+    name->SetInsertionPointEnd();
+    sim.Text("x");
+    Pump(200);
+    ASSERT_EQ(name->GetValue(), "Setup.exex");
+    sim.Char('z', wxMOD_CONTROL);
+    Pump(200);
+    EXPECT_EQ(name->GetValue(), "Setup.exe");
+    EXPECT_EQ(Doc()->Project().patchName, "Setup.exe");
+    sim.Char('z', wxMOD_CONTROL);
+    Pump(200);
+    EXPECT_EQ(name->GetValue(), "Setup.exex");
+}
+
+TEST_F(WindowTest, TheWindowShrinksNoSmallerThanItsPagesNeed) {
+    Frame()->SetSize(200, 150);
+    Pump(300);
+    EXPECT_GE(Frame()->GetSize().x, 550);
+    EXPECT_GE(Frame()->GetSize().y, 490);
+    const wxRect client(Frame()->Form()->GetScreenPosition(), Frame()->Form()->GetClientSize());
+    for (CPropertyPageLayout* page : {static_cast<CPropertyPageLayout*>(Sheet()->FilePage()),
+                                      static_cast<CPropertyPageLayout*>(Sheet()->TextsPage()),
+                                      static_cast<CPropertyPageLayout*>(Sheet()->CreatePage())}) {
+        Sheet()->ActivatePage(Sheet()->GetTabControl()->FindPage(page));
+        Pump(100);
+        for (wxWindow* child : page->GetChildren()) {
+            if (!child->IsShown()) continue;
+            SCOPED_TRACE(child->GetId());
+            EXPECT_TRUE(client.Contains(child->GetScreenRect())) << child->GetLabel().utf8_string();
+        }
+    }
+    Shot("smallest-window");
+}
+
+// The key text GTK draws beside a menu command, measured against the texts it could be.
+TEST_F(WindowTest, MenuKeyTextsReadStrgWhateverTheLocale) {
+    wxMenuBar* bar = Frame()->GetMenuBar();
+    auto accel = [bar](int id) -> GtkAccelLabel* {
+        wxMenuItem* item = bar->FindItem(id);
+        GtkWidget* widget = item ? item->GetMenuItem() : nullptr;
+        GtkWidget* label = widget ? gtk_bin_get_child(GTK_BIN(widget)) : nullptr;
+        return label && GTK_IS_ACCEL_LABEL(label) ? GTK_ACCEL_LABEL(label) : nullptr;
+    };
+    auto width = [](GtkAccelLabel* label, const char* text) {
+        PangoLayout* layout = gtk_widget_create_pango_layout(GTK_WIDGET(label), text);
+        int w = 0;
+        pango_layout_get_pixel_size(layout, &w, nullptr);
+        g_object_unref(layout);
+        return w;
+    };
+    auto shown = [](GtkAccelLabel* label) {
+        int minimum = 0, natural = 0;
+        gtk_widget_get_preferred_width(GTK_WIDGET(label), &minimum, &natural);
+        return static_cast<int>(gtk_accel_label_get_accel_width(label));
+    };
+    // F12 has no modifier: it gives the room the label keeps around its key text.
+    GtkAccelLabel* update = accel(app::ID_CHECK_FOR_UPDATE);
+    ASSERT_NE(update, nullptr);
+    const int padding = shown(update) - width(update, "F12");
+    for (const auto& [id, text, other] : {std::tuple{static_cast<int>(wxID_NEW), "Strg+N", "Ctrl+N"},
+                                          std::tuple{static_cast<int>(wxID_OPEN), "Strg+O", "Ctrl+O"},
+                                          std::tuple{static_cast<int>(wxID_SAVE), "Strg+S", "Ctrl+S"}}) {
+        GtkAccelLabel* label = accel(id);
+        ASSERT_NE(label, nullptr) << text;
+        ASSERT_NE(width(label, text), width(label, other)) << "the font cannot tell the two apart";
+        EXPECT_EQ(shown(label), width(label, text) + padding) << text;
+    }
+    // The keys themselves still work.
+    Control<CFileEdit>(Sheet()->FilePage(), CProjektEinstellungen::IDC_FILENAME)->SetValue("x.exe");
+    ASSERT_TRUE(Doc()->IsModified());
+    Control<CFileEdit>(Sheet()->FilePage(), CProjektEinstellungen::IDC_FILENAME)->Text()->SetFocus();
+    Pump(100);
+    choosers_.answers = {""};
+    wxUIActionSimulator sim;
+    sim.Char('s', wxMOD_CONTROL);
+    Pump(300);
+    ASSERT_EQ(choosers_.fileChoices.size(), 1u) << "Strg+S asks where to save";
+    EXPECT_FALSE(choosers_.fileChoices[0].openMode);
+}
+
+// The window's own file chooser, looked at while it is open: "Alle Dateien (*.*)" lets a Linux
+// program without a dot through.
+TEST_F(WindowTest, TheAllFilesFilterOfTheFileChooserMatchesNamesWithoutADot) {
+    choosers::SetCurrent(nullptr);
+    WriteFile(Path("in/tool"), "#!/bin/sh\n");
+    std::string filterName;
+    bool toolPasses = false, dotPasses = false, seen = false;
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        GList* windows = gtk_window_list_toplevels();
+        for (GList* at = windows; at; at = at->next) {
+            if (!GTK_IS_FILE_CHOOSER_DIALOG(at->data) || !gtk_widget_get_visible(GTK_WIDGET(at->data))) continue;
+            GtkFileFilter* filter = gtk_file_chooser_get_filter(GTK_FILE_CHOOSER(at->data));
+            if (!filter) continue;
+            seen = true;
+            filterName = gtk_file_filter_get_name(filter) ? gtk_file_filter_get_name(filter) : "";
+            G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+            GtkFileFilterInfo tool{GTK_FILE_FILTER_DISPLAY_NAME, nullptr, nullptr, "tool", nullptr};
+            GtkFileFilterInfo dotted{GTK_FILE_FILTER_DISPLAY_NAME, nullptr, nullptr, "lager.dll", nullptr};
+            toolPasses = gtk_file_filter_filter(filter, &tool);
+            dotPasses = gtk_file_filter_filter(filter, &dotted);
+            G_GNUC_END_IGNORE_DEPRECATIONS
+            gtk_dialog_response(GTK_DIALOG(at->data), GTK_RESPONSE_CANCEL);
+        }
+        g_list_free(windows);
+    });
+    timer.Start(50);
+    std::string path;
+    choosers::FileChoice choice;
+    choice.filter = choosers::kAllFilesFilter;
+    choice.initialPath = Path("in/");
+    EXPECT_FALSE(choosers::Current().ChooseFile(choice, &path));
+    timer.Stop();
+    ASSERT_TRUE(seen) << "no file chooser appeared";
+    EXPECT_EQ(filterName, "Alle Dateien (*.*)");
+    EXPECT_TRUE(toolPasses) << "a file without a dot is hidden";
+    EXPECT_TRUE(dotPasses);
+}
+
+// A project beside its files names them relative to its folder: the file dialog starts in the file's
+// folder all the same, not in the program's current folder.
+TEST_F(WindowTest, TheFileDialogOfARelativeOldFileStartsInTheProjectsFolder) {
+    MakeVersionedFiles();
+    project::Project project;
+    project.oldFileName = "in/lager.dll";
+    ASSERT_TRUE(project::SaveProjectFile(Path("rel.QzPatchStd"), project, nullptr));
+    Open(Path("rel.QzPatchStd"));
+    ASSERT_EQ(Control<CFileEdit>(Sheet()->FilePage(), CProjektEinstellungen::IDC_OLDFILE)->GetValue(), "in/lager.dll");
+    choosers_.answers = {""};
+    Control<CFileEdit>(Sheet()->FilePage(), CProjektEinstellungen::IDC_OLDFILE)->Browse();
+    ASSERT_EQ(choosers_.fileChoices.size(), 1u);
+    EXPECT_EQ(choosers_.fileChoices[0].initialPath, Path("in/lager.dll"));
+}
+
+// The about box shows the program's own icon, the one the window has.
+TEST_F(WindowTest, TheAboutBoxShowsTheProgramsIcon) {
+    CAboutBox box(Frame());
+    const wxStaticBitmap* picture = nullptr;
+    for (wxWindow* child : box.GetChildren())
+        if (auto* found = dynamic_cast<wxStaticBitmap*>(child)) picture = found;
+    ASSERT_NE(picture, nullptr);
+    ASSERT_TRUE(Frame()->GetIcon().IsOk()) << "the window has no icon";
+    const wxImage shown = picture->GetBitmap().ConvertToImage();
+    const wxImage own = wxBitmap(Frame()->GetIcon()).ConvertToImage();
+    ASSERT_EQ(shown.GetSize(), own.GetSize());
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(shown.GetData()), static_cast<std::size_t>(shown.GetWidth() * shown.GetHeight() * 3)),
+              std::string(reinterpret_cast<const char*>(own.GetData()), static_cast<std::size_t>(own.GetWidth() * own.GetHeight() * 3)));
+}
+
+}  // namespace

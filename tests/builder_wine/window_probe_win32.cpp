@@ -4,6 +4,8 @@
 // parents before children: kind, depth, class, screen rectangle, its scroll bars as "h", "v", "hv" or "-",
 // text), then for each label its width in the message font ("extent"), UTF-8; exits 0, or 1 when no such
 // window is there.
+// window_probe --group-icons PROGRAM prints "group-icons N", the number of icon groups among the
+// program file's resources.
 #include <windows.h>
 
 #include <cstdio>
@@ -71,8 +73,23 @@ void PrintChildren(HWND parent, int depth) {
 
 }  // namespace
 
+BOOL CALLBACK CountGroup(HMODULE, LPCWSTR, LPWSTR, LONG_PTR count) {
+    ++*reinterpret_cast<int*>(count);
+    return TRUE;
+}
+
 int wmain(int argc, wchar_t** argv) {
     if (argc < 2) return 2;
+    if (std::wstring(argv[1]) == L"--group-icons" && argc > 2) {
+        HMODULE program = LoadLibraryExW(argv[2], nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+        if (!program) return 1;
+        int count = 0;
+        EnumResourceNamesW(program, MAKEINTRESOURCEW(14) /* RT_GROUP_ICON */, CountGroup,
+                           reinterpret_cast<LONG_PTR>(&count));
+        std::printf("group-icons %d\n", count);
+        FreeLibrary(program);
+        return 0;
+    }
     Search search;
     search.part = argv[1];
     EnumWindows(FindTop, reinterpret_cast<LPARAM>(&search));

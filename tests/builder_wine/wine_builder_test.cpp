@@ -27,18 +27,13 @@ namespace {
 using qztest::Installed;
 using qztest::Output;
 using qztest::Quote;
+using qztest::RunCommand;
+using qztest::Tool;
 using qztest::Spawn;
 
 using qztest::ReadFile;
 
-std::string Tools() { return std::string(QZ_SOURCE_DIR) + "/tools/"; }
 std::string WindowsProgram() { return std::string(QZ_WINDOWS_DIST_DIR) + "/QzPatchStd.exe"; }
-
-// Runs a shell command with stdout and stderr into files and no input; the exit status.
-int RunCommand(const std::string& command, const std::string& out, const std::string& err) {
-    const int status = std::system(("{ " + command + "; } >" + Quote(out) + " 2>" + Quote(err) + " </dev/null").c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 std::string WithoutCarriageReturns(std::string text) {
     std::string out;
@@ -83,7 +78,7 @@ protected:
 
     // The Windows builder's unattended build, headless, as a build script starts it.
     int BuildOnWindows(const std::string& extra) {
-        return RunCommand("unset QZ_WINE_DISPLAY; " + Quote(Tools() + "wine-run") + " " + Quote(windows_ + "/QzPatchStd.exe") +
+        return RunCommand("unset QZ_WINE_DISPLAY; " + Quote(Tool("wine-run")) + " " + Quote(windows_ + "/QzPatchStd.exe") +
                        " " + Quote("Z:" + project_) + " /compile /quit" + extra,
                    Path("windows.out"), Path("windows.err"));
     }
@@ -161,7 +156,7 @@ TEST_F(WineBuilder, UnattendedBuildLogsAsOnLinuxAndItsPatchProgramUpdatesTheInst
     const std::string setup = windows_ + "/Patch/lager/Setup.exe";
     EXPECT_EQ(ReadFile(setup).substr(0, 2), "MZ");
     const std::string folder = FreshInstall();
-    const std::string run = Quote(Tools() + "wine-run") + " " + Quote(setup) + " /path " + Quote("Z:" + folder);
+    const std::string run = Quote(Tool("wine-run")) + " " + Quote(setup) + " /path " + Quote("Z:" + folder);
     EXPECT_EQ(RunCommand(run, Path("run.out"), Path("run.err")), 1) << ReadFile(Path("run.err"));
     EXPECT_EQ(ReadFile(folder + "/lager.cfg"), ReadFile(Path("lager/neu/lager.cfg")));
     EXPECT_EQ(RunCommand(run, Path("run.out"), Path("run.err")), 0) << "already the new version";
@@ -176,6 +171,22 @@ TEST_F(WineBuilder, TheLinuxPatcherTravelsInsideTheWindowsBuilder) {
     EXPECT_EQ(RunCommand(Quote(setup) + " -path " + Quote(folder), Path("run.out"), Path("run.err")), 1)
         << ReadFile(Path("run.err"));
     EXPECT_EQ(ReadFile(folder + "/lager.cfg"), ReadFile(Path("lager/neu/lager.cfg")));
+}
+
+// A project's relative path joined to the project's folder reads in one separator style, the system's.
+TEST_F(WineBuilder, AMissingOldFileIsNamedWithBackslashesOnly) {
+    std::string project = ReadFile(project_);
+    const auto at = project.find("alt/lager.cfg");
+    ASSERT_NE(at, std::string::npos) << project;
+    project.replace(at, 13, "alt/nichtda.cfg");
+    qztest::WriteFile(project_, project);
+    EXPECT_EQ(BuildOnWindows(""), 1);
+    const std::string log = ReadFile(Path("windows.out"));
+    const auto line = log.find("Alte Datei ");
+    ASSERT_NE(line, std::string::npos) << log;
+    const std::string missing = log.substr(line, log.find('\r', line) - line);
+    EXPECT_NE(missing.find("\\lager\\alt\\nichtda.cfg nicht gefunden!"), std::string::npos) << missing;
+    EXPECT_EQ(missing.find('/'), std::string::npos) << missing;
 }
 
 TEST_F(WineBuilder, WithoutTheLibraryTheBuildSaysSoAndEndsWith1) {
@@ -261,7 +272,7 @@ protected:
         (void)std::system(("WINEPREFIX=" + Quote(started_.prefix) + " wineserver -k >/dev/null 2>&1").c_str());
         setenv("WINEPREFIX", started_.prefix.c_str(), 1);
         setenv("QZ_WINE_DISPLAY", display_->Name().c_str(), 1);
-        (void)std::system((Quote(Tools() + "wine-run") + " reg delete 'HKCU\\Software\\Olvenar' /f >/dev/null 2>&1").c_str());
+        (void)std::system((Quote(Tool("wine-run")) + " reg delete 'HKCU\\Software\\Olvenar' /f >/dev/null 2>&1").c_str());
     }
     void TearDown() override {
         started_.End();
@@ -272,7 +283,7 @@ protected:
     // Starts the builder with these arguments and waits for its window with the project's name
     // (the command line's file name reaches the builder in lower case, as Windows builders take it).
     std::string StartAndFindWindow(const std::vector<std::string>& arguments, const std::string& out = "/dev/null") {
-        std::vector<std::string> command = {Tools() + "wine-run", windows_ + "/QzPatchStd.exe"};
+        std::vector<std::string> command = {Tool("wine-run"), windows_ + "/QzPatchStd.exe"};
         command.insert(command.end(), arguments.begin(), arguments.end());
         started_.program = Spawn(command, out);
         std::string window;
@@ -310,7 +321,7 @@ TEST_F(WineBuilderWindow, TheThreePagesAppearAroundTheProjectFromTheCommandLineA
     const std::string shots = std::string(QZ_BINARY_DIR) + "/builder_window_wine_";
     auto look = [&](const std::string& page) {
         EXPECT_EQ(std::system((x + "import -window root " + Quote(shots + page + ".png")).c_str()), 0);
-        return ParseProbe(Output(Quote(Tools() + "wine-run") + " " + Quote(probe) +
+        return ParseProbe(Output(Quote(Tool("wine-run")) + " " + Quote(probe) +
                                  " 'QzPatch Standard' Datei-Einstellung Sonstiges Erstellen 2>/dev/null"));
     };
 
@@ -327,6 +338,25 @@ TEST_F(WineBuilderWindow, TheThreePagesAppearAroundTheProjectFromTheCommandLineA
     EXPECT_TRUE(Shows(shown, "Edit", "Lagerverwaltung"));
     EXPECT_TRUE(Shows(shown, "Static", "Version: >Keine<, Checksumme: " + ChecksumText(Path("lager/alt/lager.cfg"))));
     EXPECT_FALSE(Shows(shown, "Button", "Explorer"));
+    // The program file carries its icon (the about box shows it: builder_window_wine_about.png).
+    EXPECT_EQ(WithoutCarriageReturns(Output(Quote(Tool("wine-run")) + " " + Quote(probe) + " --group-icons " +
+                                            Quote("Z:" + windows_ + "/QzPatchStd.exe") + " 2>/dev/null")),
+              "group-icons 1\n");
+    // Every file edit field shows its browse button beside its text, not under it, all of the same size.
+    int browse = 0;
+    for (const ProbedWindow& button : shown) {
+        if (button.kind != "child" || button.windowClass != "Button" || button.text != "\xE2\x80\xA6") continue;
+        ++browse;
+        const ProbedWindow* text = nullptr;
+        for (const ProbedWindow& edit : shown)
+            if (edit.kind == "child" && edit.windowClass == "Edit" && edit.top <= button.top + 2 &&
+                edit.bottom >= button.bottom - 2 && edit.left < button.left && edit.right > button.left - 8)
+                text = &edit;
+        ASSERT_NE(text, nullptr) << "a browse button without its field at " << button.left << "," << button.top;
+        EXPECT_LE(text->right, button.left) << "the field's text lies over its browse button";
+        EXPECT_EQ(button.right - button.left, button.bottom - button.top) << "the button is square";
+    }
+    EXPECT_EQ(browse, 5) << "the five file edit fields of the page";
 
     // The tabs are drawn by the sheet: fixed width, the widest label and room around it, from its left edge.
     const ProbedWindow* sheet = nullptr;
@@ -346,6 +376,17 @@ TEST_F(WineBuilderWindow, TheThreePagesAppearAroundTheProjectFromTheCommandLineA
                   0);
         usleep(1000000);
     };
+
+    // The about box shows the program's icon (a look at builder_window_wine_about.png).
+    EXPECT_EQ(std::system((x + "xdotool key --window " + window + " F10 Right Right Down Return").c_str()), 0);
+    std::vector<ProbedWindow> about;
+    for (int i = 0; i < 100 && about.empty(); ++i) {
+        usleep(100000);
+        about = ParseProbe(Output(Quote(Tool("wine-run")) + " " + Quote(probe) + " 'Info über' 2>/dev/null"));
+    }
+    EXPECT_FALSE(about.empty()) << "the about box did not open";
+    EXPECT_EQ(std::system((x + "import -window root " + Quote(shots + "about.png")).c_str()), 0);
+    EXPECT_EQ(std::system((x + "xdotool key Return").c_str()), 0);
 
     // "Sonstiges": the texts of the project.
     const ProbedWindow sheetAtStart = *sheet;

@@ -14,7 +14,9 @@
 // does not declare its class information; --strip does the same with a sheet that draws its
 // own tab strip above a book without tabs. With --tabgroup it shows a dialog whose group lies
 // inside a tab control (stages "tab", "tab-resized"; items 300 the tab control, 301 and 302
-// the field and the list inside). With --out, each stage is also saved as DIR/NAME.png.
+// the field and the list inside). With --out, each stage is also saved as DIR/NAME.png. With --stay the
+// dialog (or with --sheet the frame) only opens and stays until it is closed, for a look from outside
+// (the accessibility tree).
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -35,11 +37,13 @@
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
+#include "layout/wx/accessible_overlay.h"
 #include "layout/wx/dialog_layout.h"
 #include "layout/wx/form_view_layout.h"
 #include "layout/wx/property_sheet_layout.h"
 #include "layout/wx/layout_controls.h"
 #include "layout/wx/layout_events.h"
+#include "platform/accessible.h"
 
 namespace {
 
@@ -80,6 +84,12 @@ public:
         new wxTextCtrl(this, ID_EXTRA, wxString::FromUTF8("erst nach \"Mehr\" sichtbar"));
         new wxButton(this, ID_MORE, "Mehr");
         new wxButton(this, ID_CLOSE, wxString::FromUTF8("Schließen"));
+        // Fields read as their labels; those without one by what they hold.
+        layout_wx::NameControl(FindWindow(ID_NAME), "Name:", FindWindow(ID_NAME_LABEL));
+        layout_wx::NameControl(FindWindow(ID_PATH), "Pfad");
+        layout_wx::NameControl(list, "Bereiche");
+        layout_wx::NameControl(FindWindow(ID_TEXT), wxString::FromUTF8("Rechter Bereich"));
+        layout_wx::NameControl(FindWindow(ID_EXTRA), "Zusatz:", FindWindow(ID_EXTRA_LABEL));
         // The frame asks for the colour behind its caption: a pale yellow (0x00BBGGRR).
         Bind(QZ_EVT_GET_LINE_BKGCOLOR, [](wxCommandEvent& event) { event.SetExtraLong(0x0096E6FF); });
 
@@ -153,6 +163,8 @@ public:
         new wxStaticText(this, base, index == 0 ? "Patchname:" : "Speicher-Pfad:");
         new wxTextCtrl(this, base + 1, "Setup.exe");
         new wxListBox(this, base + 2, wxDefaultPosition, wxSize(200, listHeight));
+        layout_wx::NameControl(FindWindow(base + 1), FindWindow(base)->GetLabel(), FindWindow(base));
+        layout_wx::NameControl(FindWindow(base + 2), "Liste");
         const layout::Margins margins{5, 5, 5, 5};
         BeginGroup(layout::Orientation::Column, &margins);
           BeginGroup(layout::Orientation::Row);
@@ -197,7 +209,7 @@ wxIMPLEMENT_DYNAMIC_CLASS(DemoSheet, CPropertySheetLayout);
 // A sheet class that forgot its class information.
 class ForgetfulSheet : public CPropertySheetLayout {
 public:
-    explicit ForgetfulSheet(wxWindow* parent) : CPropertySheetLayout(parent) {}
+    explicit ForgetfulSheet(wxWindow* parent) : CPropertySheetLayout(parent, wxID_ANY, "Vergessen") {}
 };
 
 // The builder's arrangement: a frame, a form view, and a sheet filling the view.
@@ -239,6 +251,7 @@ public:
             else if (arg == "--sheet") sheetMode_ = true;
             else if (arg == "--strip") sheetMode_ = stripMode_ = true;
             else if (arg == "--tabgroup") tabMode_ = true;
+            else if (arg == "--stay") stay_ = true;
         }
         if (config.empty()) {
             std::fprintf(stderr, "layout_demo: --config FILE is required\n");
@@ -256,6 +269,7 @@ public:
             line.Replace("\n", "|");
             std::printf("message %s\n", static_cast<const char*>(line.utf8_str()));
         });
+        platform::UseAccessibleWindowRoles();
         if (tabMode_) {
             tabDialog_ = new TabGroupDialog;
             tabDialog_->Show();
@@ -268,11 +282,15 @@ public:
             frame_->SetMinClientSize(view_->GetMinSize());
             frame_->SetClientSize(view_->GetMinSize());
             frame_->Show();
-            CallAfter(&DemoApp::RunSheetScript);
+            if (!stay_) CallAfter(&DemoApp::RunSheetScript);
             return true;
         }
         dialog_ = new DemoDialog;
         dialog_->Show();
+        if (stay_) {
+            dialog_->Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { dialog_->Destroy(); });
+            return true;
+        }
         CallAfter(&DemoApp::RunScript);
         return true;
     }
@@ -402,7 +420,10 @@ private:
             return;
         }
         switch (step) {
-        case 0: Report("initial"); dialog_->SetSize(760, 560); break;
+        case 0:
+            Report("initial");
+            if (!restoreOnly_) dialog_->SetSize(760, 560);
+            break;
         case 1: Report("resized"); dialog_->SetSize(50, 50); break;
         case 2: Report("shrunk"); dialog_->ShowGroup(dialog_->Extra(), true); break;
         case 3: {
@@ -466,6 +487,7 @@ private:
     DemoView* view_ = nullptr;
     wxString out_;
     bool restoreOnly_ = false;
+    bool stay_ = false;
     bool sheetMode_ = false;
     bool stripMode_ = false;
     bool tabMode_ = false;

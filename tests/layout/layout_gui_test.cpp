@@ -14,8 +14,11 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/file.h"
+#include "tests/support/accessible_tree.h"
+#include "tests/support/commands.h"
 #include "tests/support/files.h"
 #include "tests/support/private_display.h"
 
@@ -367,6 +370,81 @@ TEST(LayoutTabGroup, ItemsLieInTheTabControlsDisplayAreaAtEverySize) {
     }
     EXPECT_EQ(report.at("tab-resized").window.w, 500);
     EXPECT_GT(report.at("tab-resized").items.at("302").h, report.at("tab").items.at("302").h);
+}
+
+// ---- Under a window manager, as a person meets the dialog ------------------------------------------
+
+class LayoutDesktop : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* tool : {"openbox", "dbus-run-session"})
+            if (!qztest::Installed(tool)) GTEST_SKIP() << tool << " is not installed";
+        ASSERT_FALSE(display_.Name().empty()) << "Xvfb did not start";
+        ASSERT_TRUE(display_.StartWindowManager()) << "openbox did not start";
+        dir_ = Folder(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    }
+
+    PrivateDisplay display_;
+    std::string dir_;
+};
+
+// The window manager's frame is not taken into the stored size: three starts and closes leave the
+// dialog as large as it was. (Where it comes back is the window manager's word here: openbox places
+// a dialog by its own rules whatever position the program asks for.)
+TEST_F(LayoutDesktop, SizeStaysTheSameOverThreeStarts) {
+    std::vector<Box> shown;
+    std::vector<std::pair<long, long>> stored;
+    for (int run = 0; run < 3; ++run) {
+        const Report report = RunDemo(display_.Name(), dir_, "--restore-only", nullptr);
+        ASSERT_EQ(report.count("initial"), 1u) << "start " << run + 1;
+        shown.push_back(report.at("initial").window);
+        const std::string ini = qztest::ReadFile(dir_ + "/demo.ini");
+        auto value = [&ini](const std::string& key) {
+            const auto at = ini.find("\n" + key + "=");
+            return at == std::string::npos ? -1L : std::atol(ini.c_str() + at + key.size() + 2);
+        };
+        stored.emplace_back(value("Right") - value("Left"), value("Bottom") - value("Top"));
+    }
+    for (std::size_t run = 0; run < 3; ++run) {
+        SCOPED_TRACE("start " + std::to_string(run + 1));
+        EXPECT_EQ(stored[run], stored[0]);
+        EXPECT_EQ(shown[run].w, shown[0].w);
+        EXPECT_EQ(shown[run].h, shown[0].h);
+        EXPECT_EQ(stored[run].first, shown[run].w);
+        EXPECT_EQ(stored[run].second, shown[run].h);
+    }
+}
+
+// The dialog and the sheet's frame read from the accessibility tree: a dialog, every control named,
+// the list's rows and the sheet's page tabs readable.
+TEST_F(LayoutDesktop, EveryControlIsNamedAndTheListsRowsAreReadable) {
+    const std::string environment = "DISPLAY=" + display_.Name() + " GTK_THEME=Adwaita";
+    const std::string demo = std::string("'") + QZ_LAYOUT_DEMO + "' --config '" + dir_ + "/demo.ini' --stay";
+    int status = -1;
+    std::string errors;
+    auto dumps = qztest::ReadAccessibleTree(environment, demo + " >/dev/null 2>&1", "'wait=dialog:Layout-Demo' dump",
+                                            &status, &errors);
+    ASSERT_EQ(status, 0) << errors;
+    ASSERT_EQ(dumps.size(), 1u);
+    const qztest::AccessibleWindow* dialog = qztest::FindWindow(dumps[0], "dialog", "Layout-Demo");
+    ASSERT_NE(dialog, nullptr) << "the layout dialog is not a dialog";
+    EXPECT_EQ(qztest::UnnamedControls(*dialog), std::vector<std::string>{});
+    EXPECT_NE(qztest::FindNode(*dialog, "text", "Name:"), nullptr);
+    for (const char* row : {"Eins", "Zwei", "Drei", "Vier"})
+        EXPECT_NE(qztest::FindNode(*dialog, "table cell", row), nullptr) << row;
+
+    dumps = qztest::ReadAccessibleTree(environment, demo + " --sheet >/dev/null 2>&1", "'wait=frame:Layout-Demo' dump",
+                                       &status, &errors);
+    ASSERT_EQ(status, 0) << errors;
+    ASSERT_EQ(dumps.size(), 1u);
+    const qztest::AccessibleWindow* frame = qztest::FindWindow(dumps[0], "frame", "Layout-Demo");
+    ASSERT_NE(frame, nullptr);
+    std::vector<std::string> tabs;
+    for (const qztest::AccessibleNode& node : qztest::ChildrenOf(*frame, "page tab list", "Eigenschaftsblatt"))
+        tabs.push_back(node.name);
+    // The page that is no layout page was refused.
+    EXPECT_EQ(tabs, (std::vector<std::string>{"Datei-Einstellung", "Sonstiges"}));
+    EXPECT_EQ(qztest::UnnamedControls(*frame), std::vector<std::string>{});
 }
 
 }  // namespace

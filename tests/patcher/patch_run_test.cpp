@@ -15,6 +15,7 @@
 #include "platform/fileops.h"
 #include "platform/registry.h"
 #include "test_files.h"
+#include "tests/support/box_recorder.h"
 #include "tests/support/commands.h"  // HoldingChild
 
 namespace {
@@ -22,13 +23,14 @@ namespace {
 using namespace qztest;
 
 // The stand-in delta: "DELTA" followed by the new file's bytes; "FAIL" makes applying fail.
-int FakeApply(const std::string& oldPath, const std::string& deltaPath, const std::string& output) {
-    if (!platform::Exists(oldPath)) return 2;
-    const std::string delta = ReadFile(deltaPath);
-    if (delta.compare(0, 5, "DELTA") != 0) return 5;
+delta::DeltaResult FakeApply(const std::string& oldPath, const std::string& deltaPath, const std::string& output) {
+    if (!platform::Exists(oldPath)) return delta::kDeltaInputUnreadable;
+    const std::string bytes = ReadFile(deltaPath);
+    if (bytes.compare(0, 5, "DELTA") != 0) return delta::kDeltaApplyFailed;
     platform::File out;
-    if (out.Open(output, platform::File::Mode::CreateAlways) != platform::kOk) return 10;
-    return out.Write(delta.data() + 5, delta.size() - 5) == platform::kOk ? 0 : 10;
+    if (out.Open(output, platform::File::Mode::CreateAlways) != platform::kOk) return delta::kDeltaOutputNotCreatable;
+    return out.Write(bytes.data() + 5, bytes.size() - 5) == platform::kOk ? delta::kDeltaOk
+                                                                           : delta::kDeltaOutputNotCreatable;
 }
 
 bool FakeChecksum(const std::string& path, std::uint32_t* crc) {
@@ -41,11 +43,11 @@ bool FakeChecksum(const std::string& path, std::uint32_t* crc) {
 platform::ErrorCode FailingReplace(const std::string&, const std::string&) { return platform::kErrDiskFull; }
 
 // Applying that is killed after writing part of the rebuilt file.
-int KilledApply(const std::string& oldPath, const std::string& deltaPath, const std::string& output) {
+delta::DeltaResult KilledApply(const std::string& oldPath, const std::string& deltaPath, const std::string& output) {
     qztest::WriteFile(output, "part of the new version");
     (void)oldPath, (void)deltaPath;
     raise(SIGKILL);
-    return 5;
+    return delta::kDeltaApplyFailed;
 }
 
 // Where a run stops while it puts the new content in place of the installed file: killed
@@ -70,16 +72,6 @@ platform::ErrorCode StoppingReplace(const std::string& target, const std::string
     return platform::kErrDiskFull;
 }
 
-struct Box {
-    std::string caption, text;
-    platform::BoxIcon icon;
-};
-
-platform::BoxAnswer RecordBox(const platform::BoxRequest& request, void* context) {
-    static_cast<std::vector<Box>*>(context)->push_back({request.caption, request.text, request.icon});
-    return platform::BoxAnswer::Ok;
-}
-
 const std::string kOld = "old version of the tool\n" + std::string(3000, 'o');
 const std::string kNew = "new version of the tool\n" + std::string(5000, 'n');
 
@@ -90,13 +82,11 @@ public:
         temp_ = MakeFolder("temp");
         install_ = MakeFolder("install");
         setenv("XDG_CONFIG_HOME", Path("config").c_str(), 1);
-        platform::SetMessageBoxHandler(&RecordBox, &boxes_);
         script_ = FixedPathScript(install_, "tool.bin", kOld, kNew);
         WriteFile(install_ + "tool.bin", kOld);
     }
     void TearDown() override {
-        platform::SetMessageBoxHandler(nullptr, nullptr);
-        boxes_.clear();
+        boxes_.ClearBoxes();
         scriptZip_.clear();
         deltaZip_.clear();
         services_ = patcher::PatchServices {&FakeApply, &FakeChecksum, &patcher::ReplaceFileContent};
@@ -121,10 +111,10 @@ public:
     std::string Work(int n = 0) const { return temp_ + "SetupTemp" + std::to_string(n) + "/"; }
     std::string Target() const { return install_ + "tool.bin"; }
     void ExpectOneBox(const std::string& caption, const std::string& text) {
-        ASSERT_EQ(boxes_.size(), 1u);
-        EXPECT_EQ(boxes_[0].caption, caption);
-        EXPECT_EQ(boxes_[0].text, text);
-        EXPECT_EQ(boxes_[0].icon, caption == "Patch-Information" ? platform::BoxIcon::Information
+        ASSERT_EQ(boxes_.boxes().size(), 1u);
+        EXPECT_EQ(boxes_.boxes()[0].caption, caption);
+        EXPECT_EQ(boxes_.boxes()[0].text, text);
+        EXPECT_EQ(boxes_.boxes()[0].icon, caption == "Patch-Information" ? platform::BoxIcon::Information
                                                                  : platform::BoxIcon::Error);
     }
 
@@ -132,7 +122,7 @@ public:
     package::PatchScriptValues script_;
     std::string scriptZip_, deltaZip_;
     patcher::PatchServices services_ {&FakeApply, &FakeChecksum, &patcher::ReplaceFileContent};
-    std::vector<Box> boxes_;
+    qztest::BoxRecorder boxes_;
 };
 
 TEST_F(PatchRunTest, UpdatesTheTargetKeepsItsModeReportsSuccessAndCleansUp) {
@@ -172,7 +162,7 @@ TEST_F(PatchRunTest, ALinkedTargetStaysALinkAndTheFileKeepsItsOwner) {
 
 TEST_F(PatchRunTest, RunningTheSamePatchTwiceFindsTheNewVersion) {
     EXPECT_EQ(Run(), 1);
-    boxes_.clear();
+    boxes_.ClearBoxes();
     EXPECT_EQ(Run(), 0);
     ExpectOneBox("Patch-Information", Target() + "\nist bereits die neue Version.");
 }
@@ -231,11 +221,11 @@ TEST_F(PatchRunTest, ABrokenDeltaArchiveShowsTheExtractionErrorThenMessage6) {
     zip[14] ^= 0x55;  // the stored CRC-32 no longer matches
     deltaZip_ = zip;
     EXPECT_EQ(Run(), 6);
-    ASSERT_EQ(boxes_.size(), 2u);
-    EXPECT_EQ(boxes_[0].caption, "Error!");
-    EXPECT_EQ(boxes_[0].text, "Patch Error: Entpacken\n");
-    EXPECT_EQ(boxes_[1].caption, "Patch-Error!");
-    EXPECT_EQ(boxes_[1].text, "Entpacken schlug fehl.");
+    ASSERT_EQ(boxes_.boxes().size(), 2u);
+    EXPECT_EQ(boxes_.boxes()[0].caption, "Error!");
+    EXPECT_EQ(boxes_.boxes()[0].text, "Patch Error: Entpacken\n");
+    EXPECT_EQ(boxes_.boxes()[1].caption, "Patch-Error!");
+    EXPECT_EQ(boxes_.boxes()[1].text, "Entpacken schlug fehl.");
     EXPECT_EQ(ReadFile(Target()), kOld);
 }
 
@@ -250,11 +240,11 @@ TEST_F(PatchRunTest, AFileNameWithASubfolderCannotBeBackedUp) {
 TEST_F(PatchRunTest, ShortOrEmptyTextsAreSilentButStillSetTheExitCode) {
     script_.messages[1] = "";
     EXPECT_EQ(Run(), 1);
-    EXPECT_TRUE(boxes_.empty());
+    EXPECT_TRUE(boxes_.boxes().empty());
 
     script_.messages[0] = "x";
     EXPECT_EQ(Run(), 0);
-    EXPECT_TRUE(boxes_.empty());
+    EXPECT_TRUE(boxes_.boxes().empty());
 
     script_.oldCrc = 1;
     script_.newCrc = 2;
@@ -277,17 +267,17 @@ TEST_F(PatchRunTest, QuietShowsNoBoxAtAll) {
     zip[14] ^= 0x55;
     deltaZip_ = zip;
     EXPECT_EQ(Run({"-quiet"}), 6);
-    EXPECT_TRUE(boxes_.empty());
+    EXPECT_TRUE(boxes_.boxes().empty());
     deltaZip_.clear();
     EXPECT_EQ(Run({"-quiet"}), 1);
-    EXPECT_TRUE(boxes_.empty());
+    EXPECT_TRUE(boxes_.boxes().empty());
     EXPECT_EQ(ReadFile(Target()), kNew);
 }
 
 TEST_F(PatchRunTest, AnEmptyInstallDirEndsSilentlyWithExitCode0) {
     script_.installdir = "";
     EXPECT_EQ(Run(), 0);
-    EXPECT_TRUE(boxes_.empty());
+    EXPECT_TRUE(boxes_.boxes().empty());
     EXPECT_EQ(ReadFile(Target()), kOld);
     EXPECT_FALSE(platform::Exists(Work()));
 }
@@ -354,13 +344,13 @@ TEST_F(PatchRunTest, PlaceholdersStandForTheScriptsAndTheSystemsFolders) {
     EXPECT_EQ(Run(), 3);
     ExpectOneBox("Patch-Error!", Work() + "patch.ini\nFalsche Checksumme.");
 
-    boxes_.clear();
+    boxes_.ClearBoxes();
     script_.fixpath = "<WINDOWS>\\<SYSTEM>";
     script_.filename = "nothing-here";
     EXPECT_EQ(Run(), 2);
     ExpectOneBox("Patch-Error!", "/etc/usr/lib/nothing-here\nDatei nicht gefunden.");
 
-    boxes_.clear();
+    boxes_.ClearBoxes();
     script_.installdir = "/opt\\<TEMPDIR>";  // inserted text is searched by later placeholders
     script_.fixpath = "<INSTALLDIR>x";
     EXPECT_EQ(Run(), 2);
@@ -381,7 +371,7 @@ TEST_F(PatchRunTest, TheWorkingFolderIsTheFirstFreePrivateName) {
     ExpectOneBox("Patch-Error!", Work(5) + "patch.ini\nFalsche Checksumme.");
 
     // A link where the next name would be is skipped, and what it points at stays untouched.
-    boxes_.clear();
+    boxes_.ClearBoxes();
     ASSERT_EQ(platform::CreateFolder(Work(5)), platform::kOk);
     WriteFile(Work(5) + "left-over", "x");
     EXPECT_EQ(Run(), 3);
@@ -405,7 +395,7 @@ TEST_F(PatchRunTest, WithAllTwoHundredNamesTakenTheRunEndsSilently) {
         WriteFile(Work(n) + "x", "x");
     }
     EXPECT_EQ(Run(), 0);
-    EXPECT_TRUE(boxes_.empty());
+    EXPECT_TRUE(boxes_.boxes().empty());
     EXPECT_EQ(ReadFile(Target()), kOld);
 }
 
@@ -419,7 +409,7 @@ TEST_F(PatchRunTest, AProgramWithoutTrailerEndsSilentlyAndOneWithABadScriptArchi
     settings.tempFolder = temp_;
     settings.services = services_;
     EXPECT_EQ(patcher::PatchRun(settings).Run(), 0);
-    EXPECT_TRUE(boxes_.empty());
+    EXPECT_TRUE(boxes_.boxes().empty());
     EXPECT_FALSE(platform::Exists(Work()));
 
     // Offset 0 fails the extraction without a box.
@@ -427,7 +417,7 @@ TEST_F(PatchRunTest, AProgramWithoutTrailerEndsSilentlyAndOneWithABadScriptArchi
     const auto trailer = package::EncodePackageTrailer(t);
     WriteFile(program, std::string(100, 'M') + std::string(trailer.begin(), trailer.end()));
     EXPECT_EQ(patcher::PatchRun(settings).Run(), 6);
-    EXPECT_TRUE(boxes_.empty());
+    EXPECT_TRUE(boxes_.boxes().empty());
     EXPECT_FALSE(platform::Exists(Work()));
 
     // An offset at bytes that are no archive: the reader's box and the failure box.
@@ -435,12 +425,12 @@ TEST_F(PatchRunTest, AProgramWithoutTrailerEndsSilentlyAndOneWithABadScriptArchi
     const auto bad = package::EncodePackageTrailer(t);
     WriteFile(program, std::string(100, 'M') + std::string(bad.begin(), bad.end()));
     EXPECT_EQ(patcher::PatchRun(settings).Run(), 6);
-    ASSERT_EQ(boxes_.size(), 2u);
-    EXPECT_EQ(boxes_[0].caption, "Setup");
-    EXPECT_EQ(boxes_[0].text, "Packmodus unbekannt!");
-    EXPECT_EQ(boxes_[0].icon, platform::BoxIcon::Warning);
-    EXPECT_EQ(boxes_[1].caption, "Error!");
-    EXPECT_EQ(boxes_[1].text, "Patch Error: Entpacken\n");
+    ASSERT_EQ(boxes_.boxes().size(), 2u);
+    EXPECT_EQ(boxes_.boxes()[0].caption, "Setup");
+    EXPECT_EQ(boxes_.boxes()[0].text, "Packmodus unbekannt!");
+    EXPECT_EQ(boxes_.boxes()[0].icon, platform::BoxIcon::Warning);
+    EXPECT_EQ(boxes_.boxes()[1].caption, "Error!");
+    EXPECT_EQ(boxes_.boxes()[1].text, "Patch Error: Entpacken\n");
     EXPECT_FALSE(platform::Exists(Work()));
 }
 
@@ -449,13 +439,13 @@ TEST_F(PatchRunTest, AScriptTooLargeForTheScriptReaderIsADamagedProgram) {
     const std::string script = package::ComposePatchScript(script_);
     scriptZip_ = ZipOf("t2.tmp", script + std::string((16u << 20) + 1 - script.size(), ';'));
     EXPECT_EQ(Run(), 6);
-    ASSERT_EQ(boxes_.size(), 1u);
-    EXPECT_EQ(boxes_[0].caption, "Error!");
-    EXPECT_EQ(boxes_[0].text, "Patch Error: Entpacken\n");
+    ASSERT_EQ(boxes_.boxes().size(), 1u);
+    EXPECT_EQ(boxes_.boxes()[0].caption, "Error!");
+    EXPECT_EQ(boxes_.boxes()[0].text, "Patch Error: Entpacken\n");
     EXPECT_EQ(ReadFile(Target()), kOld);
 
     // Exactly as large as the reader takes is still a script.
-    boxes_.clear();
+    boxes_.ClearBoxes();
     scriptZip_ = ZipOf("t2.tmp", script + "\r\n;" + std::string((16u << 20) - script.size() - 3, ';'));
     EXPECT_EQ(Run(), 1);
     EXPECT_EQ(ReadFile(Target()), kNew);
@@ -617,13 +607,14 @@ TEST_F(PatchRunTest, ExtractionTruncatesAnExistingOutputFile) {
     request.directory = dir_ + "/";
     request.outputName = "/elsewhere/patch.ini";  // only the name counts
     request.offset = 64;
-    EXPECT_EQ(patcher::ExtractMember(request), platform::kOk);
+    EXPECT_EQ(patcher::ExtractMember(request), patcher::ExtractResult::kOk);
     EXPECT_EQ(ReadFile(Path("patch.ini")), "short");
 
     request.directory = Path("missing-folder");
-    EXPECT_NE(patcher::ExtractMember(request), platform::kOk);
-    ASSERT_EQ(boxes_.size(), 1u);
-    EXPECT_EQ(boxes_[0].text, "Patch Zieldatei l\u00e4sst sich nicht \u00f6ffen");
+    EXPECT_EQ(patcher::ExtractMember(request), patcher::ExtractResult::kOutputNotCreated);
+    EXPECT_NE(platform::LastError(), platform::kOk) << "the system's code of the failed create";
+    ASSERT_EQ(boxes_.boxes().size(), 1u);
+    EXPECT_EQ(boxes_.boxes()[0].text, "Patch Zieldatei l\u00e4sst sich nicht \u00f6ffen");
 }
 
 TEST_F(PatchRunTest, AReplaceThatFailsHalfWayLeavesTheOldFileIntact) {

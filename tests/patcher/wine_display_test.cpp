@@ -64,7 +64,7 @@ TEST_F(WineDisplay, TheSuccessBoxClosesWithReturnAndTheFolderBrowserCancelsWithE
     WriteFile(Path("new.bin"), newContent);
     ASSERT_EQ(delta::RunDeltaJob(delta::kModeCreate, nullptr, Path("old.bin"), Path("new.bin"), Path("d.pch")), 0);
     WriteFile(install + "tool.exe", oldContent);
-    package::PatchScriptValues script = FixedPathScript(WinPath(install), "tool.exe", oldContent, newContent);
+    package::PatchScriptValues script = FixedPathScript(WinePath(install), "tool.exe", oldContent, newContent);
     const std::string program = Path("Setup.exe");
     WriteFile(program, AssemblePatchProgram(ReadFile(stub), ZipOf("t2.tmp", package::ComposePatchScript(script)),
                                             ZipOf("d.pch", ReadFile(Path("d.pch")))));
@@ -73,7 +73,7 @@ TEST_F(WineDisplay, TheSuccessBoxClosesWithReturnAndTheFolderBrowserCancelsWithE
     const std::string prefix = std::string(QZ_BINARY_DIR) + "/wineprefix-display";
     setenv("WINEPREFIX", prefix.c_str(), 1);
     setenv("QZ_WINE_DISPLAY", name.c_str(), 1);
-    const pid_t patch = Spawn({std::string(QZ_SOURCE_DIR) + "/tools/wine-run", program});
+    const pid_t patch = Spawn({Tool("wine-run"), program});
     started.patch = patch;
     started.prefix = prefix;
 
@@ -103,7 +103,7 @@ TEST_F(WineDisplay, TheSuccessBoxClosesWithReturnAndTheFolderBrowserCancelsWithE
     script.type = package::kPathUserChoice;
     WriteFile(program, AssemblePatchProgram(ReadFile(stub), ZipOf("t2.tmp", package::ComposePatchScript(script)),
                                             ZipOf("d.pch", ReadFile(Path("d.pch")))));
-    const pid_t choose = Spawn({std::string(QZ_SOURCE_DIR) + "/tools/wine-run", program});
+    const pid_t choose = Spawn({Tool("wine-run"), program});
     started.patch = choose;
     std::string browser;
     const std::string find = "DISPLAY=" + name + " xdotool search --onlyvisible --name 'Browse|Ordner' 2>/dev/null | head -1";

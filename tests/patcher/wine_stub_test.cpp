@@ -13,6 +13,7 @@
 #include "builder/pipeline/lzma_pack.h"
 #include "delta/delta.h"
 #include "test_files.h"
+#include "tests/support/commands.h"
 #include "wine_support.h"
 
 namespace {
@@ -20,11 +21,9 @@ namespace {
 using namespace qztest;
 
 int Wine(const std::vector<std::string>& args) {
-    std::string cmd = "'" + std::string(QZ_SOURCE_DIR) + "/tools/wine-run'";
-    for (const std::string& a : args) cmd += " '" + a + "'";
-    cmd += " >/dev/null 2>&1 </dev/null";
-    const int status = std::system(cmd.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::string cmd = Quote(Tool("wine-run"));
+    for (const std::string& a : args) cmd += " " + Quote(a);
+    return Shell(cmd + " </dev/null");
 }
 
 class WineStub : public TestFolder {};
@@ -60,7 +59,7 @@ TEST_F(WineStub, AnXzDeltaArchiveUpdatesTheInstalledFileAndADamagedOneFailsTheEx
     ASSERT_TRUE(pipeline::WriteXzArchive(Path("d.zip"), Path("d.pch"), bar));
     const std::string good = ReadFile(Path("d.zip"));
     const std::string scriptZip =
-        ZipOf("t2.tmp", package::ComposePatchScript(FixedPathScript(WinPath(install), "tool.exe", oldContent, newContent)));
+        ZipOf("t2.tmp", package::ComposePatchScript(FixedPathScript(WinePath(install), "tool.exe", oldContent, newContent)));
     const std::string program = Path("Setup.exe");
     const std::string target = install + "tool.exe";
 
@@ -100,7 +99,7 @@ TEST_F(WineStub, PatchesAndReportsEveryMainOutcome) {
     const std::string deltaZip = ZipOf("d.pch", ReadFile(Path("d.pch")));
     const std::string target = install + "tool.exe";
 
-    package::PatchScriptValues script = FixedPathScript(WinPath(install), "tool.exe", oldContent, newContent);
+    package::PatchScriptValues script = FixedPathScript(WinePath(install), "tool.exe", oldContent, newContent);
     const std::string program = Path("Setup.exe");
     auto run = [&](const std::vector<std::string>& args) {
         WriteFile(program, AssemblePatchProgram(ReadFile(stub), ZipOf("t2.tmp", package::ComposePatchScript(script)),
@@ -143,7 +142,7 @@ TEST_F(WineStub, PatchesAndReportsEveryMainOutcome) {
 
     // Registry value set with reg add, read with the wide registry API.
     const std::string key = "HKCU\\Software\\QzPatchTest" + std::to_string(getpid());
-    ASSERT_EQ(Wine({"reg", "add", key, "/v", "Dir", "/d", WinPath(install), "/f"}), 0);
+    ASSERT_EQ(Wine({"reg", "add", key, "/v", "Dir", "/d", WinePath(install), "/f"}), 0);
     script.type = package::kPathRegistry;
     script.reg = "hkey_current_user\\Software\\QzPatchTest" + std::to_string(getpid()) + "\\Dir";
     EXPECT_EQ(run({}), 1);
@@ -154,7 +153,7 @@ TEST_F(WineStub, PatchesAndReportsEveryMainOutcome) {
     std::string folderBytes;
     const std::string plain = MakeFolder("plain");
     {
-        const std::string text = WinPath(plain.substr(0, plain.size() - 1));
+        const std::string text = WinePath(plain.substr(0, plain.size() - 1));
         char hex[3];
         for (const char byte : text) {
             const auto c = static_cast<unsigned char>(byte);
@@ -171,7 +170,7 @@ TEST_F(WineStub, PatchesAndReportsEveryMainOutcome) {
 
     // A folder a 32-bit installer wrote under the local machine's software key.
     const std::string machineKey = "HKLM\\Software\\QzPatchTest" + std::to_string(getpid());
-    ASSERT_EQ(Wine({"reg", "add", machineKey, "/v", "Dir", "/d", WinPath(install), "/f", "/reg:32"}), 0);
+    ASSERT_EQ(Wine({"reg", "add", machineKey, "/v", "Dir", "/d", WinePath(install), "/f", "/reg:32"}), 0);
     WriteFile(target, oldContent);
     script.reg = "HKEY_LOCAL_MACHINE\\Software\\QzPatchTest" + std::to_string(getpid()) + "\\Dir";
     EXPECT_EQ(run({}), 1);
@@ -181,9 +180,9 @@ TEST_F(WineStub, PatchesAndReportsEveryMainOutcome) {
     // The folder from the command line, with either switch character; quiet.
     WriteFile(target, oldContent);
     script.type = package::kPathCommandLine;
-    EXPECT_EQ(run({"/PATH", WinPath(install)}), 1);
+    EXPECT_EQ(run({"/PATH", WinePath(install)}), 1);
     WriteFile(target, oldContent);
-    EXPECT_EQ(run({"-path", WinPath(install), "/quiet"}), 1);
+    EXPECT_EQ(run({"-path", WinePath(install), "/quiet"}), 1);
     EXPECT_EQ(run({"/path"}), 2);
     script.type = package::kPathUserChoice;
     EXPECT_EQ(run({"/quiet"}), 2);

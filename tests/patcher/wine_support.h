@@ -1,4 +1,5 @@
-// What the tests of the Windows patch program under Wine share: the program, and Wine's view of paths (WinPath).
+// What the tests of the Windows patch program under Wine share: the program (Wine's view of paths is in
+// tests/support/files.h).
 #pragma once
 
 #include <string>

@@ -2,6 +2,7 @@
 // extended attributes and ACLs; locks; things that are not regular files.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -212,6 +213,14 @@ TEST_F(PosixFiles, ALinkStaysALinkAndTheFileItLeadsToIsReplaced) {
     ASSERT_EQ(lstat(Path("link").c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
     EXPECT_EQ(Read(Path("real")), "new");
+}
+
+TEST(PosixFileReads, AFileWithoutASizeIsReadToItsEnd) {
+    // The system names no size for the files of /proc.
+    std::string stat;
+    ASSERT_EQ(ReadWholeFile("/proc/self/stat", std::uint64_t{1} << 20, &stat), kOk);
+    EXPECT_EQ(stat.substr(0, std::to_string(getpid()).size() + 1), std::to_string(getpid()) + " ");
+    EXPECT_EQ(stat.back(), '\n');
 }
 
 TEST_F(PosixFiles, OpeningRefusesAnythingButARegularFileWithoutBlocking) {

@@ -1,6 +1,7 @@
 // The platform layer's file functions and text conversions.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "platform/encoding.h"
@@ -31,6 +32,50 @@ TEST(PathText, TrailingSeparatorAndParts) {
     EXPECT_EQ(BaseName("my.tool.exe"), "my.tool");
     EXPECT_EQ(BaseName("readme"), "readme");
     EXPECT_EQ(FolderPart(std::string("x") + s + "y"), std::string("x") + s);
+}
+
+// One separator style in a path made of a folder and a project's relative name: the system's own.
+TEST(PathText, NativePathWritesEverySeparatorTheSystemReadsInItsOwnForm) {
+    const std::string s(1, PathSeparator());
+    EXPECT_EQ(NativePath("proj" + s + "alt/nichtda.exe"), "proj" + s + "alt" + s + "nichtda.exe");
+    // Nothing else changes: doubled separators (a network path) stay.
+    EXPECT_EQ(NativePath(s + s + "server" + s + "share"), s + s + "server" + s + "share");
+    EXPECT_EQ(NativePath(""), "");
+}
+
+TEST(PathText, TwoSpellingsOfOnePlaceAreTheSamePath) {
+    const bool windows = PathSeparator() == '\\';
+    const std::string s(1, PathSeparator());
+    EXPECT_EQ(CollapsedSeparators("a//b///c"), "a" + s + "b" + s + "c");
+    // A backslash separates only where the system says so; NativeSeparators takes texts written on Windows.
+    EXPECT_EQ(CollapsedSeparators("C:/x\\/y"), windows ? "C:\\x\\y" : "C:/x\\/y");
+    EXPECT_EQ(NativeSeparators("x\\\\y"), "x" + s + "y");
+    EXPECT_TRUE(SamePath("/tmp/Setup.exe", "/tmp/Setup.exe"));
+    EXPECT_EQ(SamePath("/tmp/SETUP.EXE", "/tmp/setup.exe"), windows) << "only Windows names ignore case";
+    EXPECT_EQ(SamePath("\xC3\x84rger", "\xC3\xA4rger"), windows);
+    EXPECT_FALSE(SamePath("/tmp/a", "/tmp/ab"));
+}
+
+TEST_F(TempDir, WholeFileReadsStopAtTheirLimitOrAtTheEnd) {
+    std::string bytes;
+    for (int i = 0; i < 200000; ++i) bytes += static_cast<char>(i * 7);  // more than one read's worth
+    WriteText("f", bytes);
+    std::string got = "stale";
+    EXPECT_EQ(ReadWholeFile(Path("f"), bytes.size(), &got), kOk);
+    EXPECT_EQ(got, bytes) << "a file of exactly the limit";
+    got = "stale";
+    EXPECT_EQ(ReadWholeFile(Path("f"), bytes.size() - 1, &got), kErrFileTooLarge);
+    EXPECT_EQ(got, "");
+    EXPECT_EQ(ReadFileStart(Path("f"), 70000, &got), kOk);
+    EXPECT_EQ(got, bytes.substr(0, 70000));
+    EXPECT_EQ(ReadFileStart(Path("f"), std::uint64_t{1} << 40, &got), kOk);
+    EXPECT_EQ(got, bytes) << "the end comes before the count";
+    WriteText("empty", "");
+    EXPECT_EQ(ReadWholeFile(Path("empty"), 0, &got), kOk);
+    EXPECT_EQ(got, "");
+    got = "stale";
+    EXPECT_NE(ReadWholeFile(Path("missing"), 10, &got), kOk);
+    EXPECT_EQ(got, "");
 }
 
 TEST(Encoding, GermanTextsRoundTripThroughCp1252) {

@@ -1,5 +1,5 @@
-// Shell commands and child programs for tests on Linux: quoting, captured output, and
-// programs started in a process group of their own.
+// Shell commands and child programs for tests on Linux: quoting, exit status, captured output, the
+// project's tools, and programs started in a process group of their own.
 #pragma once
 
 #include <sys/wait.h>
@@ -27,6 +27,21 @@ inline std::string WinPath(const std::string& path) {
 inline bool Installed(const char* tool) {
     return std::system(("command -v " + std::string(tool) + " >/dev/null 2>&1").c_str()) == 0;
 }
+
+// Runs a shell command quietly; its exit status (-1 when it did not end by itself).
+inline int Shell(const std::string& command) {
+    const int status = std::system((command + " >/dev/null 2>&1").c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Runs a shell command with its standard output and errors into files and no input; its exit status.
+inline int RunCommand(const std::string& command, const std::string& out, const std::string& err) {
+    const int status = std::system(("{ " + command + "; } >" + Quote(out) + " 2>" + Quote(err) + " </dev/null").c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// One of the project's tools (tools/NAME of the source tree).
+inline std::string Tool(const std::string& name) { return std::string(QZ_SOURCE_DIR) + "/tools/" + name; }
 
 // What a shell command prints on its standard output.
 inline std::string Output(const std::string& command) {

@@ -1,9 +1,10 @@
-// Files in tests: whole-file reads and writes, sorted listings, and removing a tree.
+// Files in tests: whole-file reads and writes, sorted listings, removing a tree, and Wine's view of a path.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -16,17 +17,17 @@ namespace qztest {
 // The whole file, or "<missing>" when it cannot be opened ("<error>" when reading fails),
 // so that a missing file never passes for an empty one.
 inline std::string ReadFile(const std::string& path) {
-    platform::File file;
-    if (file.Open(path, platform::File::Mode::Read) != platform::kOk) return "<missing>";
     std::string bytes;
-    char block[65536];
-    for (;;) {
-        std::size_t got = 0;
-        if (file.Read(block, sizeof block, &got) != platform::kOk) return "<error>";
-        if (got == 0) break;
-        bytes.append(block, got);
-    }
-    return bytes;
+    if (platform::ReadWholeFile(path, UINT64_MAX, &bytes) == platform::kOk) return bytes;
+    return platform::Exists(path) ? "<error>" : "<missing>";
+}
+
+// A path of this machine (a posix path) as Windows programs under Wine see it, through drive Z:.
+inline std::string WinePath(const std::string& posix) {
+    std::string path = "Z:" + posix;
+    for (char& c : path)
+        if (c == '/') c = '\\';
+    return path;
 }
 
 // Creates or truncates the file and writes bytes; a failure fails the test.

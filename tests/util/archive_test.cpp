@@ -22,7 +22,7 @@ using qztest::Inflate;
 using platform::BoxAnswer;
 using platform::BoxButtons;
 using platform::BoxIcon;
-using qztest::FileExists;
+using platform::Exists;
 using qztest::ReadFile;
 using qztest::Shell;
 using qztest::WriteFile;
@@ -255,11 +255,11 @@ TEST_F(ArchiveExports, ExtractTakesAllOneOrReportsAMissingName) {
     archive = UTOpenArchive(Zip().c_str(), nullptr);
     ASSERT_NE(nullptr, archive);
     EXPECT_EQ(1, UTZipExtractFile(archive, "nicht.da", (dir / "none").c_str(), 0));
-    EXPECT_FALSE(FileExists(dir / "none"));
+    EXPECT_FALSE(Exists(dir / "none"));
 
     EXPECT_EQ(0, UTZipExtractFile(archive, "D\\E\\B.TXT", (dir / "one").c_str(), 0));
     EXPECT_EQ("B", ReadFile(dir / "one/d/e/b.txt"));
-    EXPECT_FALSE(FileExists(dir / "one/a.txt"));
+    EXPECT_FALSE(Exists(dir / "one/a.txt"));
 
     for (const char* name : {static_cast<const char*>(nullptr), ""}) {
         const std::string to = dir / (name ? "all-empty" : "all-null");
@@ -295,7 +295,7 @@ TEST_F(ArchiveExports, HostileMemberNamesWriteNothingOutsideTheDestination) {
         qztest::ScratchFolder root;
         const std::string zip = root / "h.zip", dest = root / "dest";
         PythonArchive(zip, {{"good.txt", "gut"}, {name, "böse"}});
-        boxes.Clear();
+        boxes.ClearBoxes();
         UTArchive archive = UTOpenArchive(zip.c_str(), nullptr);
         ASSERT_NE(nullptr, archive);
         EXPECT_EQ(-1, UTZipExtractFile(archive, "", dest.c_str(), 0));
@@ -306,7 +306,7 @@ TEST_F(ArchiveExports, HostileMemberNamesWriteNothingOutsideTheDestination) {
         EXPECT_EQ("gut", ReadFile(dest + "/good.txt")) << "members before the bad one stay";
         EXPECT_EQ("dest\nh.zip\nh.zip.py\n", qztest::Output("ls '" + root.path() + "'"));
         EXPECT_EQ("good.txt\n", qztest::Output("ls -A '" + dest + "'"));
-        EXPECT_FALSE(FileExists("/tmp/qz-util-evil.txt"));
+        EXPECT_FALSE(Exists("/tmp/qz-util-evil.txt"));
     }
 }
 
@@ -440,7 +440,7 @@ TEST_F(ArchiveExports, ArchiveThatCannotBeWrittenBackReportsTheFailedClose) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         if (root && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(10);
-        boxes.Clear();
+        boxes.ClearBoxes();
         UTArchive archive = UTOpenArchive(zip.c_str(), nullptr);
         if (!archive) _exit(11);
         if (UTZipAddFile(archive, file.c_str(), nullptr, 4) != 0) _exit(12);

@@ -3,6 +3,7 @@
 // Runs without a display, so every box of the library returns at once.
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -11,7 +12,7 @@
 
 namespace {
 
-using qztest::Exists;
+using platform::Exists;
 using qztest::ReadFile;
 using qztest::ScratchFolder;
 using qztest::WriteFile;

@@ -1,26 +1,18 @@
-// Shared helpers of the QzUtil.dll tests under Wine: the library loaded by its file name, scratch folders, files.
+// Shared helpers of the QzUtil.dll tests under Wine: the library loaded by its file name and scratch folders;
+// files come from the test support.
 #pragma once
 
 #include <windows.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "tests/support/files.h"
 #include "util/qzutil.h"
 
 namespace qztest {
-
-// A path of the build (a posix path) as Wine's Z: drive shows it.
-inline std::string WinePath(const std::string& posix) {
-    std::string path = "Z:" + posix;
-    for (char& c : path)
-        if (c == '/') c = '\\';
-    return path;
-}
 
 // QzUtil.dll, loaded by its file name and looked up by the exports' names, as a caller does.
 struct QzUtilDll {
@@ -77,19 +69,5 @@ public:
 private:
     std::string path_;
 };
-
-inline void WriteFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-inline std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-inline bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 }  // namespace qztest

@@ -206,7 +206,7 @@ TEST_F(TaskTerminator, ProgramWhoseWindowTakesNoCloseRequestIsEndedOnlyWhereTerm
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
-        boxes.Clear();
+        boxes.ClearBoxes();
         const pid_t app = Start("deaf");
         EXPECT_EQ(c.result, UTKillTasks(TaskList(c.keys).c_str()));
         EXPECT_EQ(c.keepsRunning, Running(app));

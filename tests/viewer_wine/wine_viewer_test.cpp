@@ -24,20 +24,13 @@ namespace {
 using qztest::Installed;
 using qztest::Output;
 using qztest::Quote;
+using qztest::Tool;
 using qztest::Spawn;
 
 using qztest::ReadFile;
+using qztest::WinePath;
 
-std::string Tools() { return std::string(QZ_SOURCE_DIR) + "/tools/"; }
 std::string WindowsDist() { return QZ_WINDOWS_DIST_DIR; }
-
-// A Windows path for a Linux one, through Wine's drive Z:.
-std::string WinePath(const std::string& path) {
-    std::string out = "Z:" + path;
-    for (char& c : out)
-        if (c == '/') c = '\\';
-    return out;
-}
 
 // The exit status of a started program once it has ended by itself, or -1 after the time-out.
 int WaitForExit(pid_t* program, int seconds) {
@@ -90,11 +83,11 @@ protected:
     void EndWineServer() {
         (void)std::system(("WINEPREFIX=" + Quote(prefix_) + " wineserver -k >/dev/null 2>&1").c_str());
     }
-    std::string Wine() const { return Quote(Tools() + "wine-run"); }
+    std::string Wine() const { return Quote(Tool("wine-run")); }
 
     // The viewer's start line as the builder's F1 makes it.
     std::vector<std::string> ViewerCommand(const std::string& topic) const {
-        return {Tools() + "wine-run", folder_ + "/Tools/Vistrel.exe", "/titel", "Hilfe", "/chmfile",
+        return {Tool("wine-run"), folder_ + "/Tools/Vistrel.exe", "/titel", "Hilfe", "/chmfile",
                 WinePath(folder_ + "/QzPatcher.chm"), "/htmlfile", topic};
     }
     // The X windows titled "Hilfe" that are shown.
@@ -153,7 +146,7 @@ TEST_F(WineViewer, ASecondStartHandsItsTopicOverThroughTheRegistryAndEnds) {
 
 TEST_F(WineViewer, TheBuildersExitClosesTheRunningViewerWhichKeepsItsPlacementInTheRegistry) {
     ASSERT_TRUE(StartViewer("Erstellen.html")) << "the viewer's window did not appear";
-    pid_t builder = Spawn({Tools() + "wine-run", folder_ + "/QzPatchStd.exe", WinePath(Path("lager/lager.QzPatchStd")),
+    pid_t builder = Spawn({Tool("wine-run"), folder_ + "/QzPatchStd.exe", WinePath(Path("lager/lager.QzPatchStd")),
                            "/compile", "/quit"});
     EXPECT_EQ(WaitForExit(&builder, 180), 0) << "the builder's unattended build";
     if (builder > 0) kill(-builder, SIGKILL), waitpid(builder, nullptr, 0);
@@ -172,7 +165,7 @@ TEST(WineViewerHeadless, WithoutADisplayTheViewerEndsWith1InsteadOfCrashing) {
     if (!Installed("wine")) GTEST_SKIP() << "wine is not installed";
     qztest::ScratchFolder scratch;
     const std::string err = scratch / "err";
-    const int status = std::system(("unset QZ_WINE_DISPLAY; " + Quote(Tools() + "wine-run") + " " +
+    const int status = std::system(("unset QZ_WINE_DISPLAY; " + Quote(Tool("wine-run")) + " " +
                                     Quote(WindowsDist() + "/Tools/Vistrel.exe") + " /titel Hilfe /chmfile " +
                                     Quote(WinePath(WindowsDist() + "/QzPatcher.chm")) +
                                     " /htmlfile Dateien.html >/dev/null 2>" + Quote(err) + " </dev/null")

@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "platform/byte_cursor.h"
+#include "platform/file.h"  // ReadFileStart
 #include "platform/text.h"
 
 namespace viewer {
@@ -58,20 +59,14 @@ Chunk ReadChunk(std::string_view dir, std::uint32_t headerLength, std::uint32_t 
 
 // The file's bytes up to the directory's end (all the checks here need).
 bool ReadHeaderAndDirectory(const std::string& path, std::string* bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::string head(0x58, '\0');
-    if (!in.read(&head[0], static_cast<std::streamsize>(head.size()))) return false;
+    std::string head;
+    if (platform::ReadFileStart(path, 0x58, &head) != platform::kOk || head.size() < 0x58) return false;
     platform::ByteCursor header = CursorAt(head, 0x48);
     const std::uint64_t dirOffset = header.U64();
     const std::uint64_t dirLength = header.U64();
     if (head.substr(0, 4) != "ITSF" || !header.ok() || dirLength > kMaxDirectoryBytes || dirOffset > kMaxDirectoryBytes)
         return false;
-    bytes->assign(static_cast<std::size_t>(dirOffset + dirLength), '\0');
-    in.seekg(0);
-    in.read(&(*bytes)[0], static_cast<std::streamsize>(bytes->size()));
-    bytes->resize(static_cast<std::size_t>(in.gcount()));
-    return true;
+    return platform::ReadFileStart(path, dirOffset + dirLength, bytes) == platform::kOk;
 }
 
 struct Directory {

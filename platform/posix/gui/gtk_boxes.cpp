@@ -52,6 +52,8 @@ BoxAnswer GtkBox(const BoxRequest& request, void* /*context*/) {
     GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, MessageType(request.icon), GTK_BUTTONS_NONE,
                                                "%s", request.text.c_str());
     gtk_window_set_title(GTK_WINDOW(dialog), request.caption.c_str());
+    // A screen reader names the box by its caption, not by its kind ("Warning", "Question").
+    if (AtkObject* accessible = gtk_widget_get_accessible(dialog)) atk_object_set_name(accessible, request.caption.c_str());
     // The box has no GTK parent to stay in front of, so a task-modal box is
     // kept above the calling program's windows instead.
     gtk_window_set_keep_above(GTK_WINDOW(dialog), request.topmost || request.taskModal);

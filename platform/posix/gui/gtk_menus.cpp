@@ -1,5 +1,8 @@
-// Menu images on GTK 3: every image menu item of a menu bar with an image of the program's asked to show it always.
+// Menus on GTK 3: every image menu item of a menu bar with an image of the program's asked to show it
+// always, and the key texts beside menu commands in German key names.
 #include <gtk/gtk.h>
+
+#include <cstring>
 
 #include "platform/menus.h"
 
@@ -27,6 +30,36 @@ void ShowImagesOf(GtkWidget* widget, gpointer) {
 
 void ShowMenuImages(void* nativeMenuBar) {
     if (nativeMenuBar && GTK_IS_WIDGET(nativeMenuBar)) ShowImagesOf(static_cast<GtkWidget*>(nativeMenuBar), nullptr);
+}
+
+std::string ToolkitMenuLabel(const std::string& label) {
+    const auto tab = label.find('\t');
+    if (tab == std::string::npos) return label;
+    std::string out = label;
+    // The toolkit's parser knows the key names of its own language only.
+    for (auto at = out.find("Strg+", tab); at != std::string::npos; at = out.find("Strg+", at))
+        out.replace(at, 5, "Ctrl+");
+    for (auto at = out.find("Umschalt+", tab); at != std::string::npos; at = out.find("Umschalt+", at))
+        out.replace(at, 9, "Shift+");
+    return out;
+}
+
+void UseGermanKeyNames() {
+    // The accelerator label draws its modifiers with the texts of its class; GTK fills them from
+    // its translations, so a C locale shows "Ctrl".
+    auto* labels = static_cast<GtkAccelLabelClass*>(g_type_class_ref(GTK_TYPE_ACCEL_LABEL));
+    if (!labels) return;
+    const struct {
+        gchar** name;
+        const char* german;
+    } names[] = {{&labels->mod_name_control, "Strg"}, {&labels->mod_name_shift, "Umschalt"},
+                 {&labels->mod_name_alt, "Alt"}, {&labels->mod_separator, "+"}};
+    for (const auto& name : names) {
+        if (*name.name && std::strcmp(*name.name, name.german) == 0) continue;
+        g_free(*name.name);
+        *name.name = g_strdup(name.german);
+    }
+    // The class stays referenced: its texts are in use as long as the program runs.
 }
 
 }  // namespace platform

@@ -1,8 +1,7 @@
 // Replays the help-file fuzz seeds in every build, whole and cut short, so the sanitizers see them.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -18,10 +17,9 @@ TEST(HelpFileFuzzSeeds, ReadingSurvivesEverySeedAndItsTruncations) {
     ASSERT_EQ(platform::ListFolder(dir, &entries), platform::kOk) << dir;
     ASSERT_FALSE(entries.empty());
     for (const auto& entry : entries) {
-        std::ifstream in(platform::JoinPath(dir, entry.name), std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        const std::string bytes = s.str();
+        std::string bytes;
+        ASSERT_EQ(platform::ReadWholeFile(platform::JoinPath(dir, entry.name), UINT64_MAX, &bytes), platform::kOk)
+            << entry.name;
         const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
         // Every cut at a 61-byte step and every one of the first 600 bytes (the headers).
         for (std::size_t n = 0; n <= bytes.size(); n += n < 600 ? 1 : 61) LLVMFuzzerTestOneInput(data, n);

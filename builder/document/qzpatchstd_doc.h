@@ -1,13 +1,14 @@
-// CQzPatchStdDoc: the builder's one document, the project, with its file, the modified flag and the busy state.
+// CQzPatchStdDoc: the builder's one document, the project, with its file, the modified flag and the busy state;
+// the pages change the project only through it.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <utility>
 
 #include <wx/docview.h>
 
 #include "builder/project/project.h"
-
-class CQzPatchStdView;
 
 // The seven fields the file settings page copies into the project as a whole.
 struct FileSettings {
@@ -20,9 +21,17 @@ struct FileSettings {
     std::int32_t installPathType = project::kPathRegistry;
 };
 
+// What the document needs from the program that makes it.
+struct DocumentContext {
+    // Where projects go: the save dialog starts in its "Project" folder.
+    std::string workFolder;
+    // The window is busy (true) or free again (false) while a project is loaded or saved.
+    std::function<void(bool)> setBusy;
+};
+
 class CQzPatchStdDoc : public wxDocument {
 public:
-    CQzPatchStdDoc() = default;
+    explicit CQzPatchStdDoc(DocumentContext context) : context_(std::move(context)) {}
 
     // --- what the pages read and write ---
     const project::Project& Project() const { return project_; }
@@ -58,9 +67,6 @@ public:
     bool OnSaveModified() override;
 
 private:
-    CQzPatchStdView* View() const;
-
+    DocumentContext context_;
     project::Project project_;
-
-    wxDECLARE_DYNAMIC_CLASS(CQzPatchStdDoc);
 };

@@ -1,11 +1,11 @@
 // The document commands' decisions.
-#include "builder/app/document_rules.h"
+#include "builder/document/document_rules.h"
 
 #include "builder/choosers/choosers.h"
 #include "builder/project/project_file.h"
 #include "platform/file.h"
 
-namespace app {
+namespace document {
 
 bool SaveNeedsDialog(const std::string& path) {
     return path.empty() || !platform::Exists(path) || platform::IsFolder(path) || platform::IsReadOnly(path);
@@ -25,4 +25,4 @@ std::string SaveDialogFilter() {
            choosers::kAllFilesFilter;
 }
 
-}  // namespace app
+}  // namespace document

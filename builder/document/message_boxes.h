@@ -5,7 +5,7 @@
 
 #include "platform/dialogs.h"
 
-namespace app {
+namespace document {
 
 // Makes every platform::ShowMessageBox of the process a wx message dialog.
 void InstallWxMessageBoxes();
@@ -17,4 +17,4 @@ platform::BoxAnswer BuilderMessage(const std::string& text, platform::BoxIcon ic
 // A box with the program's title as caption and an OK button, as the framework shows them.
 void ApplicationMessage(const std::string& text);
 
-}  // namespace app
+}  // namespace document

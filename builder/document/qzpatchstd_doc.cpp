@@ -1,28 +1,21 @@
 // The document: project file operations, the save dialogs, the question on close.
-#include "builder/app/qzpatchstd_doc.h"
+#include "builder/document/qzpatchstd_doc.h"
 
 #include <wx/app.h>
 #include <wx/filename.h>
 #include <wx/utils.h>
 
-#include "builder/app/document_rules.h"
-#include "builder/app/main_frame.h"
-#include "builder/app/message_boxes.h"
-#include "builder/app/qzpatchstd_app.h"
-#include "builder/app/qzpatchstd_view.h"
-#include "builder/app/startup.h"
 #include "builder/choosers/choosers.h"
-#include "builder/pipeline/build_pipeline.h"
-#include "builder/pipeline/messages.h"
+#include "builder/document/document_rules.h"
+#include "builder/document/message_boxes.h"
+#include "builder/pipeline/messages.h"  // kApplicationTitle
 #include "builder/project/project_file.h"
 #include "package/script.h"
 #include "platform/file.h"
 
-wxIMPLEMENT_DYNAMIC_CLASS(CQzPatchStdDoc, wxDocument);
-
 namespace {
 
-void ShowProjectMessage(const std::string& text, platform::BoxIcon icon) { (void)app::BuilderMessage(text, icon); }
+void ShowProjectMessage(const std::string& text, platform::BoxIcon icon) { (void)document::BuilderMessage(text, icon); }
 
 // Wait cursor, close command and "&Neu" disabled for as long as it lives.
 class BusyScope {
@@ -73,20 +66,18 @@ void CQzPatchStdDoc::SetTextSelection(int n, std::int32_t selection) {
 std::string CQzPatchStdDoc::PathName() const { return GetFilename().utf8_string(); }
 
 std::string CQzPatchStdDoc::Resolved(const std::string& path) const {
-    return pipeline::ResolveProjectPath(PathName(), path);
+    return project::ResolveProjectPath(PathName(), path);
 }
 
 project::Project CQzPatchStdDoc::ProjectForBuild() const {
-    return pipeline::WithPathsResolved(project_, PathName());
+    return project::WithPathsResolved(project_, PathName());
 }
 
 void CQzPatchStdDoc::SetBusy(bool busy) {
-    if (CMainFrame* frame = TheApp().MainFrame()) frame->SetBusy(busy);
+    if (context_.setBusy) context_.setBusy(busy);
     if (busy) wxBeginBusyCursor();
     else wxEndBusyCursor();
 }
-
-CQzPatchStdView* CQzPatchStdDoc::View() const { return static_cast<CQzPatchStdView*>(GetFirstView()); }
 
 bool CQzPatchStdDoc::DeleteContents() {
     project_.Reset();
@@ -125,8 +116,8 @@ bool CQzPatchStdDoc::OnSaveDocument(const wxString& filename) {
     bool saved = false;
     {
         BusyScope busy(this);
-        if (CQzPatchStdView* view = View()) view->CopyPagesToProject();
-        // Refuses a read-only project file with its message, as every failed save.
+        // The pages gave the project every change as it was made. A read-only project
+        // file is refused with its message, as every failed save.
         saved = project::SaveProjectFile(path, project_, ShowProjectMessage);
     }
     if (!saved) return false;
@@ -139,17 +130,17 @@ bool CQzPatchStdDoc::OnSaveDocument(const wxString& filename) {
 
 bool CQzPatchStdDoc::Save() {
     const std::string path = PathName();
-    if (app::SaveNeedsDialog(path)) return SaveAs();
+    if (document::SaveNeedsDialog(path)) return SaveAs();
     return OnSaveDocument(GetFilename());
 }
 
 bool CQzPatchStdDoc::SaveAs() {
     choosers::FileChoice choice;
     choice.openMode = false;
-    choice.initialPath = app::SaveDialogStart(TheApp().Places().workFolder);
+    choice.initialPath = document::SaveDialogStart(context_.workFolder);
     // Projects have their own folder in the program folder; the first save makes it.
     (void)platform::CreateFolder(choice.initialPath);
-    choice.filter = app::SaveDialogFilter();
+    choice.filter = document::SaveDialogFilter();
     std::string chosen;
     if (!choosers::Current().ChooseFile(choice, &chosen)) return false;
     const std::string path = project::WithProjectExtension(chosen);

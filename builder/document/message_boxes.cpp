@@ -1,12 +1,12 @@
 // The window program's message boxes.
-#include "builder/app/message_boxes.h"
+#include "builder/document/message_boxes.h"
 
 #include <wx/app.h>
 #include <wx/msgdlg.h>
 
 #include "builder/pipeline/messages.h"
 
-namespace app {
+namespace document {
 
 namespace {
 
@@ -75,4 +75,4 @@ void ApplicationMessage(const std::string& text) {
                                                         platform::BoxButtons::Ok, /*topmost=*/false));
 }
 
-}  // namespace app
+}  // namespace document

@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace app {
+namespace document {
 
 // "S&peichern" saves under the project's path only while that is usable: the project
 // has one, and the file is still there and not read-only. Otherwise the save dialog.
@@ -17,4 +17,4 @@ std::string SaveDialogStart(const std::string& programFolder);
 // The save dialog's filter, built from the document type texts.
 std::string SaveDialogFilter();
 
-}  // namespace app
+}  // namespace document
