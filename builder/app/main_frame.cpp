@@ -116,6 +116,10 @@ CMainFrame::CMainFrame(wxDocManager* manager, const wxString& title, const pages
     SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(std::size(keys)), keys));
 
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        if (IsShown()) CallAfter(&CMainFrame::FitPages);
+    });
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { Close(); }, ID_APP_EXIT);
     Bind(wxEVT_MENU, &CMainFrame::OnAbout, this, wxID_ABOUT);
     Bind(wxEVT_MENU, &CMainFrame::OnCheckForUpdate, this, ID_CHECK_FOR_UPDATE);
@@ -247,6 +251,17 @@ void CMainFrame::RestorePlacement() {
         size.IncTo(minimum);
         SetSize(size);
     }
+}
+
+void CMainFrame::FitPages() {
+    const wxSize need = layout_wx::ToWx(form_->Tree().Minimum());
+    const wxSize client = GetClientSize();
+    const wxSize around = GetSize() - client;  // bars, and the decorations once they are known
+    wxSize minimum = need + around;
+    minimum.IncTo(GetMinSize());
+    if (minimum != GetMinSize()) SetMinSize(minimum);
+    const wxSize lack(std::max(0, need.x - client.x), std::max(0, need.y - client.y));
+    if (lack.x > 0 || lack.y > 0) SetSize(GetSize() + lack);
 }
 
 void CMainFrame::Raise() {

@@ -44,6 +44,10 @@ private:
     void CreateToolbar();
     void CreateStatus();
     void OnClose(wxCloseEvent& event);
+    // The client area holds the pages whole: once a window manager has framed the window (its
+    // decorations are known only then), the frame grows by what they took, and its minimum size
+    // counts them.
+    void FitPages();
     void OnAbout(wxCommandEvent& event);
     void OnCheckForUpdate(wxCommandEvent& event);
     void OnHelp(wxCommandEvent& event);

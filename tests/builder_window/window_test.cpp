@@ -113,6 +113,9 @@ protected:
     void SetUp() override {
         qztest::TestFolder::SetUp();
         ASSERT_FALSE(display_.Name().empty()) << "Xvfb did not start";
+        if (WithWindowManager()) {
+            ASSERT_TRUE(display_.StartWindowManager()) << "openbox did not start";
+        }
         setenv("DISPLAY", display_.Name().c_str(), 1);
         setenv("NO_AT_BRIDGE", "1", 1);
         setenv("GTK_THEME", "Adwaita", 1);
@@ -162,6 +165,8 @@ protected:
 
     // What a test leaves in the program folder and the profile before the program starts.
     virtual void PrepareStart() {}
+    // A test of what only a framed window shows runs under a window manager.
+    virtual bool WithWindowManager() const { return false; }
 
     static void Pump(int ms) {
         const wxLongLong end = wxGetLocalTimeMillis() + ms;
@@ -963,6 +968,37 @@ TEST_F(WindowTest, KeyboardStepsThroughThePagesTogglesTextsAndUndoesTyping) {
     sim.Char('z', wxMOD_CONTROL);
     Pump(200);
     EXPECT_EQ(name->GetValue(), "Setup.exex");
+}
+
+class FramedWindowTest : public WindowTest {
+protected:
+    bool WithWindowManager() const override { return true; }
+};
+
+// A window manager takes its title bar and borders from the window's size once it frames it; the
+// first start still shows every control of every page whole.
+TEST_F(FramedWindowTest, TheFirstStartShowsThePagesWholeOnceTheWindowIsFramed) {
+    // Framed: the borders make the window wider than its client area (a bare X server adds nothing).
+    const auto framed = [this] { return Frame()->GetSize().x > Frame()->GetClientSize().x; };
+    const wxLongLong deadline = wxGetLocalTimeMillis() + 30000;
+    while (!framed() && wxGetLocalTimeMillis() < deadline) Pump(50);
+    const wxSize around = Frame()->GetSize() - Frame()->GetClientSize();
+    ASSERT_TRUE(framed()) << "waited 30 s for the window manager's frame; the size around the client stayed "
+                          << around.x << "x" << around.y;
+    Pump(300);
+    const wxRect client(Frame()->Form()->GetScreenPosition(), Frame()->Form()->GetClientSize());
+    for (CPropertyPageLayout* page : {static_cast<CPropertyPageLayout*>(Sheet()->FilePage()),
+                                      static_cast<CPropertyPageLayout*>(Sheet()->TextsPage()),
+                                      static_cast<CPropertyPageLayout*>(Sheet()->CreatePage())}) {
+        Sheet()->ActivatePage(Sheet()->GetTabControl()->FindPage(page));
+        Pump(100);
+        for (wxWindow* child : page->GetChildren()) {
+            if (!child->IsShown()) continue;
+            SCOPED_TRACE(child->GetId());
+            EXPECT_TRUE(client.Contains(child->GetScreenRect())) << child->GetLabel().utf8_string();
+        }
+    }
+    Shot("first-start-framed");
 }
 
 TEST_F(WindowTest, TheWindowShrinksNoSmallerThanItsPagesNeed) {
