@@ -5,7 +5,8 @@
 # QzPatchStd and libQzUtil.so, default build/dist), QZ_BENCH_BIN (qz_engine_bench, default
 # build/native/bench/qz_engine_bench), BENCH_TIMEOUT (seconds per peer run, default 300), BENCH_MIB (size of the
 # synthetic pairs, default 64), BENCH_ONLY (run only the pairs whose name contains this text), BENCH_WINE=0 (no
-# runs of QzPatch.exe under Wine), BENCH_QUICK=1 (of the peers only xdelta3 default and zstd -3).
+# runs of QzPatch.exe under Wine), BENCH_QUICK=1 (of the peers only xdelta3 default and zstd -3), BENCH_RUNS (runs
+# behind each goal's figures, taken in turn and quoted as medians, default 3).
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 bench=${BENCH_DIR:-$root/build/bench}
@@ -13,6 +14,7 @@ dist=${QZ_DIST:-$root/build/dist}
 engine=${QZ_BENCH_BIN:-$root/build/native/bench/qz_engine_bench}
 limit=${BENCH_TIMEOUT:-300}
 mib=${BENCH_MIB:-64}
+runs=${BENCH_RUNS:-3}
 qz=$dist/qzdelta
 w=$bench/work
 mkdir -p "$w"
@@ -42,18 +44,24 @@ for candidate in \
   if [ -f "$a" ] && [ -f "$b" ]; then pairs+=("$candidate"); else echo "skipping ${candidate%%:*}: not on this machine"; fi
 done
 
-# run CMD...: wall seconds and peak RSS (KiB) of one run into $wall and $rss; "timeout"/"failed" otherwise.
+# run CMD...: wall seconds, peak RSS (KiB) and processor seconds (user and system) of one run into $wall, $rss
+# and $cpu; "timeout"/"failed" otherwise.
 run() {
-  local out=$w/time.txt
-  if /usr/bin/time -f "%e %M" -o "$out" timeout "$limit" "$@" >/dev/null 2>"$w/stderr.txt"; then
-    read -r wall rss < <(tail -1 "$out")
+  local out=$w/time.txt user sys
+  if /usr/bin/time -f "%e %M %U %S" -o "$out" timeout "$limit" "$@" >/dev/null 2>"$w/stderr.txt"; then
+    read -r wall rss user sys < <(tail -1 "$out")
+    cpu=$(python3 -c 'import sys; print("%.2f" % (float(sys.argv[1]) + float(sys.argv[2])))' "$user" "$sys")
     return 0
   fi
   local status=$?
   wall=$([ $status -eq 124 ] && echo timeout || echo failed)
-  rss=-
+  rss=- cpu=-
   return 1
 }
+# median VALUES...: the middle one ("-" when any run failed).
+median() { python3 -c 'import sys; v = sys.argv[1:]; print("-" if not v or any(x in ("-", "timeout", "failed") for x in v) else "%.2f" % sorted(map(float, v))[len(v) // 2])' "$@"; }
+# goal TEXT VALUE LIMIT: one line of the goals with its ratio and whether it is met.
+goal() { printf "  %-44s %8s  (at most %s: %s)\n" "$1" "$2" "$3" "$(verdict "$2" "$3")"; }
 
 row() { printf "%-24s %9s %11s %9s %10s %12s  %s\n" "$@"; }
 size() { [ -f "$1" ] && stat -c %s "$1" || echo -; }
@@ -97,6 +105,7 @@ for pair in "${pairs[@]}"; do
     "xdelta3 default|xdelta3 -f -e -s $old $new $w/d.x|xdelta3 -f -d -s $old $w/d.x $w/out|$w/d.x"
     "zstd -19 patch-from|zstd -q -f -19 --long=$wlog --patch-from=$old $new -o $w/d.zst19|zstd -q -f -d --long=$wlog --patch-from=$old $w/d.zst19 -o $w/out|$w/d.zst19"
     "zstd -3 patch-from|zstd -q -f -3 --long=$wlog --patch-from=$old $new -o $w/d.zst3|zstd -q -f -d --long=$wlog --patch-from=$old $w/d.zst3 -o $w/out|$w/d.zst3"
+    "zstd -3 -T0 patch-from|zstd -q -f -3 -T0 --long=$wlog --patch-from=$old $new -o $w/d.zst3t||$w/d.zst3t"
     "bsdiff|bsdiff $old $new $w/d.bsdiff|bspatch $old $w/out $w/d.bsdiff|$w/d.bsdiff"
     "GenPat (NSIS)|GenPat $old $new $w/d.genpat||$w/d.genpat"
   )
@@ -170,20 +179,66 @@ for pair in "${pairs[@]}"; do
     fi
   fi
 
-  echo "targets:"
-  echo "  creation vs zstd -3:          $qzc / $zstd3 s = $(ratio "$qzc" "$zstd3") (at most 1: $(verdict "$qzc" "$zstd3"))"
-  echo "  creation on 1 thread:         ${cs["qzdelta (1 thread)"]:--} s"
+  # The issue's five goals, from runs taken in turn (creation on all threads, zstd -3 on one thread and on all,
+  # the whole build), each figure the median of $runs.
+  qw=() qc=() qr=() zc=() tw=() bw=() br=()
+  same=yes
+  for ((i = 0; i < runs; i++)); do
+    # shellcheck disable=SC2086
+    run env QZ_THREADS=$cores $qz create $old $new $w/g.qz; qw+=("$wall") qc+=("$cpu") qr+=("$(mib_of "$rss")")
+    [ -f "$w/d1.qz" ] && ! cmp -s "$w/g.qz" "$w/d1.qz" && same=NO
+    run zstd -q -f -3 --long=$wlog --patch-from=$old $new -o $w/g.zst; zc+=("$cpu")
+    run zstd -q -f -3 -T0 --long=$wlog --patch-from=$old $new -o $w/g.zst; tw+=("$wall")
+    if [ -n "$build" ]; then
+      rm -rf "$w/out-$name"; mkdir -p "$w/out-$name"
+      words=$(python3 "$root/bench/build_steps.py" "$w/program/QzPatchStd" "$w/$name.QzPatchStd" -compile -quit -target linux)
+      bw+=("$(tr ' ' '\n' <<<"$words" | sed -n 's/^total=//p')") br+=("$(tr ' ' '\n' <<<"$words" | sed -n 's/^rss_mib=//p')")
+    fi
+  done
+  qzw=$(median "${qw[@]}") qzcpu=$(median "${qc[@]}") qzrss=$(median "${qr[@]}")
+  z1cpu=$(median "${zc[@]}") ztw=$(median "${tw[@]}")
+  created[$name]=$qzw
+  allowed=$(( ($(size "$old") + $(size "$new") + $(size "$old") / 2) >> 20 ))
+  echo "goals (medians of $runs runs in turn; allowed memory old + new + old/2 = $allowed MiB):"
+  goal "1 creation wall / zstd -3 -T0 wall" "$(ratio "$qzw" "$ztw")" 0.5
+  echo "      ($qzw s / $ztw s; the delta on 1 thread and on $cores the same: $same)"
+  goal "1 creation CPU / zstd -3 CPU (1 thread)" "$(ratio "$qzcpu" "$z1cpu")" 2
+  echo "      ($qzcpu s / $z1cpu s)"
   if [ -n "$build" ]; then
-    total=$(word total)
-    echo "  build vs zstd -3:             $total / $zstd3 s = $(ratio "$total" "$zstd3") (at most 2: $(verdict "$(ratio "$total" "$zstd3")" 2))"
-    echo "  build vs creation:            $total / $qzc s = $(ratio "$total" "$qzc") (at most 1.5: $(verdict "$(ratio "$total" "$qzc")" 1.5))"
-    # The packed member against zlib's level 9 of the same delta (gzip's 18 bytes of frame taken off).
+    bt=$(median "${bw[@]}") bm=$(median "${br[@]}")
+    goal "2 whole build / creation" "$(ratio "$bt" "$qzw")" 1.5
+    goal "2 whole build / zstd -3 -T0" "$(ratio "$bt" "$ztw")" 1.2
+    echo "      ($bt s; creation $qzw s, zstd -3 -T0 $ztw s)"
+    goal "3 whole build peak / allowed" "$(ratio "$bm" "$allowed")" 1
+    echo "      ($bm MiB)"
+  fi
+  goal "3 creation peak / allowed" "$(ratio "$qzrss" "$allowed")" 1
+  echo "      ($qzrss MiB)"
+  if [ "$name" = adversarial ] && [ -n "${created[synthetic]:-}" ]; then
+    goal "4 adversarial / random creation" "$(ratio "$qzw" "${created[synthetic]}")" 2
+    echo "      ($qzw s / ${created[synthetic]} s)"
+  else
+    echo "  4 repeated blocks: on the adversarial pair, against the synthetic one"
+  fi
+  if [ -n "$build" ]; then
+    goal "5 patch program / xdelta3 -d" "$(ratio "$patchrun" "${as["xdelta3 default"]:--}")" 1
+    echo "      ($patchrun s / ${as["xdelta3 default"]:--} s, natively)"
+    # The packed member against zlib's level 9 of the same delta (gzip's 18 bytes of frame taken off); the
+    # delta itself is fixed by the rules, so this is where packed sizes could grow.
     zlib9=$(( $(gzip -9 -c "$w/d.qz" | wc -c) - 18 ))
-    echo "  packed delta vs zlib -9:      $(word packed) / $zlib9 bytes = $(python3 -c 'import sys; print("%.4f" % (int(sys.argv[1]) / int(sys.argv[2])))' "$(word packed)" "$zlib9") (at most 1.01: $(verdict "$(word packed)" "$((zlib9 + zlib9 / 100))"))"
-    echo "  packing step:                 $(word pack) s"
-    allowed=$(( ($(size "$old") + $(size "$new") + $(size "$old") / 2) >> 20 ))
-    echo "  build memory:                 $(word rss_mib) MiB, allowed $allowed MiB ($(verdict "$(word rss_mib)" "$allowed"))"
-    echo "  patch program vs xdelta3 -d:  $patchrun / ${as["xdelta3 default"]:--} s = $(ratio "$patchrun" "${as["xdelta3 default"]:--}") (at most 1: $(verdict "$(ratio "$patchrun" "${as["xdelta3 default"]:--}")" 1))"
+    goal "5 packed delta / zlib -9 of it" "$(python3 -c 'import sys; print("%.4f" % (int(sys.argv[1]) / int(sys.argv[2])))' "$(word packed)" "$zlib9")" 1.01
+    echo "      ($(word packed) / $zlib9 bytes; packing step $(word pack) s)"
+    if [[ "$name" == lib* ]]; then
+      rm -rf "$w/out-$name"; mkdir -p "$w/out-$name"
+      xz=$(python3 "$root/bench/build_steps.py" "$w/program/QzPatchStd" "$w/$name.QzPatchStd" -compile -quit -target linux -pack lzma |
+        tr ' ' '\n' | sed -n 's/^packed=//p')
+      xzmb=$(python3 -c 'import sys; print("%.2f" % (int(sys.argv[1]) / 1e6))' "$xz" 2>/dev/null || echo -)
+      if [ "$name" = libLLVM-14-15 ]; then
+        printf "  %-44s %8s  (at most %s: %s)\n" "5 LZMA option's packed delta, MB" "$xzmb" 22.5 "$(verdict "$xzmb" 22.5)"
+      else
+        printf "  %-44s %8s  (no bound for this pair)\n" "5 LZMA option's packed delta, MB" "$xzmb"
+      fi
+    fi
   fi
   if [ -x "$engine" ] && [ "$name" != adversarial ]; then
     "$engine" checksum "$new" | sed 's/^/  /'

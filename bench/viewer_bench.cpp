@@ -6,9 +6,13 @@
 #include <vector>
 
 #include "platform/encoding.h"
+#include "platform/worker_threads.h"
 #include "viewer/chm/help_file.h"
+#include "viewer/chm/system_records.h"
 #include "viewer/search/page_text.h"
 #include "viewer/search/print_all.h"
+#include "viewer/search/sitemap.h"
+#include "viewer/search/topic_index.h"
 #include "viewer/search/topic_search.h"
 
 namespace {
@@ -47,11 +51,45 @@ int main(int argc, char** argv) {
         std::printf("open one topic  %6zu bytes   %7.3f s\n", page.size(), Seconds(t));
     }
 
-    for (const std::string& term : terms) {
+    // The side pane's contents tree and keyword index, read when the file opens.
+    t = std::chrono::steady_clock::now();
+    {
+        viewer::HelpFile file;
+        if (!file.Open(chm)) return 1;
+        const viewer::SystemRecords files = viewer::ReadSystemRecords(file);
+        std::string page;
+        const std::size_t nodes = !files.contents.empty() && file.ReadObject(files.contents, &page)
+                                      ? viewer::ContentsTree::Parse(page, files.contents).Nodes().size()
+                                      : 0;
+        std::printf("contents tree   %6zu entries %7.3f s\n", nodes, Seconds(t));
+        t = std::chrono::steady_clock::now();
+        const std::size_t keywords = !files.index.empty() && file.ReadObject(files.index, &page)
+                                         ? viewer::KeywordIndex::Parse(page, files.index).Entries().size()
+                                         : 0;
+        std::printf("keyword index   %6zu entries %7.3f s\n", keywords, Seconds(t));
+    }
+
+    // The window's search: every topic's text read once in the background when the help file
+    // opens; the first search waits for that (timed from the opening), further ones find the
+    // term in memory.
+    const unsigned threads = platform::WorkerThreads();
+    t = std::chrono::steady_clock::now();
+    viewer::TopicIndex index(chm, catalogue, threads);
+    for (std::size_t i = 0; i < terms.size(); ++i) {
+        std::vector<viewer::SearchHit> hits;
+        const auto start = i == 0 ? t : std::chrono::steady_clock::now();
+        if (index.Search(terms[i], &hits) != viewer::SearchResult::Ok) return 1;
+        std::printf("%s %-12s %5zu hits  %7.3f s\n", i == 0 ? "first search" : "search      ",
+                    platform::Cp1252ToUtf8(terms[i]).c_str(), hits.size(), Seconds(start));
+        if (i == 0) std::printf("  (topics read on %u threads)\n", threads);
+    }
+    // The same without the index: every search reads every topic again.
+    {
         std::vector<viewer::SearchHit> hits;
         t = std::chrono::steady_clock::now();
-        if (viewer::SearchTopics(chm, catalogue, term, &hits) != viewer::SearchResult::Ok) return 1;
-        std::printf("search %-12s %5zu hits  %7.3f s\n", platform::Cp1252ToUtf8(term).c_str(), hits.size(), Seconds(t));
+        if (viewer::SearchTopics(chm, catalogue, terms[0], &hits) != viewer::SearchResult::Ok) return 1;
+        std::printf("unindexed   %-12s %5zu hits  %7.3f s\n", platform::Cp1252ToUtf8(terms[0]).c_str(), hits.size(),
+                    Seconds(t));
     }
 
     t = std::chrono::steady_clock::now();

@@ -27,6 +27,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <vector>
 
 namespace delta {
@@ -214,11 +216,16 @@ bool BlockIndex::Build(unsigned threads) {
         }
     });
     const std::size_t perPartition = std::size_t{1} << shift;
-    std::uint32_t widest = 0;
-    for (std::size_t q = 0; q < partitions; ++q) widest = std::max(widest, partStart[q + 1] - partStart[q]);
     const std::size_t slots = PartSlots(threads_, partitions);
     std::vector<std::vector<std::uint32_t>> locals(slots, std::vector<std::uint32_t>(perPartition));
-    std::vector<std::vector<BlockRecord>> copies(slots, std::vector<BlockRecord>(widest));
+    // Each slot's copy holds the widest of its own partitions; left uninitialised, so
+    // that only what is copied is touched (with many equal blocks a few partitions hold
+    // nearly all of them).
+    std::vector<std::uint32_t> widest(slots, 0);
+    for (std::size_t q = 0; q < partitions; ++q)
+        widest[q % slots] = std::max(widest[q % slots], partStart[q + 1] - partStart[q]);
+    std::vector<std::unique_ptr<BlockRecord[]>> copies(slots);
+    for (std::size_t slot = 0; slot < slots; ++slot) copies[slot].reset(new BlockRecord[widest[slot]]);
     std::vector<std::uint32_t> largest(slots, 0);
     RunParts(threads_, partitions, [&](std::size_t q, std::size_t slot) {
         std::vector<std::uint32_t>& local = locals[slot];
@@ -238,7 +245,7 @@ bool BlockIndex::Build(unsigned threads) {
             local[k] = next - from;
             next += count;
         }
-        BlockRecord* partition = copies[slot].data();
+        BlockRecord* partition = copies[slot].get();
         std::copy(&records_[from], &records_[from] + (to - from), partition);
         for (std::uint32_t i = 0; i < to - from; ++i) {
             const BlockRecord& r = partition[i];
@@ -246,8 +253,40 @@ bool BlockIndex::Build(unsigned threads) {
         }
     });
     bucketStart_[buckets] = static_cast<std::uint32_t>(blocks);
+    // A word of the filter covers four buckets, so the partitions fill their own words.
+    filterShift_ = bits_ < 2 ? bits_ : 2;
+    if (!filter_.Allocate(buckets >> filterShift_)) return false;
+    BuildFilter(shift >= filterShift_ ? partitions : 1);
     // Only a bucket with more blocks than a small group can hold a large group.
     return *std::max_element(largest.begin(), largest.end()) <= kSmallGroup || GroupLargeBuckets();
+}
+
+void BlockIndex::BuildFilter(std::size_t parts) {
+    const std::size_t words = (std::size_t{1} << bits_) >> filterShift_;
+    const std::size_t perPart = words / parts;
+    RunParts(threads_, parts, [&](std::size_t k, std::size_t) {
+        std::uint64_t* word = &filter_[k * perPart];
+        std::memset(word, 0, perPart * sizeof(std::uint64_t));
+        const std::size_t firstBucket = (k * perPart) << filterShift_;
+        const std::size_t lastBucket = ((k + 1) * perPart) << filterShift_;
+        // The blocks' first bytes are read all over the old file: some records ahead.
+        constexpr std::uint32_t kReadAhead = 16;
+        const std::uint32_t last = bucketStart_[lastBucket];
+        for (std::size_t b = firstBucket; b < lastBucket; ++b) {
+            std::uint64_t bits = 0;
+            for (std::uint32_t i = bucketStart_[b]; i < bucketStart_[b + 1]; ++i) {
+                if (i + kReadAhead < last) __builtin_prefetch(src_ + StartOf(records_[i + kReadAhead]));
+                const BlockRecord& r = records_[i];
+                // A block of fewer than 9 bytes cannot make a copy.
+                const std::uint32_t start = StartOf(r);
+                if (BlockLength(start) < kMinCopyLength) continue;
+                std::uint64_t head;
+                std::memcpy(&head, src_ + start, 8);
+                bits |= FilterBits(r.fingerprint, head);
+            }
+            word[(b - firstBucket) >> filterShift_] |= bits;
+        }
+    });
 }
 
 bool BlockIndex::GroupLargeBuckets() {
@@ -258,7 +297,16 @@ bool BlockIndex::GroupLargeBuckets() {
     // In buckets with many blocks, find the contents that more than kSmallGroup blocks
     // share; their members move into a group and only the first stays in the bucket.
     std::size_t members = 0;
-    std::size_t write = 0;
+    // Records leave only where a group is taken out; those between such buckets move
+    // down together, in one step each.
+    const std::uint32_t total = bucketStart_[buckets];
+    std::size_t removed = 0;     // records taken out so far
+    std::uint32_t unmoved = 0;   // the records from here on are still where they were
+    auto moveDown = [&](std::uint32_t to) {
+        if (removed > 0 && to > unmoved)
+            std::memmove(&records_[unmoved - removed], &records_[unmoved], (to - unmoved) * sizeof(BlockRecord));
+        unmoved = to;
+    };
     std::vector<std::uint32_t> firsts;     // distinct contents of this bucket, by first offset
     std::vector<std::uint32_t> counts;
     std::vector<std::uint32_t> contentOf;  // per record of the bucket: index into firsts
@@ -266,16 +314,8 @@ bool BlockIndex::GroupLargeBuckets() {
     for (std::size_t b = 0; b < buckets; ++b) {
         const std::uint32_t from = bucketStart_[b];
         const std::uint32_t to = bucketStart_[b + 1];
-        bucketStart_[b] = static_cast<std::uint32_t>(write);
-        if (to - from <= kSmallGroup) {
-            // Nothing has moved until the first group is taken out: then skip the copy.
-            if (write == from) {
-                write = to;
-            } else {
-                for (std::uint32_t i = from; i < to; ++i) records_[write++] = records_[i];
-            }
-            continue;
-        }
+        bucketStart_[b] = static_cast<std::uint32_t>(from - removed);
+        if (to - from <= kSmallGroup) continue;
         firsts.clear();
         counts.clear();
         contentOf.clear();
@@ -294,10 +334,7 @@ bool BlockIndex::GroupLargeBuckets() {
             // Many distinct contents in one bucket: fingerprint collisions, not repeats.
             if (firsts.size() > 4 * kSmallGroup) break;
         }
-        if (contentOf.size() < to - from) {
-            for (std::uint32_t i = from; i < to; ++i) records_[write++] = records_[i];
-            continue;
-        }
+        if (contentOf.size() < to - from) continue;
         bool any = false;
         std::vector<std::int64_t> groupOf(firsts.size(), -1);
         for (std::size_t c = 0; c < firsts.size(); ++c) {
@@ -309,14 +346,20 @@ bool BlockIndex::GroupLargeBuckets() {
                 any = true;
             }
         }
-        if (any) largeBuckets_[b / 64] |= std::uint64_t{1} << (b % 64);
+        if (!any) continue;
+        largeBuckets_[b / 64] |= std::uint64_t{1} << (b % 64);
+        moveDown(from);
+        std::size_t write = from - removed;
         for (std::uint32_t i = from; i < to; ++i) {
             const std::int64_t g = groupOf[contentOf[i - from]];
             if (g < 0 || firsts[contentOf[i - from]] == i) records_[write++] = records_[i];
             if (g >= 0) groupMembers[static_cast<std::size_t>(g)].push_back(StartOf(records_[i]));
         }
+        removed = to - write;
+        unmoved = to;
     }
-    bucketStart_[buckets] = static_cast<std::uint32_t>(write);
+    moveDown(total);
+    bucketStart_[buckets] = static_cast<std::uint32_t>(total - removed);
     if (large_.empty()) return true;
 
     // Groups in start order (they were found bucket by bucket).
@@ -333,6 +376,8 @@ bool BlockIndex::GroupLargeBuckets() {
         sorted.push_back(g);
     }
     large_.swap(sorted);
+    // The members are in keys_ now.
+    std::vector<std::vector<std::uint32_t>>().swap(groupMembers);
     return SortLargeGroups();
 }
 
@@ -349,6 +394,39 @@ std::uint32_t BlockIndex::ContentId(std::size_t offset) const {
 std::uint32_t BlockIndex::EncodeContent(const std::uint8_t* p, std::size_t n) const {
     std::size_t lo = 0;
     std::size_t hi = ranked_.size();
+    if (!rankedKeys_.empty()) {
+        // 16-byte blocks: their keys, first among the samples (mostly in cache), then
+        // among the keys between two samples.
+        const ContentKey key = KeyOf(p, n);
+        auto below = [&](const ContentKey& k, std::size_t at) {
+            if (k.high != key.high) return k.high < key.high;
+            if (k.low != key.low) return k.low < key.low;
+            return BlockLength(ranked_[at]) < n;
+        };
+        std::size_t slo = 0;
+        std::size_t shi = rankedSamples_.size();
+        while (slo < shi) {
+            const std::size_t mid = (slo + shi) / 2;
+            if (below(rankedSamples_[mid], mid * kSampleStep)) {
+                slo = mid + 1;
+            } else {
+                shi = mid;
+            }
+        }
+        hi = std::min(ranked_.size(), slo * kSampleStep);
+        lo = slo > 0 ? (slo - 1) * kSampleStep + 1 : 0;
+        while (lo < hi) {
+            const std::size_t mid = (lo + hi) / 2;
+            if (below(rankedKeys_[mid], mid)) {
+                lo = mid + 1;
+            } else {
+                hi = mid;
+            }
+        }
+        const bool same = lo < ranked_.size() && rankedKeys_[lo].high == key.high && rankedKeys_[lo].low == key.low &&
+                          BlockLength(ranked_[lo]) == n;
+        return static_cast<std::uint32_t>(same ? 2 * lo + 2 : 2 * lo + 1);
+    }
     while (lo < hi) {
         const std::size_t mid = (lo + hi) / 2;
         if (CompareBytes(src_ + ranked_[mid], BlockLength(ranked_[mid]), p, n) < 0) {
@@ -367,9 +445,8 @@ bool BlockIndex::SortLargeGroups() {
     // its content (looked up once per block, not once per member that sees it); the
     // distinct ids are ranked in byte order and the ranks become the members' codes.
     const std::size_t blocks = (srcSize_ + block_ - 1) / block_;
-    HookArray<std::uint32_t> contentOf;  // per block: block number of its content id, or kNone
+    HookArray<std::uint32_t> contentOf;  // per block: block number of its content id (all ones: none)
     HookArray<std::uint32_t> codeOf;     // per content id's block number: its sort code
-    constexpr std::uint32_t kNone = 0xFFFFFFFFu;
     if (!contentOf.Allocate(blocks) || !codeOf.Allocate(blocks)) return false;
     std::memset(contentOf.Data(), 0xFF, blocks * sizeof(std::uint32_t));
     std::memset(codeOf.Data(), 0xFF, blocks * sizeof(std::uint32_t));
@@ -406,28 +483,70 @@ bool BlockIndex::SortLargeGroups() {
         std::uint32_t* out = following.data() + followAt[k];
         eachFollowing(k, [&out](std::size_t b) { *out++ = static_cast<std::uint32_t>(b); });
     });
-    std::memset(codeOf.Data(), 0xFF, blocks * sizeof(std::uint32_t));
     constexpr std::size_t kLookups = 4096;  // blocks per part
     RunParts(threads_, (following.size() + kLookups - 1) / kLookups, [&](std::size_t k, std::size_t) {
         const std::size_t last = std::min(following.size(), (k + 1) * kLookups);
         for (std::size_t i = k * kLookups; i < last; ++i)
             contentOf[following[i]] = static_cast<std::uint32_t>(ContentId(following[i] * block_) / block_);
     });
-    std::vector<std::uint32_t> ids;  // distinct content ids seen
-    for (const std::uint32_t b : following) {
-        const std::uint32_t id = contentOf[b];
-        if (codeOf[id] == kNone) {
-            codeOf[id] = 0;
-            ids.push_back(static_cast<std::uint32_t>(id * block_));
-        }
-    }
+    // The distinct content ids seen (the order they take here does not matter: they are
+    // ranked by their bytes below).
+    std::vector<std::uint32_t> ids(following.size());
+    RunParts(threads_, (following.size() + kLookups - 1) / kLookups, [&](std::size_t k, std::size_t) {
+        const std::size_t last = std::min(following.size(), (k + 1) * kLookups);
+        for (std::size_t i = k * kLookups; i < last; ++i) ids[i] = contentOf[following[i]];
+    });
+    // following is scratch from here on.
+    ParallelSort(threads_, ids.data(), ids.data() + ids.size(), following.data(), std::less<std::uint32_t>());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    for (std::uint32_t& id : ids) id = static_cast<std::uint32_t>(id * block_);
     std::vector<std::uint32_t>().swap(following);
-    ranked_ = ids;
-    // ids is scratch from here on.
-    ParallelSort(threads_, ranked_.data(), ranked_.data() + ranked_.size(), ids.data(),
-                 [this](std::uint32_t a, std::uint32_t b) {
-                     return CompareBytes(src_ + a, BlockLength(a), src_ + b, BlockLength(b)) < 0;
-                 });
+    if (block_ == 16) {
+        // The contents' bytes as keys, sorted without reaching into the old file.
+        struct Ranked {
+            ContentKey key;
+            std::uint32_t id;
+            std::uint32_t length;
+        };
+        std::vector<Ranked> order(ids.size());
+        // The sort's scratch: the code table, unused until the ranks are known, where it
+        // holds enough (it has a word per block, and most contents are not ranked).
+        std::vector<Ranked> scratchSpace;
+        Ranked* scratch = reinterpret_cast<Ranked*>(codeOf.Data());
+        if (ids.size() * sizeof(Ranked) > blocks * sizeof(std::uint32_t)) {
+            scratchSpace.resize(ids.size());
+            scratch = scratchSpace.data();
+        }
+        constexpr std::size_t kKeyStretch = 16384;
+        RunParts(threads_, (ids.size() + kKeyStretch - 1) / kKeyStretch, [&](std::size_t k, std::size_t) {
+            for (std::size_t i = k * kKeyStretch; i < std::min(ids.size(), (k + 1) * kKeyStretch); ++i) {
+                const auto length = static_cast<std::uint32_t>(BlockLength(ids[i]));
+                order[i] = Ranked{KeyOf(src_ + ids[i], length), ids[i], length};
+            }
+        });
+        std::vector<std::uint32_t>().swap(ids);
+        ParallelSort(threads_, order.data(), order.data() + order.size(), scratch,
+                     [](const Ranked& a, const Ranked& b) {
+                         if (a.key.high != b.key.high) return a.key.high < b.key.high;
+                         if (a.key.low != b.key.low) return a.key.low < b.key.low;
+                         return a.length < b.length;
+                     });
+        std::vector<Ranked>().swap(scratchSpace);
+        ranked_.resize(order.size());
+        rankedKeys_.resize(order.size());
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            ranked_[i] = order[i].id;
+            rankedKeys_[i] = order[i].key;
+            if (i % kSampleStep == 0) rankedSamples_.push_back(order[i].key);
+        }
+    } else {
+        ranked_ = ids;
+        // ids is scratch from here on.
+        ParallelSort(threads_, ranked_.data(), ranked_.data() + ranked_.size(), ids.data(),
+                     [this](std::uint32_t a, std::uint32_t b) {
+                         return CompareBytes(src_ + a, BlockLength(a), src_ + b, BlockLength(b)) < 0;
+                     });
+    }
     for (std::size_t i = 0; i < ranked_.size(); ++i) codeOf[ranked_[i] / block_] = static_cast<std::uint32_t>(2 * i + 2);
 
     // Groups lie side by side in keys_, so the members' codes are made in stretches.
@@ -445,6 +564,9 @@ bool BlockIndex::SortLargeGroups() {
             key.codes.Set(kFollowBlocks, at < srcSize_ ? 1u + src_[at] : 0u);
         }
     });
+    // The tables are done with: released before the sort takes its scratch.
+    (void)contentOf.Allocate(0);
+    (void)codeOf.Allocate(0);
     const auto byCodes = [](const MemberKey& a, const MemberKey& b) {
         const int c = CompareCodes(a.codes, b.codes);
         return c != 0 ? c < 0 : a.offset < b.offset;

@@ -9,6 +9,7 @@
 #include "delta/chunked_file.h"
 #include "delta/fingerprint.h"
 #include "delta/format.h"
+#include "platform/large_pages.h"
 
 namespace delta {
 
@@ -74,6 +75,7 @@ public:
     bool Allocate(std::size_t n) {
         HookRelease(data_);
         data_ = n ? static_cast<T*>(HookAllocate(n * sizeof(T))) : nullptr;
+        if (data_) platform::AdviseLargePages(data_, n * sizeof(T));
         return n == 0 || data_ != nullptr;
     }
     T& operator[](std::size_t i) { return data_[i]; }
@@ -130,6 +132,19 @@ struct LargeGroup {
 // Every this many sorted members one copy of the codes goes into the search samples.
 constexpr std::size_t kSampleStep = 32;
 
+// Up to 16 bytes as two words in byte order, zeros after the end. Among contents of up
+// to 16 bytes, ordering by key and then by length is the byte order in which a proper
+// prefix comes first.
+struct ContentKey {
+    std::uint64_t high;
+    std::uint64_t low;
+};
+inline ContentKey KeyOf(const std::uint8_t* p, std::size_t n) {
+    std::uint64_t word[2] = {0, 0};
+    std::memcpy(word, p, n < 16 ? n : 16);
+    return ContentKey{__builtin_bswap64(word[0]), __builtin_bswap64(word[1])};
+}
+
 // The old file's blocks by fingerprint: one BlockRecord per block, laid out bucket by
 // bucket in ascending offset (a counting sort instead of linked lists, so that
 // building it streams through memory). How it answers the rules quickly is told at
@@ -148,6 +163,22 @@ public:
     std::uint32_t Bucket(std::uint32_t fingerprint) const { return IndexBucket(fingerprint, bits_); }
     void PrefetchBucket(std::uint32_t bucket) const { __builtin_prefetch(&bucketStart_[bucket]); }
     void PrefetchRecords(std::uint32_t bucket) const { __builtin_prefetch(&records_[bucketStart_[bucket]]); }
+    // The filter in front of the buckets: one word of 64 bits for every four buckets, in
+    // which each block sets two bits chosen by its fingerprint and its first 8 bytes. A
+    // window whose bits are not all set has no candidate with its fingerprint and its
+    // first 8 bytes, so it cannot make a copy and the buckets need not be read. Only for
+    // whole windows.
+    struct FilterProbe {
+        std::uint32_t word;
+        std::uint64_t bits;
+    };
+    FilterProbe Probe(std::uint32_t fingerprint, const std::uint8_t* window) const {
+        std::uint64_t head;
+        std::memcpy(&head, window, 8);
+        return FilterProbe{Bucket(fingerprint) >> filterShift_, FilterBits(fingerprint, head)};
+    }
+    void PrefetchFilter(const FilterProbe& p) const { __builtin_prefetch(&filter_[p.word]); }
+    bool MayMatch(const FilterProbe& p) const { return (filter_[p.word] & p.bits) == p.bits; }
     // ComputeFingerprint of the whole old file, gathered while building.
     std::uint32_t SourceFingerprint() const { return sourceFingerprint_; }
     // The match the rules choose at cur, given the fingerprint of the window there.
@@ -170,6 +201,12 @@ private:
         std::memcpy(&head, p, 8);
         return static_cast<std::uint32_t>((head * 0x9E3779B97F4A7C15ull) >> 60) & checkMask_;
     }
+    static std::uint64_t FilterBits(std::uint32_t fingerprint, std::uint64_t head) {
+        std::uint64_t h = (head ^ (std::uint64_t{fingerprint} << 32 | fingerprint)) * 0xD6E8FEB86659FD93ull;
+        h = (h ^ (h >> 32)) * 0x9E3779B97F4A7C15ull;
+        return std::uint64_t{1} << (h >> 58) | std::uint64_t{1} << ((h >> 52) & 63);
+    }
+    void BuildFilter(std::size_t parts);
     bool SameContent(std::size_t a, std::size_t b) const {
         const std::size_t n = BlockLength(a);
         if (n == 16 && BlockLength(b) == 16) {
@@ -204,6 +241,8 @@ private:
     std::uint32_t sourceFingerprint_ = 0;
     HookArray<std::uint32_t> bucketStart_;  // records of bucket b: [start[b], start[b + 1])
     HookArray<BlockRecord> records_;
+    unsigned filterShift_ = 0;
+    HookArray<std::uint64_t> filter_;  // bucket b's blocks set bits in word b >> filterShift_
     HookArray<std::uint64_t> largeBuckets_;  // one bit per bucket that holds a large group
     std::vector<LargeGroup> large_;          // by start offset
     HookArray<MemberKey> keys_;              // members of the large groups, sorted
@@ -211,6 +250,8 @@ private:
     HookArray<std::uint32_t> runMin_;        // minimum offset of each run of kMinRun keys
     HookArray<std::uint32_t> runMin2_;       // ... and of each run of kMinRun runs
     std::vector<std::uint32_t> ranked_;      // content ids that follow large-group members, in byte order
+    std::vector<ContentKey> rankedKeys_;     // ... their keys, for 16-byte blocks
+    std::vector<ContentKey> rankedSamples_;  // ... every kSampleStep-th key
 };
 
 }  // namespace delta

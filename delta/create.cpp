@@ -142,25 +142,53 @@ public:
 
     Match At(std::size_t cur) {
         const std::size_t rest = size_ - cur;
+        if (!haveSource_) return Match{};
+        if (rest < block_) return index_.Find(target_, cur, rest, window_.At(cur));
         if (prefetch_ && rest >= block_ + kAhead) {
+            // The filter word of a window far ahead; the bucket of a nearer one whose
+            // filter word has arrived and lets it through, and then its first record.
             const std::size_t at = cur + kAhead;
-            const std::uint32_t bucket = index_.Bucket(lookahead_.At(at));
-            index_.PrefetchBucket(bucket);
-            aheadAt_[at % kAhead] = at;
-            aheadBucket_[at % kAhead] = bucket;
-            const std::size_t near = cur + kRecordAhead;
-            if (aheadAt_[near % kAhead] == near) index_.PrefetchRecords(aheadBucket_[near % kAhead]);
+            Ahead& far = ahead_[at % kRing];
+            far.at = at;
+            far.fingerprint = lookahead_.At(at);
+            far.probe = index_.Probe(far.fingerprint, target_ + at);
+            far.checked = false;
+            index_.PrefetchFilter(far.probe);
+            Ahead& mid = ahead_[(cur + kBucketAhead) % kRing];
+            if (mid.at == cur + kBucketAhead) {
+                mid.maybe = index_.MayMatch(mid.probe);
+                mid.checked = true;
+                if (mid.maybe) index_.PrefetchBucket(index_.Bucket(mid.fingerprint));
+            }
+            const Ahead& near = ahead_[(cur + kRecordAhead) % kRing];
+            if (near.at == cur + kRecordAhead && near.checked && near.maybe)
+                index_.PrefetchRecords(index_.Bucket(near.fingerprint));
         }
+        // The window here was most likely looked at ahead already.
+        const Ahead& here = ahead_[cur % kRing];
+        if (here.at == cur && here.checked)
+            return here.maybe ? index_.Find(target_, cur, rest, here.fingerprint) : Match{};
         const std::uint32_t fp = window_.At(cur);
-        return haveSource_ ? index_.Find(target_, cur, rest, fp) : Match{};
+        if (!index_.MayMatch(index_.Probe(fp, target_ + cur))) return Match{};
+        return index_.Find(target_, cur, rest, fp);
     }
 
 private:
-    // Through literal stretches every position costs a bucket lookup in tables far
-    // larger than the caches: the bucket of the window some positions ahead is fetched
-    // early, and its first record a few positions later.
-    static constexpr std::size_t kAhead = 8;
+    // Through literal stretches every position costs a lookup in tables far larger
+    // than the caches: the filter word of the window some positions ahead is fetched
+    // early, the bucket a few positions later where the filter lets the window through,
+    // and its first record later still.
+    static constexpr std::size_t kAhead = 12;
+    static constexpr std::size_t kBucketAhead = 8;
     static constexpr std::size_t kRecordAhead = 4;
+    static constexpr std::size_t kRing = 16;
+    struct Ahead {
+        std::size_t at = SIZE_MAX;
+        BlockIndex::FilterProbe probe{};
+        std::uint32_t fingerprint = 0;
+        bool checked = false;  // the filter was asked: maybe tells its answer
+        bool maybe = false;
+    };
 
     const BlockIndex& index_;
     const std::uint8_t* target_;
@@ -170,8 +198,7 @@ private:
     bool prefetch_;
     WindowFingerprint window_;
     WindowFingerprint lookahead_;
-    std::size_t aheadAt_[kAhead] = {};
-    std::uint32_t aheadBucket_[kAhead] = {};
+    Ahead ahead_[kRing];
 };
 
 int CreateSerial(ProgressBar* bar, const BlockIndex& index, const std::uint8_t* tgt, std::size_t tgtSize,

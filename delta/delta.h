@@ -49,6 +49,15 @@ enum DeltaMode : int { kModeCreate = 1, kModeApply = 2 };
 [[nodiscard]] DeltaResult RunDeltaJob(int mode, ProgressBar* bar, const std::string& first, const std::string& second,
                                       const std::string& output);
 
+// Whether the delta applied to the old file gives the new file byte for byte, as mode 2
+// followed by a comparison of its output with the new file would tell, but without
+// writing that output: the ops are checked as application checks them, then run in
+// stretches on all cores, each compared with the new file as it goes. The
+// bar moves as in mode 2; only the calling thread moves it and polls the cancel check.
+// threads 0 stands for platform::WorkerThreads(). Creation's half of the engine.
+[[nodiscard]] bool ProveDelta(ProgressBar* bar, const std::string& oldPath, const std::string& deltaPath,
+                              const std::string& newPath, unsigned threads = 0);
+
 // The patcher's driver: always applies, without bar; results 0, 2, 5, 10.
 // Links only the application half of the engine (qz_delta_apply).
 [[nodiscard]] DeltaResult RunApplyJob(const std::string& oldPath, const std::string& deltaPath, const std::string& output);

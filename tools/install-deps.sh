@@ -17,7 +17,9 @@ packages=(
   # Debian source packages of the mingw libraries (tools/win-deps.sh)
   dpkg-dev patch
   # display, screenshots, window scripting
-  xvfb xauth xdotool x11-utils imagemagick openbox poppler-utils
+  xvfb xauth xdotool x11-utils imagemagick openbox
+  # the viewer's print-all joins its PDF parts with pdfunite; the tests read PDFs with pdftotext
+  poppler-utils
   # the accessibility tree of the windows, read over AT-SPI by the window tests
   at-spi2-core libatk-adaptor python3-pyatspi dbus
   # German system messages for the builder's language test (a private locale is made from these)

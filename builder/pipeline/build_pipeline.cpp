@@ -200,8 +200,7 @@ void BuildPipeline::PrepareBuildFolder() {
     if (limit > kWorkNameRoom && base.size() > limit - kWorkNameRoom)
         base = platform::Utf8PrefixOfBytes(base, limit - kWorkNameRoom);
     deltaPath_ = Work(base + ".pch");
-    rebuiltPath_ = Work(base + ".tmp");
-    deltaArchivePath_ = rebuiltPath_;
+    deltaArchivePath_ = Work(base + ".tmp");
     Log(" ");
     // An installed builder works in the user's folder: the log says which.
     if (!settings_.userWorkFolder.empty())
@@ -260,20 +259,20 @@ void BuildPipeline::CreateDelta() {
 void BuildPipeline::ApplyDelta() {
     SetOverallProgress(40);
     Log("Prüfe Patch...");
-    // A delta that does not rebuild the new file fails the comparison that follows.
-    (void)delta::RunDeltaJob(delta::kModeApply, &frontEnd_.StepBar(), project_.oldFileName, deltaPath_,
-                             rebuiltPath_);
+    // The delta is applied to the old file and held against the new file as it is rebuilt,
+    // on all cores and without writing the result; a delta that does not rebuild the new
+    // file fails the check that follows.
+    proven_ = delta::ProveDelta(&frontEnd_.StepBar(), project_.oldFileName, deltaPath_, project_.newFileName);
 }
 
 bool BuildPipeline::VerifyDelta() {
     SetOverallProgress(50);
-    if (!CompareFiles(project_.newFileName, rebuiltPath_)) {
+    if (!proven_) {
         frontEnd_.SetWaitCursor(true);
         Abort("*** Dateien sind nicht gleich!!!!!");
         return false;
     }
     Log("OK: Gepatchte alte und neue Datei sind gleich");
-    (void)platform::RemoveFile(rebuiltPath_);
     return true;
 }
 

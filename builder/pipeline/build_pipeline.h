@@ -136,8 +136,8 @@ private:
     project::Project project_;
     std::string buildFolder_;
     std::string deltaPath_;         // base + ".pch": the delta
-    std::string rebuiltPath_;       // base + ".tmp": the new file rebuilt from the delta, until verified
-    std::string deltaArchivePath_;  // base + ".tmp" again, after the verification: the delta archive
+    std::string deltaArchivePath_;  // base + ".tmp": the delta archive
+    bool proven_ = false;           // the delta rebuilds the new file
     std::uint32_t oldChecksum_ = 0;
     std::uint32_t newChecksum_ = 0;
     std::uint32_t scriptOffset_ = 0;

@@ -64,9 +64,31 @@ std::string SafeName(const std::string& name) {
     return out;
 }
 
+// The desktop a program shows its windows on: the Wayland socket, else the X display without
+// its screen number (":0" and ":0.0" are one display); empty without either. One running copy
+// per desktop: a copy on another display (a second X session, a VNC desktop) is one the user
+// there cannot see.
+std::string DesktopName() {
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (wayland && *wayland) return std::string("w") + wayland;
+    const char* x = std::getenv("DISPLAY");
+    if (!x || !*x) return {};
+    std::string display = x;
+    const std::size_t colon = display.rfind(':');
+    const std::size_t dot = display.find('.', colon == std::string::npos ? 0 : colon);
+    if (colon != std::string::npos && dot != std::string::npos) display.resize(dot);
+    return "x" + display;
+}
+
+// The lock's name on this desktop.
+std::string DesktopLockName(const std::string& name) {
+    const std::string desktop = DesktopName();
+    return desktop.empty() ? name : name + "@" + desktop;
+}
+
 std::string LockPath(const std::string& name) {
     const std::string folder = InstanceFolder();
-    return folder.empty() ? std::string() : folder + SafeName(name) + ".lock";
+    return folder.empty() ? std::string() : folder + SafeName(DesktopLockName(name)) + ".lock";
 }
 
 // A socket's path must fit sockaddr_un (108 bytes): the name is shortened to a hash of it.
@@ -74,7 +96,7 @@ std::string SocketPath(const std::string& name) {
     const std::string folder = InstanceFolder();
     if (folder.empty()) return {};
     char tail[32];
-    std::snprintf(tail, sizeof tail, "i%08x.sock", Fnv1a(name));
+    std::snprintf(tail, sizeof tail, "i%08x.sock", Fnv1a(DesktopLockName(name)));
     return folder + tail;
 }
 

@@ -292,7 +292,7 @@ TEST_F(Pipeline, FailuresAfterTheChecksAbortAndCleanUp) {
         int resourceId;
         std::vector<std::string> tail;
     } cases[] = {
-        {"verification", "tool.tmp", pipeline::kWindowsPatcherId,
+        {"verification", "tool.pch", pipeline::kWindowsPatcherId,
          {"Prüfe Patch...", "*** Dateien sind nicht gleich!!!!!", "*** Abbruch!!!", "Aufräumen...", "Abgeschlossen"}},
         {"packing", "t0.tmp", pipeline::kWindowsPatcherId,
          {"Komprimiere Patch...", "*** Packen schlug fehl!!!!!", "*** Abbruch!!!", "Aufräumen...", "Abgeschlossen"}},

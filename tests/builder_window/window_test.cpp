@@ -908,9 +908,10 @@ TEST_F(WindowProgram, ExitClosesARunningHelpViewer) {
     ASSERT_EQ(platform::CreatePrivateFolder(Path("run")), platform::kOk);
     setenv("XDG_RUNTIME_DIR", Path("run").c_str(), 1);
     setenv("XDG_CONFIG_HOME", Path("config").c_str(), 1);
+    // One viewer per display: the test looks for it, and the builder asks it, on its display.
+    setenv("DISPLAY", display_.Name().c_str(), 1);
     const pid_t pid = fork();
     if (pid == 0) {
-        setenv("DISPLAY", display_.Name().c_str(), 1);
         setenv("HOME", dir_.c_str(), 1);
         setenv("NO_AT_BRIDGE", "1", 1);
         execl(viewer.c_str(), viewer.c_str(), "-titel", "Hilfe", "-chmfile", help.c_str(), "-htmlfile", "hilfe.html",

@@ -138,6 +138,72 @@ TEST_F(DeltaJob, InputBeyond4GiBIsRefusedAsUnreadable) {
     (void)platform::RemoveFile(Path("huge"));
 }
 
+// The builder's proof says yes exactly where applying the delta and comparing the result
+// with the new file would: over deltas that creation makes (long enough for many
+// stretches on many threads) and hand-made ones that application refuses.
+TEST_F(DeltaJob, TheProofAgreesWithApplyingAndComparing) {
+    const Bytes old = RandomBytes(std::size_t{13} << 20, 5);
+    Bytes now = old;
+    now.insert(now.begin() + 1000, 300, 'x');
+    now.erase(now.begin() + (std::size_t{6} << 20), now.begin() + (std::size_t{6} << 20) + 5000);
+    Write("old", old);
+    Write("new", now);
+    ASSERT_EQ(delta::RunDeltaJob(delta::kModeCreate, nullptr, Path("old"), Path("new"), Path("delta")), delta::kDeltaOk);
+    auto flipped = [&](std::size_t at) {
+        Bytes b = now;
+        b[at] ^= 0x20;
+        return b;
+    };
+    Bytes longer = now;
+    longer.push_back(0);
+    const Bytes shorter(now.begin(), now.end() - 1);
+    const Bytes small = RandomBytes(1000, 6);
+    Write("small", small);
+    Bytes wrongHeader = DeltaFor(small, CopyOp(0, 1000));
+    wrongHeader[0] ^= 1;
+    struct Case {
+        const char* name;
+        std::string old;
+        Bytes delta;  // empty: the one creation made
+        Bytes target;
+        bool proven;
+    };
+    const Case cases[] = {
+        {"as created", Path("old"), {}, now, true},
+        {"a copied byte differs", Path("old"), {}, flipped(10), false},
+        {"an inserted byte differs", Path("old"), {}, flipped(1100), false},
+        {"a byte of a later stretch differs", Path("old"), {}, flipped(std::size_t{11} << 20), false},
+        {"the last byte differs", Path("old"), {}, flipped(now.size() - 1), false},
+        {"the new file is longer", Path("old"), {}, longer, false},
+        {"the new file is shorter", Path("old"), {}, shorter, false},
+        {"hand-made, whole", Path("small"), DeltaFor(small, CopyOp(0, 1000) + Bytes{1, 2, 'a', 'b'}), small + B("ab"), true},
+        {"another old file", Path("small"), wrongHeader, small, false},
+        {"a cut insert", Path("small"), DeltaFor(small, CopyOp(0, 1000) + Bytes{1, 3, 'a', 'b'}), small + B("ab"), false},
+        {"a cut copy", Path("small"), DeltaFor(small, Bytes{2, 0, 0}), {}, false},
+        {"an unknown op", Path("small"), DeltaFor(small, CopyOp(0, 1000) + Bytes{3}), small, false},
+        {"a copy past the old end", Path("small"), DeltaFor(small, CopyOp(500, 501)), Bytes(small.begin() + 500, small.end()), false},
+        {"an empty copy at the old end", Path("small"), DeltaFor(small, CopyOp(1000, 0)), {}, false},
+        {"a header alone", Path("small"), DeltaFor(small, {}), {}, true},
+        {"no delta at all", Path("small"), Bytes{1, 2, 3}, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string deltaPath = c.delta.empty() ? Path("delta") : Path("hand-made");
+        if (!c.delta.empty()) Write("hand-made", c.delta);
+        Write("target", c.target);
+        const bool applied =
+            delta::RunDeltaJob(delta::kModeApply, nullptr, c.old, deltaPath, Path("out")) == delta::kDeltaOk &&
+            Read("out") == c.target;
+        EXPECT_EQ(applied, c.proven) << "the case itself";
+        for (const unsigned threads : {1u, 7u})
+            EXPECT_EQ(delta::ProveDelta(nullptr, c.old, deltaPath, Path("target"), threads), c.proven)
+                << threads << " threads";
+    }
+    EXPECT_FALSE(delta::ProveDelta(nullptr, Path("missing"), Path("delta"), Path("new")));
+    EXPECT_FALSE(delta::ProveDelta(nullptr, Path("old"), Path("missing"), Path("new")));
+    EXPECT_FALSE(delta::ProveDelta(nullptr, Path("old"), Path("delta"), Path("missing")));
+}
+
 #if QZ_TEST_CAN_REFUSE_ALLOCATIONS
 TEST_F(DeltaJob, AnOutputBufferThatCannotBeHadFailsTheJobWithItsResultCode) {
     const Bytes old = RandomBytes(1000, 4);

@@ -59,11 +59,13 @@ inline bool WriteFile(const std::string& path, const std::string& bytes) {
 }
 
 // Writes the pages and a project into dir and compiles dir/name; false when chmcmd fails.
+// extraOptions: more "[OPTIONS]" lines, each ending in "\r\n" ("Contents file=toc.hhc\r\n").
 inline bool BuildHelpFile(const std::string& dir, const std::string& name,
-                          const std::vector<FixturePage>& pages, const std::string& defaultTopic = "seite1.html") {
+                          const std::vector<FixturePage>& pages, const std::string& defaultTopic = "seite1.html",
+                          const std::string& extraOptions = {}) {
     if (std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "/src/kapitel'").c_str()) != 0) return false;
     std::string project = "[OPTIONS]\r\nCompiled file=" + dir + "/" + name + "\r\nDefault topic=" + defaultTopic +
-                          "\r\nTitle=Test\r\nLanguage=0x407 German (Germany)\r\n\r\n[FILES]\r\n";
+                          "\r\nTitle=Test\r\nLanguage=0x407 German (Germany)\r\n" + extraOptions + "\r\n[FILES]\r\n";
     for (const FixturePage& p : pages) {
         const std::string file = dir + "/src/" + p.path;
         const std::size_t slash = file.rfind('/');
@@ -76,6 +78,52 @@ inline bool BuildHelpFile(const std::string& dir, const std::string& name,
     if (std::system(command.c_str()) != 0) return false;
     std::ifstream check(dir + "/" + name);
     return static_cast<bool>(check);
+}
+
+// A contents page as the help compilers write it: a properties object first, folders without a
+// page, upper- and lower-case tags, CP1252 bytes and entities, a list opened twice.
+inline std::string FixtureContents() {
+    return
+    "<!DOCTYPE HTML PUBLIC \"-//IETF//DTD HTML//EN\"><HTML><HEAD><!-- Sitemap 1.0 --></HEAD><BODY>\n"
+    "<OBJECT type=\"text/site properties\"><param name=\"ImageType\" value=\"Folder\"></OBJECT>\n"
+    "<UL>\n"
+    "  <LI> <OBJECT type=\"text/sitemap\"><param name=\"Name\" value=\"Einf&uuml;hrung\">"
+    "<param name=\"Local\" value=\"seite1.html\"></OBJECT>\n"
+    "  <LI> <OBJECT type=\"text/sitemap\"><param name=\"Name\" value=\"Kapitel \xDC" "bersicht\"></OBJECT>\n"
+    "  <UL>\n"
+    "    <LI><object type=\"text/sitemap\"><param name=\"name\" value=\"Anhang\">"
+    "<param name=\"local\" value=\"kapitel/A.HTM#teil2\"></object>\n"
+    "    <UL><UL><LI><OBJECT type=\"text/sitemap\"><param name=\"Name\" value=\"Tief\">"
+    "<param name=\"Local\" value=\"ms-its:test.chm::/tief.html\"></OBJECT></UL></UL>\n"
+    "    <LI><OBJECT type=\"text/sitemap\"><param name=\"Name\" value=\"Netz\">"
+    "<param name=\"Local\" value=\"http://example.org/\"></OBJECT>\n"
+    "  </UL>\n"
+    "  <LI> <OBJECT type=\"text/sitemap\"><param name=\"Name\" value=\"Zweite\">"
+    "<param name=\"Local\" value=\"zweite.html\"></OBJECT>\n"
+    "</UL></BODY></HTML>";
+}
+
+// An index page: a keyword with one topic, one with two (Name/Local pairs), sub-keywords.
+inline std::string FixtureIndex() {
+    return
+    "<HTML><BODY><UL>\n"
+    "<LI><OBJECT type=\"text/sitemap\"><param name=\"Name\" value=\"Abbruch\">"
+    "<param name=\"Local\" value=\"seite1.html\"></OBJECT>\n"
+    "<UL><LI><OBJECT type=\"text/sitemap\"><param name=\"Name\" value=\"TPrinter\">"
+    "<param name=\"Local\" value=\"drucker.html\"></OBJECT></UL>\n"
+    "<LI><OBJECT type=\"text/sitemap\"><param name=\"Name\" value=\"Gr&ouml;&szlig;e\">"
+    "<param name=\"Name\" value=\"Erste Seite\"><param name=\"Local\" value=\"seite1.html\">"
+    "<param name=\"Name\" value=\"Zweite Seite\"><param name=\"Local\" value=\"zweite.html\"></OBJECT>\n"
+    "<LI><OBJECT type=\"text/sitemap\"><param name=\"Name\" value=\"Nur ein Name\"></OBJECT>\n"
+    "</UL></BODY></HTML>";
+}
+
+// The fixture's pages with the contents (toc.hhc) and the index (index.hhk) above.
+inline bool BuildHelpFileWithContents(const std::string& dir, const std::string& name) {
+    std::vector<FixturePage> pages = FixturePages();
+    pages.push_back({"toc.hhc", FixtureContents()});
+    pages.push_back({"index.hhk", FixtureIndex()});
+    return BuildHelpFile(dir, name, pages, "seite1.html", "Contents file=toc.hhc\r\nIndex file=index.hhk\r\n");
 }
 
 }  // namespace viewer_test

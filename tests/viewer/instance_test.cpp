@@ -79,6 +79,46 @@ TEST_F(Instance, TheServerAnswersItsQuestionAndHandsMessagesOn) {
     EXPECT_FALSE(platform::FindInstanceWindow("TEST-LOCK", "HELP_ARE_YOU_ME", 200, &window));
 }
 
+TEST_F(Instance, EachDesktopHasALockAndAServerOfItsOwn) {
+    unsetenv("WAYLAND_DISPLAY");
+    setenv("DISPLAY", ":71", 1);
+    bool existed = true;
+    auto first = platform::CreateInstanceLock("TEST-LOCK", &existed);
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(existed);
+    auto server = platform::StartInstanceServer("TEST-LOCK", "HELP_ARE_YOU_ME", [](std::uint32_t m, std::intptr_t, std::intptr_t) {
+        return static_cast<std::intptr_t>(m);
+    });
+    ASSERT_TRUE(server);
+    // The same display written with its screen number is the same desktop.
+    setenv("DISPLAY", ":71.0", 1);
+    EXPECT_TRUE(platform::InstanceLockExists("TEST-LOCK"));
+    EXPECT_FALSE(platform::StartInstanceServer("TEST-LOCK", "HELP_ARE_YOU_ME", [](std::uint32_t, std::intptr_t, std::intptr_t) {
+        return std::intptr_t{0};
+    }));
+    // Another X display, and a Wayland session, are desktops of their own.
+    struct Case {
+        const char* display;
+        const char* wayland;
+    };
+    for (const Case& c : {Case{":72", nullptr}, Case{"otherhost:71", nullptr}, Case{":71", "wayland-1"}}) {
+        SCOPED_TRACE(std::string(c.display) + " " + (c.wayland ? c.wayland : "-"));
+        setenv("DISPLAY", c.display, 1);
+        if (c.wayland) setenv("WAYLAND_DISPLAY", c.wayland, 1);
+        else unsetenv("WAYLAND_DISPLAY");
+        EXPECT_FALSE(platform::InstanceLockExists("TEST-LOCK"));
+        // Its socket is another one: a server of its own starts beside the first.
+        EXPECT_TRUE(platform::StartInstanceServer("TEST-LOCK", "HELP_ARE_YOU_ME", [](std::uint32_t, std::intptr_t, std::intptr_t) {
+            return std::intptr_t{0};
+        }));
+        auto other = platform::CreateInstanceLock("TEST-LOCK", &existed);
+        ASSERT_TRUE(other);
+        EXPECT_FALSE(existed);
+    }
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("DISPLAY");
+}
+
 TEST_F(Instance, NobodyToCloseOrHandOverWithoutAViewer) {
     EXPECT_FALSE(handover::CloseRunningHelpViewer());
     EXPECT_FALSE(handover::HandTopicToRunningViewer("a.html"));

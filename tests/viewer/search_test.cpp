@@ -5,6 +5,7 @@
 #include "viewer/chm/help_file.h"
 #include "viewer/search/page_text.h"
 #include "viewer/search/print_all.h"
+#include "viewer/search/topic_index.h"
 #include "viewer/search/topic_search.h"
 
 namespace {
@@ -54,6 +55,33 @@ TEST_F(Search, MatchesTheReadersTextNotTheMarkup) {
     EXPECT_EQ(Titles("nachher"), T{});
 }
 
+TEST_F(Search, TheIndexFindsWhatAWalkThroughTheFileFinds) {
+    // One reader and several: the same hits, in catalogue order, as reading every topic anew.
+    for (const unsigned threads : {1u, 4u}) {
+        SCOPED_TRACE(threads);
+        const viewer::TopicIndex index(chm_, catalogue_, threads);
+        for (const std::string term : {"gr\xF6\xDF" "e", "\xFC" "BERSICHT", "geheimklasse", "Anhang", "Dateien",
+                                       "Versteckte", "ohne Titel", "vorher", "nachher", "zzqqzz"}) {
+            std::vector<viewer::SearchHit> walked, indexed;
+            ASSERT_EQ(viewer::SearchTopics(chm_, catalogue_, term, &walked), viewer::SearchResult::Ok);
+            ASSERT_EQ(index.Search(term, &indexed), viewer::SearchResult::Ok);
+            ASSERT_EQ(indexed.size(), walked.size()) << term;
+            for (std::size_t i = 0; i < walked.size(); ++i) {
+                EXPECT_EQ(indexed[i].index, walked[i].index) << term;
+                EXPECT_EQ(indexed[i].title, walked[i].title) << term;
+            }
+        }
+        EXPECT_TRUE(index.Ready());
+        std::vector<viewer::SearchHit> hits;
+        EXPECT_EQ(index.Search("ab", &hits), viewer::SearchResult::TooShort);
+    }
+    std::vector<viewer::SearchHit> hits;
+    EXPECT_EQ(viewer::TopicIndex(dir_ + "/fehlt.chm", catalogue_, 2).Search("Dateien", &hits),
+              viewer::SearchResult::OpenFailed);
+    // Dropped while it reads: it stops.
+    { viewer::TopicIndex early(chm_, catalogue_, 2); }
+}
+
 TEST_F(Search, RefusesShortTermsAndUnopenableFiles) {
     EXPECT_EQ(viewer::TrimTerm("  ab \t"), "ab");
     std::vector<viewer::SearchHit> hits{{1, "alt", false}};
@@ -90,6 +118,10 @@ TEST(PageTitle, DecodesOnlyTheSevenGermanEntities) {
     EXPECT_EQ(viewer::PageTitle("<TITLE>&Auml;&Ouml;&Uuml;&auml;&ouml;&uuml;&szlig; &amp; &eacute;</Title>"),
               "\xC4\xD6\xDC\xE4\xF6\xFC\xDF &amp; &eacute;");
     EXPECT_EQ(viewer::PageTitle("<title>ohne Ende"), "");
+    // A title over several lines is one line of the list.
+    EXPECT_EQ(viewer::PageTitle("<title>\r\n  TButton.\r\n\tCaption  (Eigenschaft)\n</title>"),
+              "TButton. Caption  (Eigenschaft)");
+    EXPECT_EQ(viewer::PageTitle("<title>\n\t\n</title>"), "");
     EXPECT_EQ(viewer::PageTitle("<head></head>"), "");
     EXPECT_EQ(viewer::PageTitle("<meta charset=utf-8><title>&uuml;</title>"), "\xC3\xBC");
 }
@@ -120,6 +152,23 @@ TEST(PrintAll, JoinsBodiesWithTheFirstStyleSheetPointedIntoTheHelpFile) {
               "<br><hr><br>"
               "</body></html>");
     EXPECT_EQ(viewer::PrintAllDocument("/h/x.chm").Build(), "<html><head></head><body></body></html>");
+}
+
+TEST(PrintAll, PartsHoldWholeTopicsUnderOneHeadAndJoinToTheWhole) {
+    viewer::PrintAllDocument doc("/h/x.chm");
+    doc.AddTopic("<html><head><link rel=\"stylesheet\" href=\"s.css\"></head><body>aaaa</body></html>");
+    doc.AddTopic("<body>bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb <img src=\"p.gif\"></body>");  // larger than a part
+    doc.AddTopic("<body>cc</body>");
+    doc.AddTopic("<body>dd</body>");
+    const std::string head = "<html><head><link rel=\"stylesheet\" href=\"its:/h/x.chm::s.css\"></head><body>";
+    const std::vector<std::string> parts = doc.BuildParts(32);
+    ASSERT_EQ(parts.size(), 3u);
+    EXPECT_EQ(parts[0], head + "aaaa<br><hr><br></body></html>");
+    EXPECT_EQ(parts[1], head + "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb <img src=\"its:/h/x.chm::p.gif\"><br><hr><br></body></html>");
+    EXPECT_EQ(parts[2], head + "cc<br><hr><br>dd<br><hr><br></body></html>");
+    // Unlimited, it is the one document.
+    EXPECT_EQ(doc.BuildParts(std::string::npos), std::vector<std::string>{doc.Build()});
+    EXPECT_EQ(viewer::PrintAllDocument("/h/x.chm").BuildParts(32).size(), 1u);
 }
 
 TEST_F(Search, PrintAllDocumentOfTheFixture) {

@@ -79,9 +79,29 @@ void CTestDriver::Report() {
     Say(std::string("iconized ") + (window_->IsIconized() ? "1" : "0"));
     Say(std::string("searchpane ") + (window_->SearchPaneShown() ? "1" : "0"));
     wxToolBar* bar = window_->MainPane()->Toolbar();
-    Say(std::string("back ") + (bar->GetToolEnabled(ID_TB_BACK) ? "1" : "0") + " forward " +
-        (bar->GetToolEnabled(ID_TB_FORWARD) ? "1" : "0"));
+    Say(std::string("back ") + (bar->GetToolEnabled(ToolId(ID_TB_BACK)) ? "1" : "0") + " forward " +
+        (bar->GetToolEnabled(ToolId(ID_TB_FORWARD)) ? "1" : "0"));
     Say("catalogue " + std::to_string(window_->Catalogue().size()));
+    CSidePane* side = window_->Side();
+    Say("tabs " + std::to_string(side->HasContents() || side->HasIndex() ? side->Tabs()->GetPageCount() : 0) +
+        " contents-button " + (bar->FindById(ToolId(ID_TB_CONTENTS)) ? "1" : "0"));
+}
+
+// The title of the tree's selected item, or "-".
+std::string SelectedTitle(wxTreeCtrl* tree) {
+    const wxTreeItemId item = tree->GetSelection();
+    return item.IsOk() && item != tree->GetRootItem() ? tree->GetItemText(item).utf8_string() : "-";
+}
+
+// The first item of the tree (as far as it is filled) with this title.
+wxTreeItemId FindItem(wxTreeCtrl* tree, const wxTreeItemId& under, const wxString& title) {
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId c = tree->GetFirstChild(under, cookie); c.IsOk(); c = tree->GetNextChild(under, cookie)) {
+        if (tree->GetItemText(c) == title) return c;
+        const wxTreeItemId found = FindItem(tree, c, title);
+        if (found.IsOk()) return found;
+    }
+    return {};
 }
 
 wxImage CTestDriver::Screen(const wxRect& area) {
@@ -299,6 +319,90 @@ void CTestDriver::Run(const std::string& word, const std::string& rest) {
                 std::to_string(s.window.y + s.tip.y));
         }
         Step();
+    } else if (word == "pane") {
+        // Where the page is on the screen.
+        const wxRect r = view->GetScreenRect();
+        Say("pane " + std::to_string(r.x) + " " + std::to_string(r.y) + " " + std::to_string(r.width) + " " +
+            std::to_string(r.height));
+        Step();
+    } else if (word == "side") {
+        // "side contents|index|search": the side pane opened on that tab.
+        window_->ShowSidePane(rest == "contents" ? SideTab::Contents : rest == "index" ? SideTab::Index : SideTab::Search);
+        Step();
+    } else if (word == "wait-tree") {
+        // "wait-tree TITLE": the contents tree has the item of that title selected.
+        wxTreeCtrl* tree = window_->Side()->Tree();
+        WaitFor(command, [=] { return SelectedTitle(tree) == rest; }, [=] { return "selected " + SelectedTitle(tree); });
+    } else if (word == "tree") {
+        wxTreeCtrl* tree = window_->Side()->Tree();
+        Say("tree roots " + std::to_string(tree->GetChildrenCount(tree->GetRootItem(), false)) + " selected " +
+            SelectedTitle(tree));
+        Step();
+    } else if (word == "tree-click") {
+        // "tree-click TITLE": the reader picks that item (opened folders only).
+        wxTreeCtrl* tree = window_->Side()->Tree();
+        const wxTreeItemId item = FindItem(tree, tree->GetRootItem(), wxString::FromUTF8(rest));
+        if (item.IsOk()) tree->SelectItem(item);
+        else Say("tree-click none " + rest);
+        Step();
+    } else if (word == "filter") {
+        window_->Side()->Filter()->SetValue(wxString::FromUTF8(rest));
+        Step();
+    } else if (word == "keywords") {
+        CKeywordList* list = window_->Side()->Keywords();
+        std::string first;
+        for (long i = 0; i < list->Rows() && i < 3; ++i) first += " | " + list->GetItemText(i).utf8_string();
+        Say("keywords " + std::to_string(list->Rows()) + first);
+        Step();
+    } else if (word == "keyword") {
+        // "keyword ROW": opens it; of several topics the first is picked (and the choice said).
+        window_->Side()->chooseTopic = [](const wxString& keyword, const std::vector<wxString>& titles) {
+            std::string all;
+            for (const wxString& t : titles) all += (all.empty() ? "" : "|") + t.utf8_string();
+            Say("choose " + keyword.utf8_string() + ": " + all);
+            return 0;
+        };
+        window_->Side()->OpenKeyword(std::atol(rest.c_str()));
+        Step();
+    } else if (word == "wait-zoom") {
+        const double wanted = std::atof(rest.c_str());
+        WaitFor(command, [=] { return std::abs(window_->ZoomFactor() - wanted) < 0.005; },
+                [=] { return "zoom " + std::to_string(window_->ZoomFactor()); });
+    } else if (word == "wait-found") {
+        const long wanted = std::atol(rest.c_str());
+        WaitFor(command, [=] { return window_->LastFound() == wanted; },
+                [=] { return "found " + std::to_string(window_->LastFound()); });
+    } else if (word == "openfile") {
+        Say(std::string("opened ") + (window_->OpenHelpFile(rest) ? "1" : "0"));
+        Step();
+    } else if (word == "wait-results") {
+        // The result list holds titles (a search started by the keyboard has run).
+        wxListCtrl* list = window_->Results();
+        WaitFor(command, [list] { return list->GetItemCount() > 0; }, [] { return std::string("no titles"); });
+    } else if (word == "results") {
+        wxListCtrl* list = window_->Results();
+        Say("hits " + std::to_string(list->GetItemCount()));
+        for (long i = 0; i < list->GetItemCount(); ++i) Say("hit " + list->GetItemText(i).utf8_string());
+        Step();
+    } else if (word == "wait-text" || word == "pagetext") {
+        // "wait-text TEXT": the main pane shows the text; "pagetext": what it shows, on one line.
+        auto shown = [view] {
+            wxString text;
+            view->RunScript("document.body ? document.body.innerText : ''", &text);
+            std::string one = text.utf8_string();
+            for (char& c : one)
+                if (c == '\n' || c == '\r') c = ' ';
+            return one;
+        };
+        if (word == "wait-text") {
+            WaitFor(command, [=] { return shown().find(rest) != std::string::npos; }, shown);
+        } else {
+            Say("pagetext " + shown());
+            Step();
+        }
+    } else if (word == "wait-file") {
+        // The test has written the file: it has seen what it looked for.
+        WaitFor(command, [rest] { return static_cast<bool>(std::ifstream(rest)); }, [] { return std::string("no file"); });
     } else if (word == "say") {
         Say(rest);
         Step();

@@ -11,6 +11,9 @@
 #include "viewer/ui/help_window.h"
 
 class CTestVistrelApp : public CVistrelApp {
+public:
+    using CVistrelApp::CVistrelApp;
+
 protected:
     std::unique_ptr<wxEvtHandler> AttachToWindow(CHelpWindowDlg& window) override {
         if (std::getenv("VISTREL_NO_BALLOON")) window.SetStartupHint(false);
@@ -22,4 +25,4 @@ protected:
     }
 };
 
-wxIMPLEMENT_APP(CTestVistrelApp);
+int main(int argc, char** argv) { return VistrelMain<CTestVistrelApp>(argc, argv); }

@@ -165,6 +165,53 @@ TEST_F(WineViewer, TheBuildersExitClosesTheRunningViewerWhichKeepsItsPlacementIn
               std::string::npos);
 }
 
+// The window's visible controls as the probe lists them, or empty without the probe.
+std::string ProbeWindow(const std::string& wine, const std::string& title) {
+    const std::string probe = std::string(QZ_WINDOWS_BUILD_DIR) + "/tests/builder_wine/builder_window_probe.exe";
+    if (!platform::Exists(probe)) return {};
+    return Output(wine + " " + Quote(probe) + " " + title + " 2>/dev/null");
+}
+
+TEST_F(WineViewer, TheSearchButtonOpensTheSearchPane) {
+    ASSERT_TRUE(StartViewer("Dateien.html")) << "the viewer's window did not appear";
+    std::string shown;
+    for (int i = 0; i < 300 && (shown = ProbeWindow(Wine(), "Hilfe")).find("ToolbarWindow32") == std::string::npos; ++i)
+        usleep(100000);
+    if (shown.empty()) GTEST_SKIP() << "the window probe is not built (make win)";
+    ASSERT_NE(shown.find("ToolbarWindow32"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("Suchbegriff eingeben:"), std::string::npos) << "the pane starts hidden\n" << shown;
+    // Any key takes the start-up hint away; then a click on the fifth of the five buttons.
+    (void)std::system((x_ + "xdotool key shift").c_str());
+    long left = 0, top = 0, right = 0, bottom = 0;
+    const std::size_t at = shown.find("ToolbarWindow32");
+    ASSERT_EQ(std::sscanf(shown.c_str() + at, "ToolbarWindow32 %ld %ld %ld %ld", &left, &top, &right, &bottom), 4);
+    const std::string click = x_ + "xdotool mousemove " + std::to_string(left + (right - left) * 9 / 10) + " " +
+                              std::to_string((top + bottom) / 2) + " click 1";
+    for (int i = 0; i < 300 && (shown = ProbeWindow(Wine(), "Hilfe")).find("Suchbegriff eingeben:") == std::string::npos; ++i) {
+        if (i % 20 == 0) (void)std::system(click.c_str());
+        usleep(100000);
+    }
+    EXPECT_NE(shown.find("Suchbegriff eingeben:"), std::string::npos) << "the search pane did not open\n" << shown;
+    (void)std::system((x_ + "import -window root " + Quote(std::string(QZ_BINARY_DIR) + "/viewer_search_wine.png")).c_str());
+}
+
+// Print-all at start ends where nothing can be printed: without a browser engine (the page never
+// loads) with 1 after its wait, and into a PDF, which Windows does not offer here, at once.
+TEST_F(WineViewer, PrintAllAtStartEndsWhenNothingCanBePrinted) {
+    std::vector<std::string> command = ViewerCommand("Dateien.html");
+    command.push_back("-printall");
+    viewer_ = Spawn(command);
+    EXPECT_EQ(WaitForExit(&viewer_, 120), 1) << "-printall did not end";
+    const std::string err = Path("err");
+    const int status = std::system((x_ + "QZ_WINE_DISPLAY=" + display_->Name() + " " + Wine() + " " +
+                                    Quote(folder_ + "/Tools/Vistrel.exe") + " /titel Hilfe /chmfile " +
+                                    Quote(WinePath(folder_ + "/QzPatcher.chm")) + " -pdf " +
+                                    Quote(WinePath(Path("alles.pdf"))) + " -printall 2>" + Quote(err))
+                                       .c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << ReadFile(err);
+    EXPECT_NE(ReadFile(err).find("In eine PDF-Datei drucken geht hier nicht"), std::string::npos) << ReadFile(err);
+}
+
 // Without a display (a headless Wine) no window can be made: the viewer says so on stderr and ends with 1.
 TEST(WineViewerHeadless, WithoutADisplayTheViewerEndsWith1InsteadOfCrashing) {
     if (!platform::Exists(WindowsDist() + "/Tools/Vistrel.exe")) GTEST_SKIP() << "Vistrel.exe not built (make win)";

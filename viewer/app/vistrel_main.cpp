@@ -1,4 +1,4 @@
 // Vistrel, the help viewer as it ships: the application and nothing else.
 #include "viewer/app/vistrel_app.h"
 
-wxIMPLEMENT_APP(CVistrelApp);
+int main(int argc, char** argv) { return VistrelMain<CVistrelApp>(argc, argv); }

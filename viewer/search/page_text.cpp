@@ -228,6 +228,22 @@ std::string PageText(std::string_view page) {
     return platform::Utf8ToCp1252(text.Take());
 }
 
+std::string DecodeEntitiesUtf8(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size();) {
+        std::uint32_t code = 0;
+        const std::size_t used = utf8[i] == '&' ? DecodeEntity(utf8, i, &code) : 0;
+        if (used) {
+            AppendUtf8(&out, code);
+            i += used;
+        } else {
+            out += utf8[i++];
+        }
+    }
+    return out;
+}
+
 std::string DecodeGermanEntities(std::string_view text, bool utf8) {
     static const struct {
         const char* entity;
@@ -264,7 +280,23 @@ std::string PageTitle(std::string_view page) {
     const std::size_t from = static_cast<std::size_t>(open) + 7;
     const long close = FindNoCase(page, "</title>", static_cast<long>(from));
     if (close < 0) return {};
-    return DecodeGermanEntities(page.substr(from, static_cast<std::size_t>(close) - from), PageIsUtf8(page));
+    // A title written over several lines is one line of the result list: each run of white
+    // space that holds a line break or a tab becomes one blank, and the ends are trimmed.
+    const std::string_view raw = page.substr(from, static_cast<std::size_t>(close) - from);
+    std::string title;
+    for (std::size_t i = 0; i < raw.size();) {
+        if (raw[i] != ' ' && raw[i] != '\r' && raw[i] != '\n' && raw[i] != '\t') {
+            title += raw[i++];
+            continue;
+        }
+        const std::size_t run = i;
+        while (i < raw.size() && (raw[i] == ' ' || raw[i] == '\r' || raw[i] == '\n' || raw[i] == '\t')) ++i;
+        const std::string_view blanks = raw.substr(run, i - run);
+        const bool folded = blanks.find_first_of("\r\n\t") != std::string_view::npos;
+        if (!folded) title += blanks;
+        else if (run > 0 && i < raw.size()) title += ' ';
+    }
+    return DecodeGermanEntities(title, PageIsUtf8(page));
 }
 
 }  // namespace viewer

@@ -19,8 +19,13 @@ std::string PageText(std::string_view page);
 
 // The text between "<title>" and "</title>" (case-blind), with only the seven German entities
 // decoded: &auml; &ouml; &uuml; &szlig; &Auml; &Ouml; &Uuml;. Empty without an opening tag or
-// without a closing one. Bytes stay in the page's own encoding.
+// without a closing one. Bytes stay in the page's own encoding. One line: white space with a
+// line break or a tab in it is one blank, and none at either end.
 std::string PageTitle(std::string_view page);
+
+// Every HTML entity (named ones of HTML 4 and numeric ones) in UTF-8 text decoded to UTF-8, as
+// the browser reads them; text that is no entity stays as it is.
+std::string DecodeEntitiesUtf8(std::string_view utf8);
 
 // The seven German entities decoded in text, in the given encoding.
 std::string DecodeGermanEntities(std::string_view text, bool utf8);

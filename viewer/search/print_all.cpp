@@ -44,12 +44,24 @@ void PrintAllDocument::AddTopic(const std::string& page) {
     bodies_.push_back(end < 0 ? std::string() : page.substr(open + 1, static_cast<std::size_t>(end) - open - 1));
 }
 
-std::string PrintAllDocument::Build() const {
-    std::string doc = "<html><head>" + styleLink_ + "</head><body>";
-    for (const std::string& b : bodies_) doc += b + "<br><hr><br>";
-    doc += "</body></html>";
-    ReplaceAll(&doc, " src=\"", " src=\"its:" + path_ + "::");
-    return doc;
+std::string PrintAllDocument::Build() const { return BuildParts(std::string::npos).front(); }
+
+std::vector<std::string> PrintAllDocument::BuildParts(std::size_t maxBytes) const {
+    std::vector<std::string> parts;
+    const std::string head = "<html><head>" + styleLink_ + "</head><body>";
+    std::string doc = head;
+    auto finish = [&] {
+        doc += "</body></html>";
+        ReplaceAll(&doc, " src=\"", " src=\"its:" + path_ + "::");
+        parts.push_back(std::move(doc));
+        doc = head;
+    };
+    for (const std::string& b : bodies_) {
+        if (doc.size() > head.size() && doc.size() - head.size() + b.size() > maxBytes) finish();
+        doc += b + "<br><hr><br>";
+    }
+    finish();
+    return parts;
 }
 
 }  // namespace viewer

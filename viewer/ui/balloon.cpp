@@ -17,6 +17,7 @@
 #include <wx/weakref.h>
 
 #include "platform/window_shape.h"
+#include "viewer/ui/web_native.h"
 
 namespace {
 
@@ -28,6 +29,21 @@ std::vector<CBalloonTip*> g_keyBalloons;  // balloons that close on any key
 constexpr int kFadeStepMs = 25;
 constexpr int kMouseCheckMs = 100;
 constexpr int kIconSize = 16;
+
+// Asks every window of the owner's top-level window that lay under a screen rectangle to paint
+// it again. An X server without compositing keeps no picture of what a popup covered; GTK repaints
+// its own widgets on the exposure, but the web view's page (drawn by another process) would stay
+// the background colour until something else touched it.
+void RepaintBelow(wxWindow* window, const wxRect& screen) {
+    if (!window || !window->IsShown()) return;
+    const wxRect mine(window->ClientToScreen(wxPoint(0, 0)), window->GetClientSize());
+    const wxRect both = mine.Intersect(screen);
+    if (both.IsEmpty()) return;
+    window->RefreshRect(wxRect(window->ScreenToClient(both.GetTopLeft()), both.GetSize()), false);
+    RedrawNativeView(window->GetHandle());
+    for (wxWindow* child : window->GetChildren())
+        if (!child->IsTopLevel()) RepaintBelow(child, screen);
+}
 
 }  // namespace
 
@@ -222,7 +238,13 @@ void CBalloonTip::Close(const char* reason) {
     g_keyBalloons.erase(std::remove(g_keyBalloons.begin(), g_keyBalloons.end(), this), g_keyBalloons.end());
     if (g_current == this) g_current = nullptr;
     if (HasCapture()) ReleaseMouse();
+    const wxRect covered = GetScreenRect();
     Hide();
+    if (wxWindow* owner = GetParent()) {
+        wxWindow* top = wxGetTopLevelParent(owner);
+        RepaintBelow(top, covered);
+        top->Update();
+    }
     // The owner hears of it (WM_USER + 80); the viewer's window ignores it.
     Destroy();
 }

@@ -2,6 +2,8 @@
 #include "viewer/ui/help_window.h"
 
 #include <wx/app.h>
+#include <wx/filedlg.h>
+#include <wx/textdlg.h>
 #include <wx/config.h>
 #include <wx/display.h>
 #include <wx/msgdlg.h>
@@ -10,14 +12,18 @@
 
 #include "handover/help_viewer.h"
 #include "platform/encoding.h"
+#include "platform/worker_threads.h"
 #include "viewer/chm/help_file.h"
 #include "viewer/chm/locator.h"
+#include "viewer/chm/system_records.h"
 #include "viewer/chm/text_rules.h"
 #include "viewer/search/page_text.h"
 #include "viewer/search/print_all.h"
 #include "viewer/ui/about_box.h"
 #include "viewer/ui/balloon.h"
 #include "viewer/ui/its_handler.h"
+#include "viewer/ui/pdf_print_job.h"
+#include "viewer/ui/side_pane.h"
 #include "viewer/ui/web_native.h"
 
 namespace {
@@ -25,6 +31,20 @@ namespace {
 const char kErrorText[] = "   *** ERROR ***\n";
 const char kTooShort[] = "Mindestens drei Zeichen bitte!";
 const char kNotFound[] = "Begriff nicht gefunden!";
+const char kOpenCaption[] = "Hilfe-Datei öffnen";
+const char kOpenFilter[] = "Hilfe-Dateien (*.chm)|*.chm;*.CHM|Alle Dateien|*";
+const char kCannotOpen[] = "Die Hilfe-Datei konnte nicht geöffnet werden.";
+const char kFindPrompt[] = "Text auf dieser Seite suchen:";
+// Each Ctrl+plus enlarges the page by a quarter; the page stays between a quarter and four times.
+constexpr double kZoomStep = 1.25;
+// How long print-all at start waits for the browser's first word on the first page (loaded, or
+// failed) before it gives up: a browser that shows nothing (Wine has no engine) would hold the
+// run for ever. And how long the combined document may take to load, a safety net only: a large
+// help file's takes minutes.
+constexpr int kFirstPageWaitMs = 30000;
+constexpr int kPrintedPageWaitMs = 30 * 60 * 1000;
+constexpr double kZoomLeast = 0.25;
+constexpr double kZoomMost = 4.0;
 const char kPrintAllQuestion[] = "Möchten Sie alles drucken?\n(Dieser Vorgang kann, je nach Umfang, etwas dauern.)";
 const char kBalloonTitle[] = "Information!";
 const char kBalloonText[] =
@@ -96,15 +116,34 @@ CHelpWindowDlg::CHelpWindowDlg(const viewer::ViewerOptions& options, const std::
     MakeNormalTopLevel(GetHandle());
     SetIcon(VistrelIcon());
     BuildWindow();
+    // Search reads every topic's text once: begun now, it is done when the first term is typed.
+    if (main_ && main_->Ok()) {
+        std::vector<std::string> catalogue;
+        if (viewer::FillCatalogue(path_, &catalogue) == viewer::CatalogueResult::Ok) StartReadingTopics(catalogue);
+    }
+}
+
+void CHelpWindowDlg::StartReadingTopics(const std::vector<std::string>& catalogue) {
+    index_ = std::make_unique<viewer::TopicIndex>(path_, catalogue, platform::WorkerThreads());
 }
 
 void CHelpWindowDlg::BuildWindow() {
+    // The side pane's tabs: contents and index where the help file has them.
+    CSidePane::Owner side;
+    side.showTopic = [this](const std::string& topic) { ShowSideTopic(topic); };
+    side.tabChosen = [this](SideTab tab) { ShowSideTab(tab); };
+    side.close = [this] { CallAfter([this] { HideSearchPane(); }); };
+    side_ = std::make_unique<CSidePane>(this, path_, side);
+
     HHCtrlOwner owner;
     owner.showSearchPane = [this] { CallAfter([this] { ShowSearchPane(); }); };
+    owner.showContents = [this] { CallAfter([this] { ShowSidePane(SideTab::Contents); }); };
     owner.hideSearchPane = [this] { CallAfter([this] { HideSearchPane(); }); };
     owner.printAllTopics = [this] { CallAfter([this] { PrintAllTopics(); }); };
     owner.close = [this] { CallAfter([this] { Close(); }); };
-    main_ = new CHHCtrl(this, IDC_MAIN_PANE, path_, 31, options_.homePage, owner, its_);
+    // Start, Back, Forward, Print, Search; "Inhalt" after them for a file with a contents or an index.
+    const unsigned buttons = 31u | (side_->HasContents() || side_->HasIndex() ? 1u << 6 : 0u);
+    main_ = new CHHCtrl(this, IDC_MAIN_PANE, path_, buttons, options_.homePage, owner, its_);
     if (main_->Ok()) (void)main_->NavigateTopic(topic_);
     // The hidden pane shares the browser's context, where the main pane registered the handler.
     hidden_ = new CHHCtrl(this, IDC_HIDDEN_PANE, path_, 0, options_.homePage, {}, wxSharedPtr<wxWebViewHandler>());
@@ -118,7 +157,9 @@ void CHelpWindowDlg::BuildWindow() {
     results_ = new wxListCtrl(this, IDC_RESULTS, wxDefaultPosition, wxSize(120, 80),
                               wxLC_REPORT | wxLC_SINGLE_SEL | wxBORDER_SUNKEN);
     results_->AppendColumn("Titel", wxLIST_FORMAT_LEFT, 250);
-    term_ = new wxTextCtrl(this, IDC_TERM, wxEmptyString, wxDefaultPosition, wxSize(80, -1));
+    // Enter in the box is the dialog's default command, the search.
+    term_ = new wxTextCtrl(this, IDC_TERM, wxEmptyString, wxDefaultPosition, wxSize(80, -1), wxTE_PROCESS_ENTER);
+    term_->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { StartSearch(); });
     closeSearch_ = new wxButton(this, IDC_CLOSE_SEARCH, "X", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
     line_ = new wxStaticLine(this, IDC_SEARCH_LINE, wxDefaultPosition, wxSize(40, 2));
     go_ = new wxButton(this, wxID_OK, ">", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
@@ -137,6 +178,28 @@ void CHelpWindowDlg::BuildWindow() {
     BeginGroup(layout::Orientation::Row);
     searchGroup_ = BeginHideableGroup(layout::Orientation::Column, false);
     AddControl(IDC_SEARCH_LINE, layout::kSizeFixedHeight);
+    // The tabs, for a file that has more than the search.
+    tabsGroup_ = BeginHideableGroup(layout::Orientation::Column, side_->HasContents() || side_->HasIndex());
+    AddControl(IDC_SIDE_TABS, layout::kSizeFixedHeight);
+    EndGroup();
+    contentsGroup_ = BeginHideableGroup(layout::Orientation::Column, false);
+    BeginGroup(layout::Orientation::Row);
+    AddControl(IDC_CONTENTS_LABEL, layout::kSizeFixedHeight);
+    AddControl(IDC_CLOSE_CONTENTS, layout::kSizeFixed);
+    EndGroup();
+    AddSpace(2);
+    AddControl(IDC_CONTENTS_TREE, layout::kSizeStretch);
+    EndGroup();
+    indexGroup_ = BeginHideableGroup(layout::Orientation::Column, false);
+    BeginGroup(layout::Orientation::Row);
+    AddControl(IDC_INDEX_LABEL, layout::kSizeFixedHeight);
+    AddControl(IDC_CLOSE_INDEX, layout::kSizeFixed);
+    EndGroup();
+    AddControl(IDC_INDEX_FILTER, layout::kSizeFixedHeight);
+    AddSpace(2);
+    AddControl(IDC_INDEX_LIST, layout::kSizeStretch);
+    EndGroup();
+    searchTabGroup_ = BeginHideableGroup(layout::Orientation::Column, true);
     BeginGroup(layout::Orientation::Row);
     AddControl(IDC_TERM_LABEL, layout::kSizeFixedHeight);
     AddControl(IDC_CLOSE_SEARCH, layout::kSizeFixed);
@@ -147,6 +210,7 @@ void CHelpWindowDlg::BuildWindow() {
     EndGroup();
     AddSpace(2);
     AddControl(IDC_RESULTS, layout::kSizeStretch);
+    EndGroup();
     EndGroup();
     splitter_ = AddSplitter(15, 0, "Splitter");
     mainItem_ = AddWindow(main_, layout::kSizeStretch, 0, layout::kItemNoRepaint);
@@ -169,6 +233,9 @@ void CHelpWindowDlg::BuildWindow() {
     if (splitter_) rememberedShare_ = splitter_->share > 0 ? splitter_->share : 15;
     splitterShown_ = true;
     HideSearchPane();
+    // The window manager takes the position of a window only once it is shown (GTK hands it the
+    // one of the window's creation before): it is given again then.
+    placedAt_ = GetPosition();
 
     Bind(wxEVT_CHECKBOX, &CHelpWindowDlg::OnOnTop, this, IDC_ON_TOP);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { StartSearch(); }, wxID_OK);
@@ -184,9 +251,23 @@ void CHelpWindowDlg::BuildWindow() {
             ShowAboutBox(this);
             return;
         }
+        // Esc closes the window, as the close box does.
+        if (e.GetKeyCode() == WXK_ESCAPE && e.GetModifiers() == wxMOD_NONE) {
+            Close();
+            return;
+        }
+        if (e.GetKeyCode() == WXK_F3 && e.GetModifiers() == wxMOD_NONE && !findText_.empty()) {
+            FindInPage(findText_);
+            return;
+        }
+        // Ctrl, or Ctrl with Shift where the key's character needs it (the plus on many keyboards).
+        const bool control = e.GetModifiers() == wxMOD_CONTROL ||
+                             (e.GetModifiers() == (wxMOD_CONTROL | wxMOD_SHIFT) && (e.GetKeyCode() == '+' || e.GetKeyCode() == '='));
+        if (control && OnControlKey(e.GetKeyCode())) return;
         e.Skip();
     });
     Bind(wxEVT_SHOW, &CHelpWindowDlg::OnFirstShow, this);
+    printWait_.Bind(wxEVT_TIMER, &CHelpWindowDlg::OnPrintWait, this);
 }
 
 // The start-up hint points at the Start button, the first time the window appears.
@@ -194,11 +275,91 @@ void CHelpWindowDlg::OnFirstShow(wxShowEvent& event) {
     event.Skip();
     if (!event.IsShown() || shownOnce_) return;
     shownOnce_ = true;
+    if (!IsMaximized()) MoveTopLevel(GetHandle(), placedAt_.x, placedAt_.y);
     if (!startupHint_) return;
     CallAfter([this] {
+        // The hint points into the window where the window manager has put it: up to a second
+        // for the move above to arrive.
+        // (The window's client area lies within its frame's decorations from the frame's corner.)
+        const auto arrived = [this] {
+            const wxPoint client = ClientToScreen(wxPoint(0, 0));
+            return IsMaximized() || (client.x >= placedAt_.x && client.x - placedAt_.x < 64 &&
+                                     client.y >= placedAt_.y && client.y - placedAt_.y < 100);
+        };
+        for (int i = 0; i < 40 && !arrived(); ++i) {
+            wxTheApp->Yield(true);
+            wxMilliSleep(25);
+        }
         CBalloonTip::ShowAndWait(kBalloonTitle, wxString::FromUTF8(kBalloonText), ClientToScreen(wxPoint(25, 27)),
                                  this);
     });
+}
+
+bool CHelpWindowDlg::OnControlKey(int key) {
+    switch (key) {
+        case 'O': {
+            wxFileDialog choose(this, wxString::FromUTF8(kOpenCaption), wxEmptyString, wxEmptyString,
+                                wxString::FromUTF8(kOpenFilter), wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+            if (choose.ShowModal() == wxID_OK) OpenHelpFile(choose.GetPath().utf8_string());
+            return true;
+        }
+        case 'F': {
+            wxTextEntryDialog ask(this, wxString::FromUTF8(kFindPrompt), GetTitle(), findText_);
+            if (ask.ShowModal() == wxID_OK && !ask.GetValue().empty()) FindInPage(ask.GetValue());
+            return true;
+        }
+        // Ctrl+plus (also "=", the plus key without shift on many keyboards), Ctrl+minus, Ctrl+0.
+        case '+': case '=': case WXK_ADD: case WXK_NUMPAD_ADD: Zoom(zoom_ * kZoomStep); return true;
+        case '-': case WXK_SUBTRACT: case WXK_NUMPAD_SUBTRACT: Zoom(zoom_ / kZoomStep); return true;
+        case '0': case WXK_NUMPAD0: Zoom(1.0); return true;
+        default: return false;
+    }
+}
+
+void CHelpWindowDlg::Zoom(double factor) {
+    zoom_ = std::min(kZoomMost, std::max(kZoomLeast, factor));
+    if (std::abs(zoom_ - 1.0) < 0.01) zoom_ = 1.0;
+    main_->Browser()->SetZoomFactor(static_cast<float>(zoom_));
+}
+
+long CHelpWindowDlg::FindInPage(const wxString& text) {
+    findText_ = text;
+    const long found = main_->Browser()->Find(text, wxWEBVIEW_FIND_HIGHLIGHT_RESULT | wxWEBVIEW_FIND_WRAP);
+    lastFound_ = found == wxNOT_FOUND ? 0 : found;
+    if (lastFound_ == 0) Message(kNotFound, wxOK | wxICON_WARNING);
+    return lastFound_;
+}
+
+bool CHelpWindowDlg::OpenHelpFile(const std::string& chosen) {
+    std::string located;
+    viewer::HelpFile probe;
+    if (!viewer::LocateHelpFile(chosen, viewer::LocatorPlaces::System(), &located) || !probe.Open(located)) {
+        Message(wxString::FromUTF8(kCannotOpen), wxOK | wxICON_WARNING);
+        return false;
+    }
+    const viewer::SystemRecords records = viewer::ReadSystemRecords(probe);
+    probe.Close();
+    HideSearchPane();
+    path_ = located;
+    options_.helpFile = located;
+    // It opens at its own first topic, which is its home page too.
+    topic_ = records.defaultTopic;
+    options_.homePage = records.defaultTopic;
+    if (its_) static_cast<CItsHandler*>(its_.get())->SetHelpFile(path_);
+    main_->SetHelpFile(path_, options_.homePage);
+    hidden_->SetHelpFile(path_, options_.homePage);
+    side_->Load(path_);
+    main_->ShowContentsButton(side_->HasContents() || side_->HasIndex());
+    Tree().ShowGroup(tabsGroup_, side_->HasContents() || side_->HasIndex());
+    results_->DeleteAllItems();
+    lastTerm_.clear();
+    cursor_ = viewer::FindCursor();
+    catalogue_.clear();
+    std::vector<std::string> catalogue;
+    if (viewer::FillCatalogue(path_, &catalogue) == viewer::CatalogueResult::Ok) StartReadingTopics(catalogue);
+    (void)main_->NavigateTopic(topic_);
+    (void)hidden_->NavigateTopic(topic_);
+    return true;
 }
 
 void CHelpWindowDlg::Message(const wxString& text, long style) {
@@ -239,14 +400,53 @@ void CHelpWindowDlg::HideSearchPane() {
     ShowGroup(searchGroup_, false);
 }
 
-void CHelpWindowDlg::ShowSearchPane() {
-    if (splitterShown_ || !splitter_ || !searchGroup_) return;
-    FillCatalogueFromFile();
-    Tree().ShowGroup(splitter_, true);
-    Tree().SetSplitterShare(splitter_, rememberedShare_);
-    splitterShown_ = true;
-    ShowGroup(searchGroup_, true);
-    term_->SetFocus();
+void CHelpWindowDlg::ShowSearchPane() { ShowSidePane(SideTab::Search); }
+
+void CHelpWindowDlg::ShowSidePane(SideTab tab) {
+    if (!splitter_ || !searchGroup_) return;
+    if (!splitterShown_) {
+        FillCatalogueFromFile();
+        Tree().ShowGroup(splitter_, true);
+        // Wide enough for the tabs to stand side by side.
+        double share = rememberedShare_;
+        if (side_->HasContents() || side_->HasIndex()) {
+            const double least = 100.0 * (side_->TabsWidth()) / std::max(1, GetClientSize().x);
+            share = std::max(share, std::min(least, 60.0));
+        }
+        Tree().SetSplitterShare(splitter_, share);
+        splitterShown_ = true;
+        ShowSideTab(tab, false);
+        ShowGroup(searchGroup_, true);
+    } else if (tab == SideTab::Search && side_->Current() == SideTab::Search) {
+        return;  // open on the search already: nothing happens
+    } else {
+        ShowSideTab(tab);
+    }
+    if (side_->Current() == SideTab::Search) term_->SetFocus();
+}
+
+void CHelpWindowDlg::ShowSideTab(SideTab tab, bool relayout) {
+    side_->Select(tab);
+    const SideTab shown = side_->Current();
+    Tree().ShowGroup(contentsGroup_, shown == SideTab::Contents);
+    Tree().ShowGroup(indexGroup_, shown == SideTab::Index);
+    Tree().ShowGroup(searchTabGroup_, shown == SideTab::Search);
+    if (relayout) ShowGroup(searchGroup_, true);
+    // The topic shown stands selected in the contents.
+    if (shown == SideTab::Contents) SelectShownTopic();
+}
+
+void CHelpWindowDlg::ShowSideTopic(const std::string& topic) {
+    // An address outside the help file ("http://...") is shown as it is.
+    const std::size_t colon = topic.find(':');
+    if (colon != std::string::npos && topic.compare(colon, 3, "://") == 0) main_->NavigateUrl(topic);
+    else (void)main_->NavigateTopic(topic);
+}
+
+void CHelpWindowDlg::SelectShownTopic() {
+    viewer::ItsAddress address;
+    if (viewer::ParseItsUrl(main_->Browser()->GetCurrentURL().utf8_string(), &address))
+        side_->ShowingTopic(address.object);
 }
 
 void CHelpWindowDlg::StartSearch() {
@@ -256,15 +456,18 @@ void CHelpWindowDlg::StartSearch() {
         return;
     }
     std::vector<viewer::SearchHit> hits;
-    bool stopped = false;
     viewer::SearchResult result;
     {
         wxBusyCursor wait;
-        result = viewer::SearchTopics(path_, catalogue_, term, &hits, {}, [&](std::size_t, std::size_t) {
+        // The topics are read once, in the background; a catalogue read anew that lists other
+        // topics is read anew as well.
+        if (!index_ || index_->Catalogue() != catalogue_) StartReadingTopics(catalogue_);
+        // The window stays alive while the reading ends.
+        while (!index_->Ready()) {
             wxTheApp->Yield(true);
-            if (wxGetKeyState(WXK_ESCAPE)) stopped = true;
-            return !stopped;
-        });
+            wxMilliSleep(10);
+        }
+        result = index_->Search(term, &hits);
     }
     if (result == viewer::SearchResult::OpenFailed) {
         Message(kErrorText, wxOK);
@@ -302,12 +505,16 @@ void CHelpWindowDlg::OpenResult() {
 
 void CHelpWindowDlg::OnPaneLoaded(wxWebViewEvent& event) {
     event.Skip();
-    if (printAllPending_ && event.GetURL() == wxString::FromUTF8("its:" + path_ + "::/")) {
+    pageLoaded_ = true;
+    // The browser hands the address over percent-encoded (a blank in the path is "%20").
+    if (printAllPending_ && viewer::PercentDecode(event.GetURL().utf8_string()) == "its:" + path_ + "::/") {
         printAllPending_ = false;
+        printWait_.Stop();
         CallAfter([this] { PrintWrittenDocument(); });
         return;
     }
     const std::string url = viewer::PercentDecode(event.GetURL().utf8_string());
+    if (splitterShown_ && side_->Current() == SideTab::Contents) SelectShownTopic();
     if (!pendingHighlight_.empty() && viewer::LowerCp1252(url) == viewer::LowerCp1252(pendingHighlight_)) {
         pendingHighlight_.clear();
         Highlight();
@@ -340,10 +547,15 @@ void CHelpWindowDlg::PrintAllTopics(bool ask) {
     if (ask && wxMessageBox(wxString::FromUTF8(kPrintAllQuestion), GetTitle(), wxYES_NO | wxICON_QUESTION, this) != wxYES)
         return;
     printingAll_ = true;
-    std::string html;
+    // Every topic the catalogue lists arrives on paper, or the run says it did not.
+    bool complete = true;
+    std::vector<std::string> parts;
     {
         wxBusyCursor wait;
-        if (!splitterShown_) FillCatalogueFromFile();
+        if (!splitterShown_ && viewer::FillCatalogue(path_, &catalogue_) == viewer::CatalogueResult::EnumerateFailed) {
+            Message(kErrorText, wxOK);
+            complete = false;
+        }
         viewer::HelpFile file;
         if (!file.Open(path_)) {
             printingAll_ = false;
@@ -354,52 +566,82 @@ void CHelpWindowDlg::PrintAllTopics(bool ask) {
         viewer::PrintAllDocument doc(path_);
         std::string page;
         for (const std::string& entry : catalogue_) {
-            if (file.ReadTopic(entry, &page) != viewer::TopicResult::Ok) continue;
+            const viewer::TopicResult r = file.ReadTopic(entry, &page);
+            if (r == viewer::TopicResult::Unresolved || r == viewer::TopicResult::Unreadable) {
+                complete = false;
+                if (onTopicLeftOut) onTopicLeftOut(entry);
+            }
+            if (r != viewer::TopicResult::Ok) continue;
             // The document goes to the browser as UTF-8.
             doc.AddTopic(viewer::PageIsUtf8(page) ? page : platform::Cp1252ToUtf8(page));
         }
-        html = doc.Build();
+        // Into a file, a large help file goes in parts; the print dialog takes one document.
+        parts = main_->PrintToFile().empty() ? std::vector<std::string>{doc.Build()}
+                                                : doc.BuildParts(viewer::kPrintPartBytes);
     }
-    // Printed once the written document has loaded (OnPaneLoaded), then back to this page.
     wxWebView* view = main_->Browser();
     printAllReturn_ = view->GetCurrentURL();
+    const std::string base = "its:" + path_ + "::/";
+    if (!main_->PrintToFile().empty()) {
+        wxWeakRef<CHelpWindowDlg> self(this);
+        pdfJob_ = std::make_unique<CPdfPrintJob>(view, base, std::move(parts), main_->PrintToFile(),
+                                                 [self, complete](bool ok) {
+                                                     if (self) self->CallAfter([w = self.get(), ok, complete] {
+                                                         w->pdfJob_.reset();
+                                                         w->FinishPrintAll(ok && complete);
+                                                     });
+                                                 });
+        pdfJob_->Start();
+        return;
+    }
+    // Printed once the written document has loaded (OnPaneLoaded), then back to this page.
+    printAllComplete_ = complete;
     printAllPending_ = true;
-    view->SetPage(wxString::FromUTF8(html), wxString::FromUTF8("its:" + path_ + "::/"));
+    // A browser that has never loaded a page (Wine has no engine) gets the short wait.
+    printWait_.StartOnce(pageLoaded_ ? kPrintedPageWaitMs : kFirstPageWaitMs);
+    view->SetPage(wxString::FromUTF8(parts.front()), wxString::FromUTF8(base));
 }
 
 void CHelpWindowDlg::PrintAllOnceTheFirstPageLoads() {
     printAllAtStart_ = true;
     main_->Browser()->Bind(wxEVT_WEBVIEW_LOADED, &CHelpWindowDlg::OnFirstPage, this);
     main_->Browser()->Bind(wxEVT_WEBVIEW_ERROR, &CHelpWindowDlg::OnFirstPage, this);
+    // A browser that loads nothing (Wine has no engine) says neither: then nothing can be printed.
+    printWait_.StartOnce(kFirstPageWaitMs);
 }
 
 void CHelpWindowDlg::OnFirstPage(wxWebViewEvent& event) {
     event.Skip();
     if (!printAllAtStart_ || !event.GetURL().StartsWith("its:")) return;
     printAllAtStart_ = false;
+    printWait_.Stop();
     CallAfter([this] { PrintAllTopics(false); });
 }
 
-void CHelpWindowDlg::PrintWrittenDocument() {
-    wxWebView* view = main_->Browser();
-    wxWeakRef<CHelpWindowDlg> self(this);
-    auto finish = [self](bool ok) {
-        if (!self) return;
-        CHelpWindowDlg* w = self.get();
-        wxWebView* v = w->main_->Browser();
-        // One step back in the history where the written document made one, else the page again.
-        const auto back = v->GetBackwardHistory();
-        if (w->main_->CanGoBack() && !back.empty() && back.back()->GetUrl() == w->printAllReturn_) v->GoBack();
-        else v->LoadURL(w->printAllReturn_);
-        w->printingAll_ = false;
-        if (w->onPrintedAll) w->onPrintedAll(ok);
-    };
-    if (!main_->PrintToFile().empty()) {
-        PrintToPdf(view->GetNativeBackend(), main_->PrintToFile(), finish);
-    } else {
-        view->Print();
-        finish(true);
+void CHelpWindowDlg::OnPrintWait(wxTimerEvent&) {
+    if (printAllAtStart_) {
+        printAllAtStart_ = false;
+        if (onPrintedAll) onPrintedAll(false);
+    } else if (printAllPending_) {
+        // The written document never loaded: nothing was printed.
+        printAllPending_ = false;
+        FinishPrintAll(false);
     }
+}
+
+void CHelpWindowDlg::PrintWrittenDocument() {
+    main_->Browser()->Print();
+    FinishPrintAll(printAllComplete_);
+}
+
+void CHelpWindowDlg::FinishPrintAll(bool ok) {
+    wxWebView* v = main_->Browser();
+    // One step back in the history where the written document made one, else the page again.
+    const auto back = v->GetBackwardHistory();
+    if (main_->CanGoBack() && !back.empty() && back.back()->GetUrl() == printAllReturn_) v->GoBack();
+    else v->LoadURL(printAllReturn_);
+    printingAll_ = false;
+    if (onPrintedAll) onPrintedAll(ok);
 }
 
 void CHelpWindowDlg::ShowRegistryTopic() {

@@ -17,21 +17,22 @@ CHHCtrl::CHHCtrl(wxWindow* parent, int id, const std::string& locatedPath, unsig
         toolbar_ = new wxToolBar(parent, kToolbarControlId, wxDefaultPosition, wxDefaultSize,
                                  wxTB_FLAT | wxTB_HORIZONTAL | wxTB_NODIVIDER);
         toolbar_->SetToolBitmapSize(wxSize(kToolImageSize, kToolImageSize));
-        static const char* const kLabels[] = {"Startseite", "Zurück", "Vorwärts", "Drucken", "Suchen", "Schließen"};
+        static const char* const kLabels[] = {"Startseite", "Zurück", "Vorwärts", "Drucken",
+                                              "Suchen",     "Schließen", "Inhalt"};
         static const char* const kTips[] = {"Startseite", "Zurück", "Vorwärts",
                                             "Drucken (mit gedrückter Strg-Taste: alle Themen)", "Suchen",
-                                            "Schließen"};
-        for (int i = 0; i < 6; ++i) {
+                                            "Schließen", "Inhalt"};
+        for (int i = 0; i < 7; ++i) {
             if (!(buttonMask & (1u << i))) continue;
             // An empty home page still counts as a home page: the Start button is always there.
-            const wxBitmap normal = ToolbarImage(i < 5 ? i : 0, false);
-            const wxBitmap disabled = ToolbarImage(i < 5 ? i : 0, true);
-            toolbar_->AddTool(ID_TB_START + i, wxString::FromUTF8(kLabels[i]), normal, disabled, wxITEM_NORMAL,
+            const wxBitmap normal = ToolbarImage(i < 5 ? i : i == 6 ? kContentsImage : 0, false);
+            const wxBitmap disabled = ToolbarImage(i < 5 ? i : i == 6 ? kContentsImage : 0, true);
+            toolbar_->AddTool(ToolId(ID_TB_START + i), wxString::FromUTF8(kLabels[i]), normal, disabled, wxITEM_NORMAL,
                               wxString::FromUTF8(kTips[i]));
         }
         toolbar_->Realize();
         toolbar_->SetSize(toolbar_->GetBestSize());
-        toolbar_->Bind(wxEVT_TOOL, [this](wxCommandEvent& e) { OnToolCommand(e.GetId()); });
+        toolbar_->Bind(wxEVT_TOOL, [this](wxCommandEvent& e) { OnToolCommand(e.GetId() + kToolIdOffset); });
     }
     browser_ = wxWebView::New(this, kBrowserControlId, "about:blank");
     if (!browser_) return;
@@ -58,8 +59,8 @@ void CHHCtrl::OnLoaded(wxWebViewEvent& event) {
 
 void CHHCtrl::UpdateHistoryButtons() {
     if (!toolbar_ || !browser_) return;
-    if (toolbar_->FindById(ID_TB_BACK)) toolbar_->EnableTool(ID_TB_BACK, CanGoBack());
-    if (toolbar_->FindById(ID_TB_FORWARD)) toolbar_->EnableTool(ID_TB_FORWARD, browser_->CanGoForward());
+    if (toolbar_->FindById(ToolId(ID_TB_BACK))) toolbar_->EnableTool(ToolId(ID_TB_BACK), CanGoBack());
+    if (toolbar_->FindById(ToolId(ID_TB_FORWARD))) toolbar_->EnableTool(ToolId(ID_TB_FORWARD), browser_->CanGoForward());
 }
 
 bool CHHCtrl::CanGoBack() const {
@@ -75,6 +76,26 @@ bool CHHCtrl::NavigateTopic(const std::string& topic) {
     if (!browser_ || !viewer::MakeTopicUrl(path_, topic, &url)) return false;
     browser_->LoadURL(wxString::FromUTF8(url));
     return true;
+}
+
+void CHHCtrl::SetHelpFile(const std::string& locatedPath, const std::string& homePage) {
+    path_ = locatedPath;
+    home_ = homePage;
+}
+
+void CHHCtrl::ShowContentsButton(bool show) {
+    if (!toolbar_ || (toolbar_->FindById(ToolId(ID_TB_CONTENTS)) != nullptr) == show) return;
+    if (show) {
+        // After "Suchen" (or last, without it).
+        const int search = toolbar_->GetToolPos(ToolId(ID_TB_SEARCH));
+        const std::size_t at = search >= 0 ? static_cast<std::size_t>(search) + 1 : toolbar_->GetToolsCount();
+        toolbar_->InsertTool(at, ToolId(ID_TB_CONTENTS), "Inhalt", ToolbarImage(kContentsImage, false),
+                             ToolbarImage(kContentsImage, true), wxITEM_NORMAL, "Inhalt");
+    } else {
+        toolbar_->DeleteTool(ToolId(ID_TB_CONTENTS));
+    }
+    toolbar_->Realize();
+    toolbar_->SetSize(toolbar_->GetBestSize());
 }
 
 void CHHCtrl::NavigateUrl(const std::string& url) {
@@ -97,6 +118,9 @@ void CHHCtrl::OnToolCommand(int id) {
         case ID_TB_PRINT: PrintCurrent(); break;
         case ID_TB_SEARCH:
             if (owner_.showSearchPane) owner_.showSearchPane();
+            break;
+        case ID_TB_CONTENTS:
+            if (owner_.showContents) owner_.showContents();
             break;
         case ID_TB_CLOSE:
             if (owner_.close) owner_.close();

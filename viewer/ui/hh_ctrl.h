@@ -16,13 +16,22 @@ enum : int {
     ID_TB_PRINT = 0xFF03,
     ID_TB_SEARCH = 0xFF04,
     ID_TB_CLOSE = 0xFF05,
+    ID_TB_CONTENTS = 0xFF06,  // the side pane on its contents (help files with a contents or an index)
 };
 constexpr int kBrowserControlId = 0xE900;
+
+// The toolbar's own id of a command's button. wxMSW reads a control's command id as a signed
+// 16-bit number, so 0xFF00 and above would arrive as negative ids that no button has: the
+// buttons carry the commands 0x8000 lower, and clicks are handed on as the commands again.
+constexpr int kToolIdOffset = 0x8000;
+constexpr int ToolId(int command) { return command - kToolIdOffset; }
+static_assert(ToolId(ID_TB_START) > 0 && ToolId(ID_TB_CONTENTS) < 32767, "tool ids wxMSW takes");
 constexpr int kToolbarControlId = 1;
 
 // What the pane asks of the window it sits in (the main window's private messages).
 struct HHCtrlOwner {
     std::function<void()> showSearchPane;
+    std::function<void()> showContents;
     std::function<void()> hideSearchPane;
     std::function<void()> printAllTopics;
     std::function<void()> close;
@@ -41,6 +50,10 @@ public:
     wxWebView* Browser() const { return browser_; }
     wxToolBar* Toolbar() const { return toolbar_; }
     const std::string& LocatedPath() const { return path_; }
+    // Another help file and home page from now on (the window opened it).
+    void SetHelpFile(const std::string& locatedPath, const std::string& homePage);
+    // The "Inhalt" button after "Suchen", for a help file with a contents or an index.
+    void ShowContentsButton(bool show);
 
     // "its:<located path>::<topic>"; false (and nothing happens) without a located path or
     // when the address does not fit.

@@ -17,6 +17,8 @@ public:
     // The object an address names, with its MIME type; false when the address is not one of
     // this help file's objects. Used by GetFile.
     bool Serve(const std::string& uri, std::string* bytes, std::string* mimeType);
+    // Serves another help file from now on (the window opened it).
+    void SetHelpFile(const std::string& helpFilePath);
 
 private:
     std::string path_;

@@ -50,6 +50,15 @@ void DrawLens(wxGraphicsContext* g, const wxColour& glass, const wxColour& handl
     g->StrokePath(handle);
 }
 
+// A page of the contents: a sheet with a title bar and three lines.
+void DrawContents(wxGraphicsContext* g, const wxColour& paper, const wxColour& ink) {
+    g->SetBrush(wxBrush(paper));
+    g->DrawRectangle(4, 3, 16, 18);
+    g->SetBrush(wxBrush(ink));
+    g->DrawRectangle(4, 3, 16, 4);
+    for (int line = 0; line < 3; ++line) g->DrawRectangle(7, 10 + line * 3.5, 10 - (line % 2) * 3, 1.5);
+}
+
 }  // namespace
 
 wxBitmap ToolbarImage(int index, bool disabled) {
@@ -77,6 +86,7 @@ wxBitmap ToolbarImage(int index, bool disabled) {
                 g->SetPen(wxPen(disabled ? wxColour(120, 120, 120) : wxColour(10, 20, 60), 2));
                 DrawLens(g.get(), glass, ink);
                 break;
+            case kContentsImage: DrawContents(g.get(), light, ink); break;
             default: break;
         }
     }

@@ -13,11 +13,18 @@ void ConfigureWebView(void*) {}
 bool SystemServesItsProtocol() { return true; }
 
 // The print dialog is the browser's own; printing to a file without one is not offered here.
+bool CanPrintToPdf() { return false; }
+
 void PrintToPdf(void*, const std::string&, std::function<void(bool)> done) {
     if (done) done(false);
 }
 
 void MakeNormalTopLevel(void*) {}
+
+// Windows takes a window's position before it is shown, and repaints what a popup covered.
+void MoveTopLevel(void*, int, int) {}
+
+void RedrawNativeView(void*) {}
 
 // HKEY_CURRENT_USER\Software\Vistrel2\<program's base name>.
 wxConfigBase* OpenViewerProfile(const std::string& modulePath) {

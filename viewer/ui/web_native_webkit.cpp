@@ -40,6 +40,8 @@ void OnFinished(WebKitPrintOperation* operation, gpointer data) {
 
 }  // namespace
 
+bool CanPrintToPdf() { return true; }
+
 void PrintToPdf(void* nativeView, const std::string& pdfPath, std::function<void(bool)> done) {
     auto* view = static_cast<WebKitWebView*>(nativeView);
     if (!view) {
@@ -70,6 +72,18 @@ void PrintToPdf(void* nativeView, const std::string& pdfPath, std::function<void
 void MakeNormalTopLevel(void* gtkWindow) {
     if (gtkWindow && GTK_IS_WINDOW(gtkWindow))
         gtk_window_set_type_hint(GTK_WINDOW(gtkWindow), GDK_WINDOW_TYPE_HINT_NORMAL);
+}
+
+void MoveTopLevel(void* gtkWindow, int x, int y) {
+    if (!gtkWindow || !GTK_IS_WINDOW(gtkWindow)) return;
+    // The window's own GDK window moves, its size untouched (gtk_window_move would ask for the
+    // size GTK last computed as well, which a loaded machine may not have updated yet).
+    if (GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(gtkWindow))) gdk_window_move(window, x, y);
+    else gtk_window_move(GTK_WINDOW(gtkWindow), x, y);
+}
+
+void RedrawNativeView(void* widget) {
+    if (widget && GTK_IS_WIDGET(widget)) gtk_widget_queue_draw(GTK_WIDGET(widget));
 }
 
 wxConfigBase* OpenViewerProfile(const std::string& modulePath) {
