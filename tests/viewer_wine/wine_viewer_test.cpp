@@ -173,12 +173,15 @@ std::string ProbeWindow(const std::string& wine, const std::string& title) {
 }
 
 TEST_F(WineViewer, TheSearchButtonOpensTheSearchPane) {
-    ASSERT_TRUE(StartViewer("Dateien.html")) << "the viewer's window did not appear";
+    ASSERT_TRUE(StartViewer("Dateien.html"));
+    if (!platform::Exists(std::string(QZ_WINDOWS_BUILD_DIR) + "/tests/builder_wine/builder_window_probe.exe"))
+        GTEST_SKIP() << "the window probe is not built (make win)";
     std::string shown;
-    for (int i = 0; i < 300 && (shown = ProbeWindow(Wine(), "Hilfe")).find("ToolbarWindow32") == std::string::npos; ++i)
-        usleep(100000);
-    if (shown.empty()) GTEST_SKIP() << "the window probe is not built (make win)";
-    ASSERT_NE(shown.find("ToolbarWindow32"), std::string::npos) << shown;
+    ASSERT_TRUE(qztest::WaitFor("the viewer's toolbar", qztest::kPatience, [&](std::string* seen) {
+        shown = ProbeWindow(Wine(), "Hilfe");
+        *seen = shown.empty() ? "no window from the probe" : "\n" + shown;
+        return shown.find("ToolbarWindow32") != std::string::npos;
+    }));
     EXPECT_EQ(shown.find("Suchbegriff eingeben:"), std::string::npos) << "the pane starts hidden\n" << shown;
     // Any key takes the start-up hint away; then a click on the fifth of the five buttons.
     (void)std::system((x_ + "xdotool key shift").c_str());
@@ -187,11 +190,14 @@ TEST_F(WineViewer, TheSearchButtonOpensTheSearchPane) {
     ASSERT_EQ(std::sscanf(shown.c_str() + at, "ToolbarWindow32 %ld %ld %ld %ld", &left, &top, &right, &bottom), 4);
     const std::string click = x_ + "xdotool mousemove " + std::to_string(left + (right - left) * 9 / 10) + " " +
                               std::to_string((top + bottom) / 2) + " click 1";
-    for (int i = 0; i < 300 && (shown = ProbeWindow(Wine(), "Hilfe")).find("Suchbegriff eingeben:") == std::string::npos; ++i) {
-        if (i % 20 == 0) (void)std::system(click.c_str());
-        usleep(100000);
-    }
-    EXPECT_NE(shown.find("Suchbegriff eingeben:"), std::string::npos) << "the search pane did not open\n" << shown;
+    int looks = 0;
+    EXPECT_TRUE(qztest::WaitFor("the search pane, clicking the search button now and then", qztest::kPatience,
+                                [&](std::string* seen) {
+                                    if (looks++ % 20 == 0) (void)std::system(click.c_str());
+                                    shown = ProbeWindow(Wine(), "Hilfe");
+                                    *seen = "\n" + shown;
+                                    return shown.find("Suchbegriff eingeben:") != std::string::npos;
+                                }));
     (void)std::system((x_ + "import -window root " + Quote(std::string(QZ_BINARY_DIR) + "/viewer_search_wine.png")).c_str());
 }
 
@@ -201,7 +207,9 @@ TEST_F(WineViewer, PrintAllAtStartEndsWhenNothingCanBePrinted) {
     std::vector<std::string> command = ViewerCommand("Dateien.html");
     command.push_back("-printall");
     viewer_ = Spawn(command);
-    EXPECT_EQ(WaitForExit(&viewer_, 120), 1) << "-printall did not end";
+    int ended = -1;
+    EXPECT_TRUE(WaitForExit(&viewer_, "the viewer with -printall", std::chrono::seconds(120), &ended));
+    EXPECT_EQ(ended, 1);
     const std::string err = Path("err");
     const int status = std::system((x_ + "QZ_WINE_DISPLAY=" + display_->Name() + " " + Wine() + " " +
                                     Quote(folder_ + "/Tools/Vistrel.exe") + " /titel Hilfe /chmfile " +
