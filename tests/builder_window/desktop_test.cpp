@@ -177,12 +177,16 @@ TEST_F(Desktop, PlacementStaysTheSameOverThreeStartsAndCloses) {
         if (run > 0) {
             EXPECT_EQ(outer, stored.back()) << "the window came back elsewhere or in another size";
         }
-        // Alt+F4 is the window manager's close: the program stores its placement and ends.
-        EXPECT_EQ(std::system((x_ + "xdotool windowactivate --sync " + window + " key alt+F4").c_str()), 0);
+        // Alt+F4 is the window manager's close: the program stores its placement and ends. On a busy
+        // machine a key can reach the window manager before it has given the window the focus, so
+        // the close is asked again every few seconds until the program ends.
+        const std::string close = x_ + "xdotool windowactivate --sync " + window + " key alt+F4 >/dev/null 2>&1";
         int status = 0;
         pid_t ended = 0;
-        for (int i = 0; i < kDeadlineSeconds * 10 && (ended = waitpid(pid, &status, WNOHANG)) == 0; ++i)
+        for (int i = 0; i < kDeadlineSeconds * 10 && (ended = waitpid(pid, &status, WNOHANG)) == 0; ++i) {
+            if (i % 50 == 0) (void)std::system(close.c_str());
             usleep(100 * 1000);
+        }
         if (ended != pid) kill(pid, SIGKILL), waitpid(pid, nullptr, 0);
         ASSERT_EQ(ended, pid) << "the program did not end within " << kDeadlineSeconds << " s of Alt+F4";
         stored.push_back(StoredPlacement());
