@@ -193,6 +193,23 @@ protected:
     }
 
     CMainFrame* Frame() const { return TheApp().MainFrame(); }
+
+    // Every shown control of each page lies inside the view's client area.
+    void ExpectEveryPageWhole() {
+        const wxRect client(Frame()->Form()->GetScreenPosition(), Frame()->Form()->GetClientSize());
+        for (CPropertyPageLayout* page : {static_cast<CPropertyPageLayout*>(Sheet()->FilePage()),
+                                          static_cast<CPropertyPageLayout*>(Sheet()->TextsPage()),
+                                          static_cast<CPropertyPageLayout*>(Sheet()->CreatePage())}) {
+            Sheet()->ActivatePage(Sheet()->GetTabControl()->FindPage(page));
+            Pump(100);
+            for (wxWindow* child : page->GetChildren()) {
+                if (!child->IsShown()) continue;
+                SCOPED_TRACE(child->GetId());
+                EXPECT_TRUE(client.Contains(child->GetScreenRect())) << child->GetLabel().utf8_string();
+            }
+        }
+    }
+
     CMainSheet* Sheet() const { return Frame()->Form()->Sheet(); }
     CQzPatchStdDoc* Doc() const {
         return static_cast<CQzPatchStdDoc*>(TheApp().DocManager()->GetCurrentDocument());
@@ -1012,18 +1029,7 @@ TEST_F(FramedWindowTest, TheFirstStartShowsThePagesWholeOnceTheWindowIsFramed) {
     ASSERT_TRUE(framed()) << "waited 30 s for the window manager's frame; the size around the client stayed "
                           << around.x << "x" << around.y;
     Pump(300);
-    const wxRect client(Frame()->Form()->GetScreenPosition(), Frame()->Form()->GetClientSize());
-    for (CPropertyPageLayout* page : {static_cast<CPropertyPageLayout*>(Sheet()->FilePage()),
-                                      static_cast<CPropertyPageLayout*>(Sheet()->TextsPage()),
-                                      static_cast<CPropertyPageLayout*>(Sheet()->CreatePage())}) {
-        Sheet()->ActivatePage(Sheet()->GetTabControl()->FindPage(page));
-        Pump(100);
-        for (wxWindow* child : page->GetChildren()) {
-            if (!child->IsShown()) continue;
-            SCOPED_TRACE(child->GetId());
-            EXPECT_TRUE(client.Contains(child->GetScreenRect())) << child->GetLabel().utf8_string();
-        }
-    }
+    ExpectEveryPageWhole();
     Shot("first-start-framed");
 }
 
@@ -1032,18 +1038,7 @@ TEST_F(WindowTest, TheWindowShrinksNoSmallerThanItsPagesNeed) {
     Pump(300);
     EXPECT_GE(Frame()->GetSize().x, 550);
     EXPECT_GE(Frame()->GetSize().y, 490);
-    const wxRect client(Frame()->Form()->GetScreenPosition(), Frame()->Form()->GetClientSize());
-    for (CPropertyPageLayout* page : {static_cast<CPropertyPageLayout*>(Sheet()->FilePage()),
-                                      static_cast<CPropertyPageLayout*>(Sheet()->TextsPage()),
-                                      static_cast<CPropertyPageLayout*>(Sheet()->CreatePage())}) {
-        Sheet()->ActivatePage(Sheet()->GetTabControl()->FindPage(page));
-        Pump(100);
-        for (wxWindow* child : page->GetChildren()) {
-            if (!child->IsShown()) continue;
-            SCOPED_TRACE(child->GetId());
-            EXPECT_TRUE(client.Contains(child->GetScreenRect())) << child->GetLabel().utf8_string();
-        }
-    }
+    ExpectEveryPageWhole();
     Shot("smallest-window");
 }
 
