@@ -449,9 +449,13 @@ TEST_F(Signing, TheProfilesSigningAndSelfTestHoldForUnattendedBuilds) {
     qztest::WriteFile(home + "/.QzPatchStd", "[Signing]\nEnabled=1\nCertificate=" + cert_.pkcs12 +
                                                  "\nPasswordSource=file:" + cert_.passwordFile +
                                                  "\n[Build]\nSelfTest=1\n");
-    // The Windows program's self-test runs in the tests' Wine prefix, not one made in that home.
+    // The Windows program's self-test runs in the tests' Wine prefix, not one made in that home. The prefix
+    // is made ready first: a Wine that made it itself would link its Documents into this passing home.
     const std::string environment =
         "HOME=" + Quote(home) + " WINEPREFIX=" + Quote(std::string(QZ_SOURCE_DIR) + "/build/wineprefix") + " ";
+    if (qztest::Installed("wine")) {
+        ASSERT_EQ(Wine("cmd", " /c exit 0"), 0);
+    }
     const int built = Build("", environment);
     if (!WindowsImageEmbedded()) GTEST_SKIP() << "the Windows patcher image was not embedded";
     const std::string log = ReadFile(Path("build.out"));
