@@ -1022,12 +1022,14 @@ protected:
 // first start still shows every control of every page whole.
 TEST_F(FramedWindowTest, TheFirstStartShowsThePagesWholeOnceTheWindowIsFramed) {
     // Framed: the borders make the window wider than its client area (a bare X server adds nothing).
-    const auto framed = [this] { return Frame()->GetSize().x > Frame()->GetClientSize().x; };
-    const wxLongLong deadline = wxGetLocalTimeMillis() + 30000;
-    while (!framed() && wxGetLocalTimeMillis() < deadline) Pump(50);
-    const wxSize around = Frame()->GetSize() - Frame()->GetClientSize();
-    ASSERT_TRUE(framed()) << "waited 30 s for the window manager's frame; the size around the client stayed "
-                          << around.x << "x" << around.y;
+    ASSERT_TRUE(qztest::WaitFor(
+        "the window manager's frame", qztest::kPatience,
+        [this](std::string* seen) {
+            const wxSize around = Frame()->GetSize() - Frame()->GetClientSize();
+            *seen = "the size around the client " + std::to_string(around.x) + "x" + std::to_string(around.y);
+            return around.x > 0;
+        },
+        [] { Pump(50); }));
     Pump(300);
     ExpectEveryPageWhole();
     Shot("first-start-framed");
