@@ -305,6 +305,11 @@ protected:
         prefix_ = home_ + "/prefix";
         ASSERT_EQ(platform::CreateFolder(home_), platform::kOk);
         ASSERT_EQ(platform::CreatePrivateFolder(home_ + "/run"), platform::kOk);
+        // The ordinary user runs the installer from a folder of theirs: the build folder may lie
+        // where only root can read (a checkout under a private temporary folder).
+        const std::string copy = home_ + "/" + platform::FileNamePart(setup_);
+        ASSERT_EQ(platform::CopyFileTo(setup_, copy, false), platform::kOk);
+        setup_ = copy;
         GiveToUser(home_);
         // No display: boxes go to stderr; no menu files for the desktop of the machine.
         wine_ = AsUser(home_) + "WINEPREFIX=" + Quote(prefix_) +
